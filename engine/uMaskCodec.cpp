@@ -1,0 +1,66 @@
+#include "engine/uMaskCodec.h"
+
+#include <algorithm>
+
+#include "platform/Exception.h"
+
+int MaskColorToLayer(uint32_t pixel) {
+  int layer = 0;
+  for (int i = 0; i < 6; ++i)
+    if (pixel == MaskPixelValues[static_cast<size_t>(i)]) layer = i + 1;
+  return layer;
+}
+
+uint32_t LayerToMaskColor(int layer) {
+  return (layer >= 1 && layer <= 6) ? MaskPixelValues[static_cast<size_t>(layer - 1)] : 0;
+}
+
+namespace {
+int32_t RunCode(uint32_t value, int64_t length) {
+  return static_cast<int32_t>(MaskColorToLayer(value) + 10 * length);
+}
+}  // namespace
+
+TDynIntArray EncodeMask(const TBitmap32& mask) {
+  const int w = mask.Width(), h = mask.Height();
+  TDynIntArray data{w, h};
+  if (mask.Empty()) return data;
+  const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
+  const TColor32* p = mask.Bits();  // rows are contiguous: the walk order is memory order
+  size_t runs = 1;
+  for (size_t i = 1; i < n; ++i) runs += p[i] != p[i - 1];
+  data.reserve(2 + runs);
+  uint32_t value = p[0];
+  int64_t length = 1;
+  for (size_t i = 1; i < n; ++i) {
+    if (p[i] == value) {
+      ++length;
+      continue;
+    }
+    data.push_back(RunCode(value, length));
+    value = p[i];
+    length = 1;
+  }
+  data.push_back(RunCode(value, length));
+  return data;
+}
+
+void DecodeMask(const TDynIntArray& data, TBitmap32& mask) {
+  if (data.size() < 2) throw Exception("Invalid mask data");
+  const int64_t w = data[0], h = data[1];
+  if (w < 0 || h < 0 || w > MaxPictureSide || h > MaxPictureSide || w * h > MaxPicturePixels)
+    throw Exception("Invalid mask size");
+  mask.SetSize(static_cast<int>(w), static_cast<int>(h));
+  mask.Clear(0);
+  const int64_t total = mask.Empty() ? 0 : w * h;
+  TColor32* p = mask.Bits();
+  int64_t pos = 0;
+  for (size_t i = 2; i < data.size(); ++i) {
+    const int32_t code = data[i];
+    const int64_t run = code / 10;
+    if (run <= 0) continue;
+    if (run > total - pos) throw Exception("Scan line index out of range");
+    std::fill(p + pos, p + pos + run, LayerToMaskColor(code % 10));
+    pos += run;
+  }
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The run-length code of a layer mask (width, height, then layer + 10 × run length per run)
+// and the lookups between mask pixels and layer numbers.
+#include <cstdint>
+
+#include "engine/uCommonConst.h"
+#include "platform/Bitmap32.h"
+
+int MaskColorToLayer(uint32_t pixel);
+uint32_t LayerToMaskColor(int layer);
+TDynIntArray EncodeMask(const TBitmap32& mask);
+// Sizes the bitmap to the coded size and fills it from the runs. Raises an exception when the
+// array is shorter than two elements, the size is negative or beyond the largest picture, or
+// the runs cover more pixels than the mask has.
+void DecodeMask(const TDynIntArray& data, TBitmap32& mask);
+
+// The largest mask or picture side and pixel count that the engine accepts from a file.
+inline constexpr int64_t MaxPictureSide = 16384;
+inline constexpr int64_t MaxPicturePixels = int64_t(1) << 27;

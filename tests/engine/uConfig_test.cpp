@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/uConfig.h"
+#include "platform/Exception.h"
+#include "platform/FileStream.h"
+#include "tests/support/TestFiles.h"
+
+namespace {
+// Points HOME (and the XDG config folder) at a temporary folder for one test.
+class TempHome {
+public:
+  TempHome() {
+    Save("HOME");
+    Save("XDG_CONFIG_HOME");
+    setenv("HOME", FDir.Path().c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+  }
+  ~TempHome() {
+    for (auto& [name, value] : FSaved)
+      value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+  }
+  std::string Home() const { return FDir.Path().substr(0, FDir.Path().size() - 1); }
+  void WriteUserDirs(const std::string& text) {
+    std::filesystem::create_directories(FDir.File(".config"));
+    std::ofstream(FDir.File(".config/user-dirs.dirs")) << text;
+  }
+
+private:
+  void Save(const std::string& name) {
+    const char* v = std::getenv(name.c_str());
+    FSaved.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+  }
+  TTempDir FDir;
+  std::vector<std::pair<std::string, std::optional<std::string>>> FSaved;
+};
+}  // namespace
+
+TEST(Folders, WindowsVersionTable) {
+  const struct {
+    int platform, major, minor;
+    const char* sp;
+    int code;
+  } cases[] = {{1, 4, 0, "", 1},   {1, 4, 10, "", 2},  {1, 4, 10, " A ", 3}, {1, 4, 90, "", 5},
+               {1, 4, 3, "", 0},   {2, 4, 0, "", 4},   {2, 3, 51, "", 4},    {2, 5, 0, "", 6},
+               {2, 5, 1, "", 7},   {2, 5, 2, "", 0},   {2, 6, 1, "", 8},     {2, 7, 0, "", 9},
+               {2, 10, 0, "", 0},  {3, 6, 1, "", 0}};
+  for (const auto& c : cases)
+    EXPECT_EQ(WinVersionCode(c.platform, c.major, c.minor, c.sp), c.code)
+        << c.platform << " " << c.major << "." << c.minor;
+  EXPECT_EQ(GetWinVersion(), 8);
+}
+
+TEST(Folders, DocumentsFolderFollowsUserDirs) {
+  TempHome home;
+  EXPECT_EQ(GetMyDocumentsFolder(), home.Home() + "/Documents");
+  EXPECT_EQ(GetStudioFolder(), home.Home() + "/Documents/Corvalis Studio/");
+  EXPECT_EQ(GetCommonFolder(), GetStudioFolder());
+  home.WriteUserDirs("# comment\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/Papiere\"\n");
+  EXPECT_EQ(GetMyDocumentsFolder(), home.Home() + "/Papiere");
+  home.WriteUserDirs("XDG_DOCUMENTS_DIR=\"/srv/docs/\"\n");
+  EXPECT_EQ(GetMyDocumentsFolder(), "/srv/docs");
+  home.WriteUserDirs("XDG_DOCUMENTS_DIR=\"relative\"\n");
+  EXPECT_EQ(GetMyDocumentsFolder(), home.Home() + "/Documents");
+}
+
+TEST(Folders, ProgramRoutineReplacesThePerUserFolder) {
+  SetPerUserFolderRoutine([] { return std::string("/player/folder/"); });
+  EXPECT_EQ(GetCommonFolder(), "/player/folder/");
+  EXPECT_EQ(TMVConfig().FileName(), "/player/folder/MVStudio.ini");
+  SetPerUserFolderRoutine(nullptr);
+  EXPECT_EQ(GetCommonFolder(), GetStudioFolder());
+}
+
+TEST(TConfig, AddToCatalogKeepsOtherSectionsByteForByte) {
+  TTempDir dir;
+  const std::string file = dir.File("Brivanta.ini");
+  const std::string original =
+      "[CONFIG]\r\nShowClock=1\r\nClockPos = 2\r\n; note\r\n\r\n[MUSICLIST]\r\nc:\\m\\a.mp3=\r\n"
+      "weird line\r\n\r\n[CATALOG]\r\n/old/scene.kvx=\r\n";
+  WriteFileBytes(file, original);
+  TConfig config(file);
+  config.AddToCatalog("");
+  config.AddToCatalog("/home/u/Lake.kvx");
+  config.Save();
+  EXPECT_EQ(ReadFileBytes(file), original + "/home/u/Lake.kvx=\r\n");
+  for (const char* bad : {"a\r\nb=", "x\ny", "[CONFIG]", "  [x"})
+    EXPECT_THROW(config.AddToCatalog(bad), Exception) << bad;
+}
+
+TEST(TConfig, NewFileAndUnwritableFolder) {
+  TTempDir dir;
+  TConfig fresh(dir.File("Brivanta.ini"));
+  fresh.AddToCatalog("/a.kvx");
+  fresh.Save();
+  EXPECT_EQ(ReadFileBytes(dir.File("Brivanta.ini")), "[CATALOG]\r\n/a.kvx=\r\n");
+  TConfig bad(dir.File("missing/Brivanta.ini"));
+  bad.AddToCatalog("/a.kvx");
+  EXPECT_THROW(bad.Save(), Exception);
+}
+
+TEST(TMVConfig, DefaultsFromAMissingFileAndWritesAtOnce) {
+  TTempDir dir;
+  TMVConfig c(dir.File("MVStudio.ini"));
+  EXPECT_EQ(c.Codec(), "DIB");
+  EXPECT_EQ(c.AVIWidth(), 320);
+  EXPECT_EQ(c.AVIHeight(), 240);
+  EXPECT_TRUE(c.AVIAutoView());
+  EXPECT_EQ(c.AVISizeIdx(), 0);
+  EXPECT_EQ(c.AVISpeed(), 6);
+  EXPECT_EQ(c.AVIFps(), 30);
+  EXPECT_TRUE(c.AVIWeather());
+  EXPECT_EQ(c.AVILength(), 10);
+  EXPECT_TRUE(c.AVIProportional());
+  EXPECT_EQ(c.Skin(), "Athen");
+  c.SetAVIFps(25);
+  c.SetAVIWeather(false);
+  c.SetSkin("Dark");
+  EXPECT_EQ(ReadFileBytes(dir.File("MVStudio.ini")), "[AVI]\r\nFPS=25\r\nWeather=0\r\n\r\n[General]\r\nSkin=Dark\r\n");
+  TMVConfig other(dir.File("MVStudio.ini"));
+  EXPECT_EQ(other.AVIFps(), 25);
+  EXPECT_FALSE(other.AVIWeather());
+  TMVConfig unwritable(dir.File("no/dir/MVStudio.ini"));
+  EXPECT_THROW(unwritable.SetAVIFps(1), Exception);
+}
+
+TEST(TMVConfig, GlobalInstanceExistsOnlyAfterStartUp) {
+  FreeGlobalMVConfig();
+  EXPECT_THROW(MVConfig(), Exception);
+  TempHome home;
+  CreateGlobalMVConfig();
+  EXPECT_EQ(MVConfig().Codec(), "DIB");
+  FreeGlobalMVConfig();
+}

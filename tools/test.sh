@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test from a fresh clone: the whole suite in the normal build,
+# then the tests labelled tsan and asan in ThreadSanitizer and AddressSanitizer builds.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/tools/setup.sh"
+jobs=$(nproc)
+status=0
+
+run_suite() { # build-dir label-or-empty cmake-args...
+  local dir=$1 label=$2; shift 2
+  "$root/tools/build.sh" "$dir" "$@"
+  local args=(--test-dir "$dir" --output-on-failure -j "$jobs")
+  [[ -z "$label" ]] || args+=(-L "$label")
+  ctest "${args[@]}" || status=1
+}
+
+run_suite "$root/build"
+run_suite "$root/build-tsan" tsan -DSANITIZE=thread -DVANTAPLAY_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_suite "$root/build-asan" asan -DSANITIZE=address -DVANTAPLAY_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+exit $status
