@@ -1,0 +1,97 @@
+#pragma once
+// One scene: picture, thumbnail, layer mask, eight wave layers, weather, sound slots,
+// animated objects, texts, master speed and the options of the last builds.
+#include <memory>
+#include <string>
+
+#include "engine/uCommonConst.h"
+#include "platform/Bitmap32.h"
+
+class TAnimObjects;
+
+// The options of the last builds, travelling in the project file as ini text.
+struct TExtraInfo {
+  std::string BuildExeFile;
+  bool BuildExeSound = false;
+  std::string BuildExeMusicFile;
+  bool BuildExeMusic = false;
+  std::string BuildScrFile;
+  std::string BuildScrMusicFile;
+  bool BuildScrMusic = false;
+  bool BuildScrSound = false;
+};
+
+class TProject {
+public:
+  TProject();
+  ~TProject();
+  TProject(const TProject&) = delete;
+  TProject& operator=(const TProject&) = delete;
+
+  // Loads a project file; never raises, false on any failure (see the load rules).
+  bool LoadFromFile(const std::string& fileName);
+  // Reads title, description and thumbnail only; reports a failure in a message box.
+  bool LoadHeaderFromFile(const std::string& fileName);
+  void SaveToFile(const std::string& fileName);
+  void Save();
+  void AddToCatalog();
+  void InsertImageFromFile(const std::string& fileName, bool resetMask);
+
+  bool Active() const { return FActive; }
+  const std::string& FileName() const { return FFileName; }
+  void SetFileName(const std::string& v) { FFileName = v; }
+  TBitmap32& Image() { return *FImage; }
+  TBitmap32& Thumbnail() { return *FThumbnail; }
+  TBitmap32& Mask() { return *FMask; }
+  const TArrWaveParam& WaveParams() const { return FWaveParams; }
+  TWaveParam& GetWaveParam(int index) { return *FWaveParams[static_cast<size_t>(index)]; }
+  TWeatherParam& Weather() { return *FWeatherParam; }
+  const std::string& Title() const { return FTitle; }
+  void SetTitle(const std::string& v) { FTitle = v; }
+  const std::string& Description() const { return FDescription; }
+  void SetDescription(const std::string& v) { FDescription = v; }
+  int OrgWidth() const { return FOrgWidth; }
+  void SetOrgWidth(int v) { FOrgWidth = v; }
+  int OrgHeight() const { return FOrgHeight; }
+  void SetOrgHeight(int v) { FOrgHeight = v; }
+  bool Saved() const { return FSaved; }
+  bool AddedToCatalog() const { return FAddedToCatalog; }
+  void SetAddedToCatalog(bool v) { FAddedToCatalog = v; }
+  int MasterSpeed() const { return FMasterSpeed; }
+  void SetMasterSpeed(int v) { FMasterSpeed = v; }
+  const std::string& SoundFileName() const { return FSoundFile; }
+  void SetSoundFileName(const std::string& v) { FSoundFile = v; }
+  TArrSound& SoundEffect() { return FSoundEffect; }
+  TAnimObjects& Objects() { return *FObjects; }
+  TExtraInfo& ExtraInfo() { return *FExtraInfo; }
+
+  int SoundEffectCount() const;
+  // A bare name lies in the data folder's "Sounds/"; a name with a folder stays as it is.
+  std::string GetSoundFile(const std::string& fileName) const;
+  void ClearSound();
+  std::string GetExtraInfoText() const;
+  void SetExtraInfoText(const std::string& text);
+
+private:
+  void CreateData();
+  void FreeData();
+
+  bool FActive = false;
+  std::string FFileName;
+  std::unique_ptr<TBitmap32> FImage;
+  std::unique_ptr<TBitmap32> FThumbnail;
+  std::unique_ptr<TBitmap32> FMask;
+  TArrWaveParam FWaveParams{};
+  std::unique_ptr<TWeatherParam> FWeatherParam;
+  std::string FTitle;
+  std::string FDescription;
+  int FOrgWidth = 0;
+  int FOrgHeight = 0;
+  bool FSaved = false;
+  bool FAddedToCatalog = false;
+  int FMasterSpeed = 100;
+  std::string FSoundFile;
+  TArrSound FSoundEffect{};
+  std::unique_ptr<TAnimObjects> FObjects;
+  std::unique_ptr<TExtraInfo> FExtraInfo;
+};
