@@ -49,37 +49,16 @@ void TMyStream::CheckAvailable(int64_t size) const {
   if (size < 0 || size > FFile.Remaining()) throw Exception("Stream read error");
 }
 
-TBitmap32 MakeThumbnail(const TBitmap32& picture) {
-  TBitmap32 thumb(ThumbnailWidth, ThumbnailHeight);
-  thumb.Clear(0xFF000000);
-  if (picture.Empty()) return thumb;
-  // Each thumbnail pixel is the average of the block of picture pixels it covers (at least
-  // one), so every picture pixel is read once.
-  const int64_t w = picture.Width(), h = picture.Height();
-  for (int ty = 0; ty < ThumbnailHeight; ++ty) {
-    const int64_t y0 = ty * h / ThumbnailHeight;
-    const int64_t y1 = std::max(y0 + 1, (ty + 1) * h / ThumbnailHeight);
-    for (int tx = 0; tx < ThumbnailWidth; ++tx) {
-      const int64_t x0 = tx * w / ThumbnailWidth;
-      const int64_t x1 = std::max(x0 + 1, (tx + 1) * w / ThumbnailWidth);
-      uint64_t r = 0, g = 0, b = 0;
-      for (int64_t y = y0; y < y1; ++y) {
-        const TColor32* row = picture.Row(static_cast<int>(y));
-        for (int64_t x = x0; x < x1; ++x) {
-          r += (row[x] >> 16) & 0xFF;
-          g += (row[x] >> 8) & 0xFF;
-          b += row[x] & 0xFF;
-        }
-      }
-      const uint64_t n = static_cast<uint64_t>((y1 - y0) * (x1 - x0));
-      const auto mean = [n](uint64_t sum) { return static_cast<TColor32>((sum + n / 2) / n); };
-      thumb.SetPixel(tx, ty, 0xFF000000 | mean(r) << 16 | mean(g) << 8 | mean(b));
-    }
-  }
-  return thumb;
+namespace {
+// Up to four picture positions spread over the block that thumbnail pixel t of n covers in a
+// picture side of the given size; at least one.
+int SamplePositions(int t, int n, int64_t size, int64_t (&at)[4]) {
+  const int64_t first = t * size / n, last = std::max(first + 1, (t + 1) * size / n);
+  const int64_t count = std::min<int64_t>(4, last - first);
+  for (int64_t k = 0; k < count; ++k) at[k] = first + k * (last - first) / count;
+  return static_cast<int>(count);
 }
 
-namespace {
 void WriteText(TMyStream& stream, const std::string& text) {
   if (text.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
     throw Exception("Text too long for a project file");
@@ -115,6 +94,35 @@ void ReadLayer(TMyStream& stream, TWaveParam& layer) {
   layer.FWaveParamRec = rec;
 }
 }  // namespace
+
+TBitmap32 MakeThumbnail(const TBitmap32& picture) {
+  TBitmap32 thumb(ThumbnailWidth, ThumbnailHeight);
+  thumb.Clear(0xFF000000);
+  if (picture.Empty()) return thumb;
+  // A draft resample: each thumbnail pixel averages up to 4 × 4 picture pixels spread over the
+  // block it covers, so a large picture costs no more than a small one.
+  for (int ty = 0; ty < ThumbnailHeight; ++ty) {
+    int64_t ys[4];
+    const int ny = SamplePositions(ty, ThumbnailHeight, picture.Height(), ys);
+    for (int tx = 0; tx < ThumbnailWidth; ++tx) {
+      int64_t xs[4];
+      const int nx = SamplePositions(tx, ThumbnailWidth, picture.Width(), xs);
+      uint32_t r = 0, g = 0, b = 0;
+      for (int j = 0; j < ny; ++j) {
+        const TColor32* row = picture.Row(static_cast<int>(ys[j]));
+        for (int i = 0; i < nx; ++i) {
+          r += (row[xs[i]] >> 16) & 0xFF;
+          g += (row[xs[i]] >> 8) & 0xFF;
+          b += row[xs[i]] & 0xFF;
+        }
+      }
+      const uint32_t n = static_cast<uint32_t>(nx * ny);
+      const auto mean = [n](uint32_t sum) { return (sum + n / 2) / n; };
+      thumb.SetPixel(tx, ty, 0xFF000000 | mean(r) << 16 | mean(g) << 8 | mean(b));
+    }
+  }
+  return thumb;
+}
 
 void TFileSaver::SetMask(const TBitmap32& mask) { FMaskData = EncodeMask(mask); }
 
