@@ -8,6 +8,7 @@
 #include "engine/uConfig.h"
 #include "platform/AnsiText.h"
 #include "platform/FileNames.h"
+#include "platform/PictureIO.h"
 #include "platform/Rounding.h"
 #include "platform/SystemClock.h"
 
@@ -208,7 +209,11 @@ int TAnimObject::OpacityAlpha() const {
   return ClampAlpha(Round(static_cast<int64_t>(FOpacity) * 2550 / 100.0));
 }
 
-void TAnimObject::ApplyAlpha(int alpha) { FMasterAlpha = alpha; }
+void TAnimObject::ApplyAlpha(int alpha) {
+  FMasterAlpha = alpha;
+  if (FBmp) FBmp->SetMasterAlpha(alpha);
+  if (FFlipBmp) FFlipBmp->SetMasterAlpha(alpha);
+}
 
 void TAnimObject::ApplyFade(int64_t elapsed, int durationSec) {
   if (durationSec <= 0) return;  // a fade of no length is no fade
@@ -589,6 +594,84 @@ void TAnimImgObject::ReadTransparencyKeys(TTransparentType defaultType) {
   FTransparentColor = FDataStr.ReadInteger(sec, "TransparentColor", FTransparentColor);
 }
 
+TImgObject::TImgObject() {
+  FBmp = std::make_unique<TBitmap32>();
+  FFlipBmp = std::make_unique<TBitmap32>();
+}
+
+TImgObject::~TImgObject() { EndMotion(); }
+
+void TImgObject::Init() {
+  FFilename = FindPictureFile(FFilename);
+  if (!FileExists(FFilename)) return;  // no picture, no motion: the object draws nothing
+  LoadImage(FFilename);
+  ApplyAlpha(OpacityAlpha());
+  FBmp->StretchFilter = TStretchFilter::sfDraft;
+  FFlipBmp->StretchFilter = TStretchFilter::sfDraft;
+  TAnimObject::Init();
+}
+
+void TImgObject::LoadImage(const std::string& fileName) {
+  if (!FileExists(fileName)) return;
+  // Built aside and put in place whole, so that a picture that fails to load (the error
+  // goes to the caller) leaves the object as it was.
+  auto bmp = std::make_unique<TBitmap32>();
+  TPictureAlpha alpha;
+  LoadPictureFromFile(fileName, *bmp, alpha);
+  const bool png = UpperCase(ExtractFileExt(fileName)) == ".PNG";
+  const auto setUp = [&](TBitmap32& b) {
+    b.DrawMode = TDrawMode::dmCustom;
+    b.OnPixelCombine = [this](TColor32 F, TColor32& B, TColor32 M) { PixelCombine(F, B, M); };
+    if (png) b.OnPixelGetAlpha = [this](int X, int Y, int a) { return PixelGetAlpha(X, Y, a); };
+  };
+  setUp(*bmp);
+  auto flip = std::make_unique<TBitmap32>(bmp->Width(), bmp->Height());
+  setUp(*flip);
+
+  const std::lock_guard<std::mutex> lock(FPictureLock);
+  FPngImg = png;
+  FPngHasAlpha = png && alpha.HasAlpha;
+  FPngAlpha = png ? std::move(alpha.Values) : std::vector<uint8_t>{};
+  // The key is taken from the bottom-left pixel, or from the chosen colour (its low 24 bits;
+  // loaded pixels are opaque, and so is the key).
+  FBackgroundColor = FTransparentType == ttManual
+                         ? Color32FromRGB(static_cast<uint32_t>(FTransparentColor) & 0xFFFFFF, 255)
+                         : bmp->Pixel(0, bmp->Height() - 1);
+  FObjWidth = bmp->Width();
+  FObjHeight = bmp->Height();
+  FBmp = std::move(bmp);
+  FFlipBmp = std::move(flip);
+}
+
+namespace {
+// F over B with weight m (0 … 255); B takes m as its alpha.
+void CombineOver(TColor32 F, TColor32& B, uint32_t m) {
+  const auto channel = [&](int shift) {
+    const uint32_t f = (F >> shift) & 0xFF, b = (B >> shift) & 0xFF;
+    return ((f * m + b * (255 - m)) / 255) << shift;
+  };
+  B = (m << 24) | channel(16) | channel(8) | channel(0);
+}
+}  // namespace
+
+void TImgObject::PixelCombine(TColor32 F, TColor32& B, TColor32 M) const {
+  const bool ownTransparency = FPngImg && FTransparentType == ttGif;
+  if (FTransparent && !ownTransparency && F == FBackgroundColor) return;
+  CombineOver(F, B, M & 0xFF);
+}
+
+int TImgObject::PixelGetAlpha(int X, int Y, int alpha) const {
+  // Without its own alpha in use, the picture is drawn at its master alpha, so that opacity
+  // and fades apply to it as to any other picture.
+  if (!(FTransparent && FTransparentType == ttGif && FPngHasAlpha)) return alpha;
+  const int w = FObjWidth, h = FObjHeight;
+  if (FFlip) X = w - 1 - X;  // the mirrored copy is drawn: read the mirrored column
+  if (X < 0 || Y < 0 || X >= w || Y >= h) return 0;
+  const size_t i = static_cast<size_t>(X) + static_cast<size_t>(Y) * static_cast<size_t>(w);
+  if (i >= FPngAlpha.size()) return 0;
+  return FPngAlpha[i] * alpha / 255;
+}
+
 std::string TImgObject::GetData() {
   TAnimObject::GetData();
   WriteFileKeys("IMG");
@@ -675,9 +758,6 @@ void TAnimObjects::CreateObjectsFromData(const std::string& st) {
 }
 
 // --- temporary until the picture layers land ---
-TImgObject::TImgObject() {}
-TImgObject::~TImgObject() { EndMotion(); }
-void TImgObject::Init() { FFilename = FindPictureFile(FFilename); if (!FileExists(FFilename)) return; TAnimObject::Init(); }
 class TGifImage {};
 TGifObject::TGifObject() {}
 TGifObject::~TGifObject() { EndMotion(); }

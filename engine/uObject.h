@@ -37,11 +37,6 @@ private:
   std::atomic<T> FValue;
 };
 
-struct TRect {
-  int Left = 0, Top = 0, Right = 0, Bottom = 0;
-  bool operator==(const TRect&) const = default;
-};
-
 // A rectangle whose four sides are each read untorn.
 class TSharedRect {
 public:
@@ -154,12 +149,12 @@ public:
   double DblLeftValue() const { return FLeft; }
   double DblTopValue() const { return FTop; }
 
-  // Pictures: empty for a caption. Held steady while the lock lives; the lock also hands the
-  // alpha of the latest motion step to both bitmaps as their master alpha.
+  // Pictures: none for a caption. A GIF's painter changes Bmp's pixels only while it holds
+  // this lock, so the renderer holds it while it copies or draws the pictures.
   std::unique_lock<std::mutex> LockPicture();
   TBitmap32* Bmp() const { return FBmp.get(); }
   TBitmap32* FlipBmp() const { return FFlipBmp.get(); }
-  // The alpha the motion last set (master alpha of a picture, CurrOpacity of a caption).
+  // The alpha last set by Init or a fade: the pictures' master alpha, a caption's CurrOpacity.
   int MasterAlpha() const { return FMasterAlpha; }
 
   int ObjIndex() const { return FIdx; }
@@ -368,9 +363,9 @@ public:
   bool PngHasAlpha() const { return FPngHasAlpha; }
 
   // Drawing callbacks: F the picture's pixel, B the frame's pixel, M the alpha to use; X and
-  // Y in the picture's own pixels counted from the first pixel drawn.
+  // Y the column and row of the source pixel drawn, alpha the source's master alpha.
   void PixelCombine(TColor32 F, TColor32& B, TColor32 M) const;
-  void PixelGetAlpha(int X, int Y, int& alpha) const;
+  int PixelGetAlpha(int X, int Y, int alpha) const;
 
 private:
   TShared<bool> FPngImg;
