@@ -1,12 +1,13 @@
-// ctest-labels: asan
+// ctest-labels: asan tsan
 // Picture objects drawn as the renderer draws them, from pictures made by ImageMagick: master
 // alpha from the opacity, colour keys, a PNG's own alpha (also mirrored), and pictures that
-// are missing or broken.
+// are missing or broken; and drawing while the motion thread fades, moves and flips.
 #include <gtest/gtest.h>
 
 #include "engine/uObject.h"
 #include "platform/Exception.h"
 #include "platform/FileStream.h"
+#include "platform/SystemClock.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -180,6 +181,47 @@ TEST(PictureObject, MissingAndBrokenPictures) {
   EXPECT_TRUE(broken->Bmp()->Empty());
   EXPECT_THROW(broken->Play(), Exception);
   EXPECT_FALSE(broken->MoveThreadRunning());
+}
+
+// The renderer draws while the motion thread writes position, facing and master alpha.
+TEST(PictureObject, DrawsWhileItsMotionRuns) {
+  if (!HaveCommand("convert")) GTEST_SKIP() << "ImageMagick missing";
+  TPictures pics;
+  const std::string file = pics.Make(
+      "moving.png", {"-size", "8x4", "xc:red", "-alpha", "set", "-channel", "A", "-fx", "i/(w-1)",
+                     "+channel", "-define", "png:color-type=6"});
+  TFakeTimeSource clock;  // every 5 ms pause of the thread moves the clock on
+  TScopedTimeSource scope(clock);
+  auto obj = std::make_unique<TImgObject>();
+  obj->SetFilename(file);
+  obj->SetData("");
+  obj->SetImgWidth(100);
+  obj->SetImgHeight(100);
+  obj->SetDisplayRect({0, 0, 100, 100});
+  obj->SetMotion(mRandom);
+  obj->SetMotionSpeed(100);
+  obj->SetDirFlip(true);
+  obj->SetDisplayDurationType(ddSec);
+  obj->SetDisplayDurationSec(1);
+  obj->SetAppearEffect(eFade);
+  obj->SetAppearEffectDur(1);
+  obj->SetDisappearEffect(eFade);
+  obj->SetDisappearEffectDur(1);
+  obj->SetRedisplayDelay(0);
+  for (int v = 0; v < 200000; ++v) clock.PushRandom(v * 7);
+  obj->Play();
+  int drawn = 0;
+  while (clock.TickCount64() < 20000) {
+    if (obj->Visible()) {
+      DrawnOverFrame(*obj);
+      ++drawn;
+    }
+    (void)obj->Left();
+    (void)obj->Top();
+  }
+  EXPECT_GT(drawn, 0);
+  obj->Stop();
+  obj.reset();
 }
 
 }  // namespace
