@@ -3,12 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
 #include <memory>
 
 #include "engine/uBVProject.h"
+#include "platform/BufferedFile.h"
 #include "platform/Exception.h"
 #include "platform/FileNames.h"
 #include "platform/FileStream.h"
@@ -16,24 +18,26 @@
 #include "platform/TempFolder.h"
 
 namespace {
-void WriteInt32(TFileStream& s, int32_t v) {
+void WriteInt32(TBufferedWriter& out, int32_t v) {
   const uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
                         static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
-  s.WriteBuffer(b, 4);
+  out.WriteBuffer(b, 4);
 }
 
-// Copies Count bytes through the block buffer; a source that ends early is a read error, so
-// that an entry never holds fewer bytes than its count says.
-void CopyBytes(TFileStream& src, TFileStream& dst, int64_t count, char* buffer) {
+// Copies the rest of File in blocks; a file that ends before its size said is a read error,
+// so that an entry never holds fewer bytes than its count.
+void CopyBytes(TFileStream& file, TBufferedWriter& out, int64_t count) {
+  TBufferedReader in(file);
+  char block[PackageBlockSize];
   while (count > 0) {
-    const int64_t n = src.Read(buffer, std::min<int64_t>(count, PackageBlockSize));
+    const int64_t n = in.Read(block, std::min<int64_t>(count, PackageBlockSize));
     if (n <= 0) throw Exception("Stream read error");
-    dst.WriteBuffer(buffer, n);
+    out.WriteBuffer(block, n);
     count -= n;
   }
 }
 
-void AppendPackage(TFileStream& out, const std::vector<std::string>& files, char* buffer) {
+void AppendPackage(TBufferedWriter& out, const std::vector<std::string>& files) {
   const auto marker = ShiftedPackageMarker();
   out.WriteBuffer(marker.data(), static_cast<int64_t>(marker.size()));
   WriteInt32(out, static_cast<int32_t>(files.size()));
@@ -43,7 +47,7 @@ void AppendPackage(TFileStream& out, const std::vector<std::string>& files, char
     if (size > std::numeric_limits<int32_t>::max())
       throw Exception("File \"" + name + "\" is too large for a package.");
     WriteInt32(out, static_cast<int32_t>(size));
-    CopyBytes(in, out, size, buffer);
+    CopyBytes(in, out, size);
   }
 }
 
@@ -78,19 +82,20 @@ void AttachFiles(const std::string& templateFile, const std::string& output,
   const std::string source = !templateFile.empty() ? templateFile
                              : FileExists(output)  ? output
                                                    : std::string();
-  char buffer[PackageBlockSize];
   TPartFile part(output);
   {
-    TFileStream out(part.Name(), TFileMode::OpenReadWrite);
+    TFileStream file(part.Name(), TFileMode::OpenReadWrite);
+    TBufferedWriter out(file);
     mode_t mode = 0644;
     if (!source.empty()) {
       TFileStream in(source, TFileMode::OpenRead);
       struct stat st{};
       if (fstat(in.Handle(), &st) == 0) mode = st.st_mode & 0777;
-      CopyBytes(in, out, in.Size(), buffer);
+      CopyBytes(in, out, in.Size());
     }
-    AppendPackage(out, files, buffer);
-    if (fchmod(out.Handle(), mode) != 0)
+    AppendPackage(out, files);
+    out.Flush();
+    if (fchmod(file.Handle(), mode) != 0)
       throw Exception("Cannot create file \"" + output + "\". " + std::strerror(errno));
   }
   part.RenameTo(output);

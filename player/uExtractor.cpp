@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/uProjectExtractor.h"
+#include "platform/BufferedFile.h"
 #include "platform/Exception.h"
 #include "platform/FileNames.h"
 #include "platform/FileStream.h"
@@ -12,7 +13,7 @@
 #include "platform/TempFolder.h"
 
 namespace {
-bool ReadInt32(TFileStream& s, int32_t& v) {
+bool ReadInt32(TBufferedReader& s, int32_t& v) {
   uint8_t b[4];
   if (s.Read(b, 4) != 4) return false;
   v = static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
@@ -22,7 +23,7 @@ bool ReadInt32(TFileStream& s, int32_t& v) {
 
 // Scans S from its start for the first marker. On success Offset is the position behind it
 // and S stands behind the count that follows it.
-bool ScanForMarker(TFileStream& s, int64_t& offset, int32_t& count) {
+bool ScanForMarker(TBufferedReader& s, int64_t& offset, int32_t& count) {
   const auto marker = ShiftedPackageMarker();
   uint8_t buffer[PackageBlockSize];
   size_t matched = 0;  // carries over from block to block
@@ -46,17 +47,19 @@ bool ScanForMarker(TFileStream& s, int64_t& offset, int32_t& count) {
 }
 
 // Copies up to Size bytes to Target; a short package leaves the target shorter.
-void CopyOut(TFileStream& s, TFileStream& target, int32_t size, uint8_t* buffer) {
+void CopyOut(TBufferedReader& s, TFileStream& file, int32_t size, uint8_t* buffer) {
+  TBufferedWriter target(file);
   int64_t copied = 0;
   while (copied < size) {
     const int64_t got = s.Read(buffer, std::min<int64_t>(size - copied, PackageBlockSize));
-    if (got <= 0) return;
+    if (got <= 0) break;
     target.WriteBuffer(buffer, got);
     copied += got;
   }
+  target.Flush();
 }
 
-void ExtractEntry(TFileStream& s, const std::string& name, int32_t size, uint8_t* buffer) {
+void ExtractEntry(TBufferedReader& s, const std::string& name, int32_t size, uint8_t* buffer) {
   const int64_t start = s.Position();
   try {
     if (!name.empty()) CopyOut(s, *CreatePrivateFile(name), size, buffer);
@@ -69,7 +72,8 @@ void ExtractEntry(TFileStream& s, const std::string& name, int32_t size, uint8_t
 
 bool FindMarker(const std::string& fileName, int32_t& offset, int32_t& count) {
   try {
-    TFileStream s(fileName, TFileMode::OpenRead);
+    TFileStream file(fileName, TFileMode::OpenRead);
+    TBufferedReader s(file);
     int64_t at = 0;
     int32_t n = 0;
     if (!ScanForMarker(s, at, n) || at > std::numeric_limits<int32_t>::max()) return false;
@@ -83,7 +87,8 @@ bool FindMarker(const std::string& fileName, int32_t& offset, int32_t& count) {
 
 void ExtractFiles(const std::string& fileName, const std::vector<std::string>& names) {
   try {
-    TFileStream s(fileName, TFileMode::OpenRead);
+    TFileStream file(fileName, TFileMode::OpenRead);
+    TBufferedReader s(file);
     int64_t offset = 0;
     int32_t count = 0;
     if (!ScanForMarker(s, offset, count) || count <= 0) return;
@@ -106,7 +111,8 @@ std::vector<std::string> PackageTargets(const std::string& fileName,
   int64_t room = 0;
   int32_t count = 0;
   try {
-    TFileStream s(fileName, TFileMode::OpenRead);
+    TFileStream file(fileName, TFileMode::OpenRead);
+    TBufferedReader s(file);
     int64_t offset = 0;
     if (!ScanForMarker(s, offset, count)) return {};
     // Every entry takes at least its 4-byte size, so a count beyond that is not believed.
