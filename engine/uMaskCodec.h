@@ -5,6 +5,7 @@
 
 #include "engine/uCommonConst.h"
 #include "platform/Bitmap32.h"
+#include "platform/PictureIO.h"  // MaxPictureSide, MaxPicturePixels
 
 int MaskColorToLayer(uint32_t pixel);
 uint32_t LayerToMaskColor(int layer);
@@ -13,7 +14,3 @@ TDynIntArray EncodeMask(const TBitmap32& mask);
 // array is shorter than two elements, the size is negative or beyond the largest picture, or
 // the runs cover more pixels than the mask has.
 void DecodeMask(const TDynIntArray& data, TBitmap32& mask);
-
-// The largest mask or picture side and pixel count that the engine accepts from a file.
-inline constexpr int64_t MaxPictureSide = 16384;
-inline constexpr int64_t MaxPicturePixels = int64_t(1) << 27;
