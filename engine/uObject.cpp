@@ -1,9 +1,712 @@
 #include "engine/uObject.h"
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <utility>
 
-TAnimObject::TAnimObject() = default;
-TAnimObject::~TAnimObject() = default;
+#include "engine/uConfig.h"
+#include "platform/AnsiText.h"
+#include "platform/FileNames.h"
+#include "platform/PictureIO.h"
+#include "platform/Rounding.h"
+#include "platform/SystemClock.h"
+
+namespace {
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr uint32_t kStepPauseMs = 5;
+
+int ClampAlpha(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, 0, 255)); }
+
+// RandomRange of the design, over 64-bit bounds so that bounds read from a file cannot overflow.
+int64_t RandomRange(int64_t a, int64_t b) {
+  const auto draw = [](int64_t span) {
+    return static_cast<int64_t>(Random(ClampToInt32(span)));
+  };
+  return a <= b ? a + draw(b - a) : b + draw(a - b);
+}
+
+int RandomSign() { return Random(2) == 0 ? -1 : 1; }
+
+// The initial left or top of a position type, between the bounds lo and hi.
+int PlacedPos(TPosition type, int current, int64_t lo, int64_t hi) {
+  switch (type) {
+    case poMin: return ClampToInt32(lo);
+    case poMax: return ClampToInt32(hi);
+    case poCenter: return ClampToInt32(lo + (hi - lo) / 2);
+    case poRandom: return ClampToInt32(RandomRange(lo, hi));
+    case poRandomOutside: {
+      const int64_t x = RandomRange(lo, hi);
+      return ClampToInt32(x < lo + (hi - lo) / 2 ? lo - x : 2 * hi - x);
+    }
+    default: return current;
+  }
+}
+
+// Whether a coordinate moving in dir has left the bounds lo … hi across an edge of opt; size
+// is the picture space along the same axis.
+bool LeftAcross(double v, int dir, double lo, double hi, int size, TSetEdge opt, TEdge low,
+                TEdge high) {
+  return (lo >= v && v < 0 && dir == -1 && (opt & EdgeBit(low))) ||
+         (hi <= v && size < v && dir == 1 && (opt & EdgeBit(high)));
+}
+
+std::string EdgeLetters(TSetEdge set) {
+  std::string r;
+  if (set & EdgeBit(eTop)) r += 'T';
+  if (set & EdgeBit(eBottom)) r += 'B';
+  if (set & EdgeBit(eLeft)) r += 'L';
+  if (set & EdgeBit(eRight)) r += 'R';
+  return r;
+}
+
+TSetEdge EdgesOf(const std::string& letters) {
+  TSetEdge set = 0;
+  if (letters.find('T') != std::string::npos) set |= EdgeBit(eTop);
+  if (letters.find('B') != std::string::npos) set |= EdgeBit(eBottom);
+  if (letters.find('L') != std::string::npos) set |= EdgeBit(eLeft);
+  if (letters.find('R') != std::string::npos) set |= EdgeBit(eRight);
+  return set;
+}
+
+template <typename E>
+E LowByte(int32_t v) {
+  return static_cast<E>(static_cast<uint8_t>(v));
+}
+}  // namespace
+
+// --- caption codec ---------------------------------------------------------------------------
+
+std::string Encode64(const std::string& text) {
+  std::string r;
+  r.reserve((text.size() * 8 + 5) / 6);
+  uint32_t a = 0;
+  int n = 0;
+  for (unsigned char c : text) {
+    a = a * 256 + c;
+    n += 8;
+    while (n >= 6) {
+      n -= 6;
+      r += kAlphabet[a >> n];
+      a &= (1u << n) - 1;
+    }
+  }
+  if (n > 0) r += kAlphabet[a << (6 - n)];
+  return r;
+}
+
+std::string Decode64(const std::string& symbols) {
+  std::string r;
+  uint32_t a = 0;
+  int n = 0;
+  for (char ch : symbols) {
+    const char* p = std::char_traits<char>::find(kAlphabet, 64, ch);
+    if (!p) break;
+    a = a * 64 + static_cast<uint32_t>(p - kAlphabet);
+    n += 6;
+    if (n >= 8) {
+      n -= 8;
+      r += static_cast<char>((a >> n) & 0xFF);
+      a &= (1u << n) - 1;
+    }
+  }
+  return r;
+}
+
+// --- motion thread ---------------------------------------------------------------------------
+
+TObjectThread::TObjectThread(TAnimObject* aObject) : FObject(aObject) {}
+
+TObjectThread::~TObjectThread() { Terminate(); }
+
+void TObjectThread::Resume() {
+  std::lock_guard<std::mutex> lock(FLock);
+  if (FTerminated) return;
+  FPauseRequested = false;
+  if (!FThread.joinable()) FThread = std::thread(&TObjectThread::Execute, this);
+  FChanged.notify_all();
+}
+
+void TObjectThread::Pause() {
+  std::unique_lock<std::mutex> lock(FLock);
+  FPauseRequested = true;
+  FChanged.wait(lock, [this] { return FParked || FTerminated; });
+}
+
+void TObjectThread::Terminate() {
+  {
+    std::lock_guard<std::mutex> lock(FLock);
+    FTerminated = true;
+    FChanged.notify_all();
+  }
+  if (FThread.joinable() && FThread.get_id() != std::this_thread::get_id()) FThread.join();
+}
+
+void TObjectThread::Execute() {
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> lock(FLock);
+      if (FPauseRequested && !FTerminated) {
+        FParked = true;
+        FChanged.notify_all();
+        FChanged.wait(lock, [this] { return !FPauseRequested || FTerminated; });
+      }
+      if (FTerminated) return;
+      FParked = false;
+    }
+    FObject->Step();
+    Sleep(kStepPauseMs);
+  }
+}
+
+// --- TAnimObject -----------------------------------------------------------------------------
+
+// The generator is seeded once for the program, not per object: objects made in the same
+// millisecond must not draw the same values.
+TAnimObject::TAnimObject() : FThread(std::make_unique<TObjectThread>(this)) {}
+
+TAnimObject::~TAnimObject() { EndMotion(); }
+
+void TAnimObject::EndMotion() { FThread->Terminate(); }
+
+void TAnimObject::Play() {
+  Stop();
+  Init();
+  FThread->Resume();
+  FMoveThreadRunning = true;
+}
+
+void TAnimObject::Stop() {
+  if (!FMoveThreadRunning) return;
+  FThread->Pause();
+  FMoveThreadRunning = false;
+}
+
+std::unique_lock<std::mutex> TAnimObject::LockPicture() {
+  std::unique_lock<std::mutex> lock(FPictureLock);
+  return lock;
+}
+
+int TAnimObject::DrawPos(double pos, int objSize, double scale) const {
+  const double half = objSize / 2.0;
+  return ClampToInt32(Round(FScaled ? (pos - half) * scale : pos * scale - half));
+}
+
+int TAnimObject::Left() const { return DrawPos(FLeft, FObjWidth, FWidthScale); }
+int TAnimObject::Top() const { return DrawPos(FTop, FObjHeight, FHeightScale); }
+
+void TAnimObject::SetDblLeft(double v) {
+  FLeft = v;
+  FIntLeft = Left();
+}
+
+void TAnimObject::SetDblTop(double v) {
+  FTop = v;
+  FIntTop = Top();
+}
+
+int TAnimObject::OpacityAlpha() const {
+  return ClampAlpha(Round(static_cast<int64_t>(FOpacity) * 2550 / 100.0));
+}
+
+void TAnimObject::ApplyAlpha(int alpha) {
+  FMasterAlpha = alpha;
+  if (FBmp) FBmp->SetMasterAlpha(alpha);
+  if (FFlipBmp) FFlipBmp->SetMasterAlpha(alpha);
+}
+
+void TAnimObject::ApplyFade(int64_t elapsed, int durationSec) {
+  if (durationSec <= 0) return;  // a fade of no length is no fade
+  const int64_t percent =
+      Round(static_cast<double>(elapsed * 100) * (FOpacity / 10.0) / (durationSec * 1000.0));
+  ApplyAlpha(ClampAlpha(Round(percent * 255 / 100.0)));
+}
+
+void TAnimObject::Init() {
+  FDisplayDelay = FDisplaySec;
+  FVisible = FDisplaySec == 0;
+  FStartTick = static_cast<int64_t>(GetTickCount64());
+  FRedisplayTimesCtr = 0;
+  FRedisplayDelayCtr = 0;
+  FCounter = 0;
+  DX = 1;
+  DY = 1;
+  FFlip = false;
+  FAimCtr = 0;
+  FAimTime = Random(300) + 50;
+  XSpeed = Random(1000);
+  YSpeed = Random(1000);
+
+  const int64_t w = FObjWidth / 2;
+  const int64_t h = FObjHeight / 2;
+  const TRect area = FMotionAreaType == maUseImage ? TRect{0, 0, FImgWidth, FImgHeight}
+                                                   : FMoveAreaRect.Get();
+  const int64_t growW = Round(w * FWidthSize / 100.0);
+  const int64_t growH = Round(h * FHeightSize / 100.0);
+  const int64_t sign = FRestrictArea ? 1 : -1;  // inside the area, or reaching beyond it
+  const int64_t L = area.Left + sign * w, T = area.Top + sign * h;
+  const int64_t R = area.Right - sign * growW, B = area.Bottom - sign * growH;
+  FBoundRect.Set({ClampToInt32(L), ClampToInt32(T), ClampToInt32(R), ClampToInt32(B)});
+
+  const TRect b = FBoundRect.Get();
+  FPosLeft = PlacedPos(FPosLeftType, FPosLeft, b.Left, b.Right);
+  FPosTop = PlacedPos(FPosTopType, FPosTop, b.Top, b.Bottom);
+  ResetMotion();
+}
+
+void TAnimObject::ResetMotion() {
+  FOffScreen = false;
+  XBounceDir = RandomSign();
+  YBounceDir = RandomSign();
+  FHDir = RandomSign();
+  FVDir = RandomSign();
+  switch (FInitialDir) {
+    case dLeft: XBounceDir = -1; break;
+    case dRight: XBounceDir = 1; break;
+    case dTop: YBounceDir = -1; break;
+    case dBottom: YBounceDir = 1; break;
+    case dTopLeft: XBounceDir = -1; YBounceDir = -1; break;
+    case dTopRight: XBounceDir = 1; YBounceDir = -1; break;
+    case dBottomLeft: XBounceDir = -1; YBounceDir = 1; break;
+    case dBottomRight: XBounceDir = 1; YBounceDir = 1; break;
+    default: break;
+  }
+  FAimDirX = XBounceDir;
+  FAimDirY = YBounceDir;
+  FHDir = XBounceDir;
+  FVDir = YBounceDir;
+
+  // A picture space of no size gives no scale rather than an infinite one.
+  const TRect d = FDisplayRect.Get();
+  FWidthScale = FImgWidth > 0 ? static_cast<double>(d.Right) / FImgWidth : 0.0;
+  FHeightScale = FImgHeight > 0 ? static_cast<double>(d.Bottom) / FImgHeight : 0.0;
+
+  SetDblLeft(FPosLeft);
+  SetDblTop(FPosTop);
+  XBounceCtr = FPosLeft;
+  FAimX = FPosLeft;
+  YBounceCtr = FPosTop;
+  FAimY = FPosTop;
+  FSpeed = ClampToInt32(static_cast<int64_t>(FMotionSpeed) * 10);
+}
+
+void TAnimObject::Step() {
+  const int64_t now = static_cast<int64_t>(GetTickCount64());
+  const int64_t s = static_cast<int64_t>(FDisplayDelay) * 1000;
+  bool visible = FVisible;
+
+  if (!visible && FStartTick != -1 && FUseTimer && now - FStartTick >= s) visible = true;
+
+  if (visible && FStartTick != -1) {
+    const int64_t t = now - FStartTick;
+    if (FDisplayDurationType == ddSec) {
+      const int64_t e = (static_cast<int64_t>(FDisplayDelay) + FDisplayDurationSec) * 1000;
+      if (t >= e) visible = false;
+      if (FDisappearEffect == eFade && t >= e - static_cast<int64_t>(FDisappearEffectDur) * 1000)
+        ApplyFade(e - t, FDisappearEffectDur);
+    }
+    if (FAppearEffect == eFade && t <= s + static_cast<int64_t>(FAppearEffectDur) * 1000)
+      ApplyFade(t - s, FAppearEffectDur);
+    if (FDisplayDurationType == ddOffscreen && FOffScreen) visible = false;
+
+    // Published after this step's alpha, so that an appearing object never shows the alpha
+    // of its previous cycle, and before a new cycle restores the alpha.
+    FVisible = visible;
+    if (!visible) {
+      if (FRedisplay) {
+        if (FResetPos) ResetMotion();
+        FDisplayDelay = FRedisplayDelay;
+        FStartTick = now;
+        FOffScreen = false;
+        ApplyAlpha(OpacityAlpha());
+      } else {
+        FStartTick = -1;
+      }
+    }
+  }
+  if (!visible) return;
+
+  UpdateBounce();
+  const int p = Left();
+  const TRect b = FBoundRect.Get();
+  const int64_t L = b.Left, T = b.Top, R = b.Right, B = b.Bottom;
+  const double cx = static_cast<double>(L + (R - L) / 2);
+  const double cy = static_cast<double>(T + (B - T) / 2);
+  const double X = XBounceCtr, Y = YBounceCtr;
+  switch (FMotion) {
+    case mAimless:
+      SetDblLeft(FAimX);
+      SetDblTop(FAimY);
+      break;
+    case mBounce:
+      SetDblLeft(X);
+      SetDblTop(Y);
+      break;
+    case mHBounce: SetDblLeft(X); break;
+    case mVBounce: SetDblTop(Y); break;
+    case mHMove: {
+      // Always travels along FHDir: the bounce leg against it is mirrored, so the object comes
+      // back in at the opposite edge.
+      const bool mirrored = (FHDir < 0) == (XBounceDir > 0);
+      SetDblLeft(mirrored ? static_cast<double>(L + R) - X : X);
+      break;
+    }
+    case mVMove: {
+      const bool mirrored = (FVDir < 0) == (YBounceDir > 0);
+      SetDblTop(mirrored ? static_cast<double>(T + B) - Y : Y);
+      break;
+    }
+    case mEllipse: {
+      const double a = -static_cast<double>(FCounter) * std::numbers::pi / 180 * FSpeed / 1000;
+      SetDblLeft(std::sin(a) * static_cast<double>((R - L) / 2 - FObjWidth / 2) + cx);
+      SetDblTop(std::cos(a) * static_cast<double>((B - T) / 2 - FObjHeight / 2) + cy);
+      break;
+    }
+    case mRandom:
+      SetDblLeft(static_cast<double>(static_cast<int64_t>(Random(9) - 4) * FSpeed) / 1000 + FLeft);
+      SetDblTop(static_cast<double>(static_cast<int64_t>(Random(9) - 4) * FSpeed) / 1000 + FTop);
+      break;
+    default: break;  // mStill, mDiagonal and values from no pattern stay where they are
+  }
+
+  // Mirrored while travelling against the way the picture faces; unchanged while not moving.
+  const int n = Left();
+  const bool against = FObjFacing == fcRight ? p > n : p < n;
+  FFlip = FDirFlip && (against || (p == n && FFlip));
+}
+
+void TAnimObject::UpdateBounce() {
+  const TRect b = FBoundRect.Get();
+  const double L = b.Left, T = b.Top, R = b.Right, B = b.Bottom;
+  const double speed = FSpeed / 1000.0;
+  const TSetEdge opt = FOffScreenOpt;
+  const TMotion m = FMotion;
+
+  XBounceCtr = XBounceCtr + Random(1000) * (speed * XBounceDir) / 100;
+  YBounceCtr = YBounceCtr + Random(1000) * (speed * YBounceDir) / 100;
+  const double X = XBounceCtr, Y = YBounceCtr;
+
+  const auto horzOff = [&](double x, int dir) {
+    return LeftAcross(x, dir, L, R, FImgWidth, opt, eLeft, eRight);
+  };
+  const auto vertOff = [&](double y, int dir) {
+    return LeftAcross(y, dir, T, B, FImgHeight, opt, eTop, eBottom);
+  };
+  if (m == mHBounce || m == mHMove || m == mBounce) FOffScreen = horzOff(X, XBounceDir);
+  if ((m == mVBounce || m == mVMove || m == mBounce) && !FOffScreen)
+    FOffScreen = vertOff(Y, YBounceDir);
+
+  if (L >= X) XBounceDir = 1;
+  if (T >= Y) YBounceDir = 1;
+  if (R <= X) XBounceDir = -1;
+  if (B <= Y) YBounceDir = -1;
+
+  FAimX = FAimX + Random(XSpeed) * (speed * FAimDirX) / 100;
+  FAimY = FAimY + Random(YSpeed) * (speed * FAimDirY) / 100;
+  FAimCtr = FAimCtr + 1;
+  const double ax = FAimX, ay = FAimY;
+  if (L >= ax || R <= ax || T >= ay || B <= ay) FAimCtr = static_cast<int>(FAimTime);
+
+  if (FAimCtr >= FAimTime) {
+    if (m == mAimless) FOffScreen = vertOff(ay, FAimDirY) || horzOff(ax, FAimDirX);
+    if (Random(10) == 0) FAimDirX = RandomSign();
+    FAimDirY = Random(3) - 1;
+    if (L >= ax) FAimDirX = 1;
+    if (R <= ax) FAimDirX = -1;
+    if (T >= ay) FAimDirY = 1;
+    if (B <= ay) FAimDirY = -1;
+    FAimTime = Random(300) + 50;
+    XSpeed = Random(800) + 200;
+    YSpeed = Random(1000);
+    FAimCtr = 0;
+  }
+  FCounter = static_cast<int32_t>(static_cast<uint32_t>(static_cast<int32_t>(FCounter)) + 1u);
+}
+
+// --- objects text ----------------------------------------------------------------------------
+
+std::string TAnimObject::SectionName() const { return "Obj" + IntToStr(FIdx); }
+
+std::string TAnimObject::SectionText() const { return FDataStr.Text() + "\r\n"; }
+
+std::string TAnimObject::GetData() {
+  FDataStr.Clear();
+  const std::string sec = SectionName();
+  const TRect area = FMoveAreaRect.Get();
+  FDataStr.WriteInteger(sec, "Left", Left());
+  FDataStr.WriteInteger(sec, "Top", Top());
+  FDataStr.WriteInteger(sec, "Width", FWidth);
+  FDataStr.WriteInteger(sec, "Height", FHeight);
+  FDataStr.WriteBool(sec, "Scaled", FScaled);
+  FDataStr.WriteInteger(sec, "MoveAreaRectleft", area.Left);
+  FDataStr.WriteInteger(sec, "MoveAreaRecttop", area.Top);
+  FDataStr.WriteInteger(sec, "MoveAreaRectright", area.Right);
+  FDataStr.WriteInteger(sec, "MoveAreaRectbottom", area.Bottom);
+  FDataStr.WriteInteger(sec, "WidthSize", FWidthSize);
+  FDataStr.WriteInteger(sec, "HeightSize", FHeightSize);
+  FDataStr.WriteInteger(sec, "Speed", FSpeed);
+  FDataStr.WriteInteger(sec, "InitialPos", FInitialPos);
+  FDataStr.WriteInteger(sec, "InitialDir", FInitialDir);
+  FDataStr.WriteInteger(sec, "PosLeftType", FPosLeftType);
+  FDataStr.WriteInteger(sec, "PosTopType", FPosTopType);
+  FDataStr.WriteInteger(sec, "PosLeft", FPosLeft);
+  FDataStr.WriteInteger(sec, "PosTop", FPosTop);
+  FDataStr.WriteInteger(sec, "ObjFacing", FObjFacing);
+  FDataStr.WriteInteger(sec, "Opacity", FOpacity);
+  FDataStr.WriteInteger(sec, "DisplaySec", FDisplaySec);
+  FDataStr.WriteInteger(sec, "DisplayDurationType", FDisplayDurationType);
+  FDataStr.WriteInteger(sec, "DisplayDurationSec", FDisplayDurationSec);
+  FDataStr.WriteInteger(sec, "DIsplayDurationCycle", FDIsplayDurationCycle);
+  FDataStr.WriteInteger(sec, "Motion", FMotion);
+  FDataStr.WriteInteger(sec, "MotionSpeed", FMotionSpeed);
+  FDataStr.WriteInteger(sec, "MotionAreaType", FMotionAreaType);
+  FDataStr.WriteBool(sec, "DirFlip", FDirFlip);
+  FDataStr.WriteBool(sec, "Redisplay", FRedisplay);
+  FDataStr.WriteInteger(sec, "RedisplayDelay", FRedisplayDelay);
+  FDataStr.WriteInteger(sec, "RedisplayTimes", FRedisplayTimes);
+  FDataStr.WriteBool(sec, "ResetPos", FResetPos);
+  FDataStr.WriteBool(sec, "RestrictArea", FRestrictArea);
+  FDataStr.WriteString(sec, "OffScreenOpt", EdgeLetters(FOffScreenOpt));
+  FDataStr.WriteInteger(sec, "AppearEffect", FAppearEffect);
+  FDataStr.WriteInteger(sec, "AppearEffectDur", FAppearEffectDur);
+  FDataStr.WriteInteger(sec, "DisappearEffect", FDisappearEffect);
+  FDataStr.WriteInteger(sec, "DisappearEffectDur", FDisappearEffectDur);
+  return {};
+}
+
+void TAnimObject::SetData(const std::string& st) {
+  FDataStr.SetText(st);
+  const std::string sec = SectionName();
+  const auto readInt = [&](const char* key, int def) { return FDataStr.ReadInteger(sec, key, def); };
+  const auto readBool = [&](const char* key, bool def) { return FDataStr.ReadBool(sec, key, def); };
+  const TRect area = FMoveAreaRect.Get();
+
+  FWidth = readInt("Width", FWidth);
+  FHeight = readInt("Height", FHeight);
+  readBool("Scaled", true);  // read and ignored: every stored object is scaled
+  FScaled = true;
+  FMoveAreaRect.Set({readInt("MoveAreaRectleft", area.Left), readInt("MoveAreaRecttop", area.Top),
+                     readInt("MoveAreaRectright", area.Right),
+                     readInt("MoveAreaRectbottom", area.Bottom)});
+  FWidthSize = readInt("WidthSize", 100);
+  FHeightSize = readInt("HeightSize", 100);
+  FSpeed = readInt("Speed", 10);
+  FInitialDir = LowByte<TDirection>(readInt("InitialDir", FInitialDir));
+  FPosLeftType = LowByte<TPosition>(readInt("PosLeftType", poCustom));
+  FPosTopType = LowByte<TPosition>(readInt("PosTopType", poCustom));
+  FPosLeft = readInt("PosLeft", 100);
+  FPosTop = readInt("PosTop", 100);
+  FObjFacing = LowByte<TFacing>(readInt("ObjFacing", fcRight));
+  FOpacity = readInt("Opacity", 10);
+  FDisplaySec = readInt("DisplaySec", 0);
+  FDisplayDurationType = LowByte<TDisplayDurationType>(readInt("DisplayDurationType", ddForever));
+  FDisplayDurationSec = readInt("DisplayDurationSec", 60);
+  FDIsplayDurationCycle = readInt("DIsplayDurationCycle", 10);
+  FMotion = LowByte<TMotion>(readInt("Motion", mStill));
+  FMotionSpeed = readInt("MotionSpeed", 10);
+  FMotionAreaType = LowByte<TMotionAreaType>(readInt("MotionAreaType", maUseImage));
+  FDirFlip = readBool("DirFlip", false);
+  FRedisplay = readBool("Redisplay", true);
+  FRedisplayDelay = readInt("RedisplayDelay", 30);
+  FRedisplayTimes = readInt("RedisplayTimes", 0);
+  FResetPos = readBool("ResetPos", true);
+  FRestrictArea = readBool("RestrictArea", true);
+  FOffScreenOpt = EdgesOf(FDataStr.ReadString(sec, "OffScreenOpt", "TBLR"));
+  FAppearEffect = LowByte<TEffect>(readInt("AppearEffect", eNone));
+  FAppearEffectDur = readInt("AppearEffectDur", 2);
+  FDisappearEffect = LowByte<TEffect>(readInt("DisappearEffect", eNone));
+  FDisappearEffectDur = readInt("DisappearEffectDur", 2);
+}
+
+std::string TAnimObject::FindPictureFile(const std::string& fileName) {
+  if (FileExists(fileName)) return fileName;
+  // A name from a file is used only as a plain file name inside the data folder.
+  const std::string name = ExtractFileName(fileName);
+  if (!IsPlainFileName(name)) return fileName;
+  return GetCommonFolder() + "images/" + name;
+}
+
+// --- TTextObject -----------------------------------------------------------------------------
+
+TTextObject::~TTextObject() { EndMotion(); }
+
+void TTextObject::ApplyAlpha(int alpha) {
+  FCurrOpacity = alpha;
+  TAnimObject::ApplyAlpha(alpha);
+}
+
+void TTextObject::Init() {
+  ApplyAlpha(255);
+  FOpacity = 10;  // a caption always fades towards full opacity
+  TAnimObject::Init();
+}
+
+std::string TTextObject::GetData() {
+  TAnimObject::GetData();
+  const std::string sec = SectionName();
+  FDataStr.WriteString(sec, "ObjType", "TXT");
+  FDataStr.WriteString(sec, "Text", Encode64(JoinLines(FText)));
+  FDataStr.WriteInteger(sec, "TextColor", FColor);
+  FDataStr.WriteInteger(sec, "FontSize", FFontSize);
+  FDataStr.WriteInteger(sec, "Position", FPosition);
+  FDataStr.WriteString(sec, "Font", SingleLine(FFont));
+  return SectionText();
+}
+
+void TTextObject::SetData(const std::string& st) {
+  FDataStr.SetText(st);
+  const std::string sec = SectionName();
+  FText = SplitLines(Decode64(FDataStr.ReadString(sec, "Text", "")));
+  FColor = FDataStr.ReadInteger(sec, "TextColor", 0xFFFFFF);
+  FFontSize = FDataStr.ReadInteger(sec, "FontSize", 20);
+  FPosition = FDataStr.ReadInteger(sec, "Position", 0);
+  FFont = FDataStr.ReadString(sec, "Font", "Arial");
+  TAnimObject::SetData(st);
+}
+
+// --- picture objects -------------------------------------------------------------------------
+
+void TAnimImgObject::ReadFileKeys() {
+  const std::string sec = SectionName();
+  FFilename = FindPictureFile(FDataStr.ReadString(sec, "Filename", FFilename));
+}
+
+void TAnimImgObject::WriteFileKeys(const char* objType) {
+  const std::string sec = SectionName();
+  FDataStr.WriteString(sec, "ObjType", objType);
+  // A picture of the data folder's "images/" is stored by its bare name.
+  const bool inImages = ExtractFilePath(FFilename) == GetCommonFolder() + "images/";
+  FDataStr.WriteString(sec, "Filename", SingleLine(inImages ? ExtractFileName(FFilename) : FFilename));
+}
+
+void TAnimImgObject::WriteTransparencyKeys() {
+  const std::string sec = SectionName();
+  FDataStr.WriteBool(sec, "Transparent", FTransparent);
+  FDataStr.WriteInteger(sec, "TransparentType", FTransparentType);
+  FDataStr.WriteInteger(sec, "TransparentColor", FTransparentColor);
+}
+
+void TAnimImgObject::ReadTransparencyKeys(TTransparentType defaultType) {
+  const std::string sec = SectionName();
+  FTransparent = FDataStr.ReadBool(sec, "Transparent", true);
+  FTransparentType =
+      LowByte<TTransparentType>(FDataStr.ReadInteger(sec, "TransparentType", defaultType));
+  FTransparentColor = FDataStr.ReadInteger(sec, "TransparentColor", FTransparentColor);
+}
+
+TImgObject::TImgObject() {
+  FBmp = std::make_unique<TBitmap32>();
+  FFlipBmp = std::make_unique<TBitmap32>();
+}
+
+TImgObject::~TImgObject() { EndMotion(); }
+
+void TImgObject::Init() {
+  FFilename = FindPictureFile(FFilename);
+  if (!FileExists(FFilename)) return;  // no picture, no motion: the object draws nothing
+  LoadImage(FFilename);
+  ApplyAlpha(OpacityAlpha());
+  FBmp->StretchFilter = TStretchFilter::sfDraft;
+  FFlipBmp->StretchFilter = TStretchFilter::sfDraft;
+  TAnimObject::Init();
+}
+
+void TImgObject::LoadImage(const std::string& fileName) {
+  if (!FileExists(fileName)) return;
+  // Built aside and put in place whole, so that a picture that fails to load (the error
+  // goes to the caller) leaves the object as it was.
+  auto bmp = std::make_unique<TBitmap32>();
+  TPictureAlpha alpha;
+  LoadPictureFromFile(fileName, *bmp, alpha);
+  const bool png = UpperCase(ExtractFileExt(fileName)) == ".PNG";
+  const auto setUp = [&](TBitmap32& b) {
+    b.DrawMode = TDrawMode::dmCustom;
+    b.OnPixelCombine = [this](TColor32 F, TColor32& B, TColor32 M) { PixelCombine(F, B, M); };
+    if (png) b.OnPixelGetAlpha = [this](int X, int Y, int a) { return PixelGetAlpha(X, Y, a); };
+  };
+  setUp(*bmp);
+  auto flip = std::make_unique<TBitmap32>(bmp->Width(), bmp->Height());
+  setUp(*flip);
+
+  const std::lock_guard<std::mutex> lock(FPictureLock);
+  FPngImg = png;
+  FPngHasAlpha = png && alpha.HasAlpha;
+  FPngAlpha = png ? std::move(alpha.Values) : std::vector<uint8_t>{};
+  // The key is taken from the bottom-left pixel, or from the chosen colour (its low 24 bits;
+  // loaded pixels are opaque, and so is the key).
+  FBackgroundColor = FTransparentType == ttManual
+                         ? Color32FromRGB(static_cast<uint32_t>(FTransparentColor) & 0xFFFFFF, 255)
+                         : bmp->Pixel(0, bmp->Height() - 1);
+  FObjWidth = bmp->Width();
+  FObjHeight = bmp->Height();
+  FBmp = std::move(bmp);
+  FFlipBmp = std::move(flip);
+}
+
+namespace {
+// F over B with weight m (0 … 255); B takes m as its alpha.
+void CombineOver(TColor32 F, TColor32& B, uint32_t m) {
+  const auto channel = [&](int shift) {
+    const uint32_t f = (F >> shift) & 0xFF, b = (B >> shift) & 0xFF;
+    return ((f * m + b * (255 - m)) / 255) << shift;
+  };
+  B = (m << 24) | channel(16) | channel(8) | channel(0);
+}
+}  // namespace
+
+void TImgObject::PixelCombine(TColor32 F, TColor32& B, TColor32 M) const {
+  const bool ownTransparency = FPngImg && FTransparentType == ttGif;
+  if (FTransparent && !ownTransparency && F == FBackgroundColor) return;
+  CombineOver(F, B, M & 0xFF);
+}
+
+int TImgObject::PixelGetAlpha(int X, int Y, int alpha) const {
+  // Without its own alpha in use, the picture is drawn at its master alpha, so that opacity
+  // and fades apply to it as to any other picture.
+  if (!(FTransparent && FTransparentType == ttGif && FPngHasAlpha)) return alpha;
+  const int w = FObjWidth, h = FObjHeight;
+  if (FFlip) X = w - 1 - X;  // the mirrored copy is drawn: read the mirrored column
+  if (X < 0 || Y < 0 || X >= w || Y >= h) return 0;
+  const size_t i = static_cast<size_t>(X) + static_cast<size_t>(Y) * static_cast<size_t>(w);
+  if (i >= FPngAlpha.size()) return 0;
+  return FPngAlpha[i] * alpha / 255;
+}
+
+std::string TImgObject::GetData() {
+  TAnimObject::GetData();
+  WriteFileKeys("IMG");
+  WriteTransparencyKeys();
+  return SectionText();
+}
+
+void TImgObject::SetData(const std::string& st) {
+  FDataStr.SetText(st);
+  ReadFileKeys();
+  ReadTransparencyKeys(UpperCase(ExtractFileExt(FFilename)) == ".PNG" ? ttGif : ttAuto);
+  TAnimObject::SetData(st);
+}
+
+std::string TGifObject::GetData() {
+  TAnimObject::GetData();
+  const std::string sec = SectionName();
+  WriteFileKeys("GIF");
+  FDataStr.WriteInteger(sec, "AnimSpeed", FAnimSpeed);
+  WriteTransparencyKeys();
+  FDataStr.WriteBool(sec, "RefreshFrame", FRefreshFrame);
+  return SectionText();
+}
+
+void TGifObject::SetData(const std::string& st) {
+  FDataStr.SetText(st);
+  const std::string sec = SectionName();
+  ReadFileKeys();
+  FAnimSpeed = FDataStr.ReadInteger(sec, "AnimSpeed", 10);
+  ReadTransparencyKeys(ttGif);
+  FRefreshFrame = FDataStr.ReadBool(sec, "RefreshFrame", false);
+  TAnimObject::SetData(st);
+}
+
+// --- TAnimObjects ----------------------------------------------------------------------------
 
 TAnimObjects::~TAnimObjects() { Clear(); }
 
@@ -24,7 +727,39 @@ void TAnimObjects::Swap(int srcIdx, int destIdx) {
 }
 
 void TAnimObjects::Clear() {
-  // First to last, as the objects were added.
-  for (auto& obj : Objects) obj.reset();
+  for (auto& obj : Objects) obj.reset();  // first to last
   Objects.clear();
 }
+
+std::string TAnimObjects::SaveAsData() const {
+  std::string r;
+  for (const auto& obj : Objects) r += "\r\n" + obj->GetData();
+  return r;
+}
+
+void TAnimObjects::CreateObjectsFromData(const std::string& st) {
+  Clear();
+  TMemIniFile ini;
+  ini.SetText(st);
+  constexpr int kMaxObjects = 101;
+  for (int i = 0; i < kMaxObjects; ++i) {
+    const std::string type = ini.ReadString("Obj" + IntToStr(i), "ObjType", "");
+    std::unique_ptr<TAnimObject> obj;
+    if (type == "GIF") obj = std::make_unique<TGifObject>();
+    else if (type == "IMG") obj = std::make_unique<TImgObject>();
+    else if (type == "TXT") obj = std::make_unique<TTextObject>();
+    else continue;
+    // Read from the section in which the type was found; Add then numbers the object by its
+    // position, so that sections with gaps keep their settings.
+    obj->SetObjIndex(i);
+    obj->SetData(st);
+    Add(std::move(obj));
+  }
+}
+
+// --- temporary until the picture layers land ---
+class TGifImage {};
+TGifObject::TGifObject() {}
+TGifObject::~TGifObject() { EndMotion(); }
+void TGifObject::Init() {}
+void TGifObject::Stop() { TAnimObject::Stop(); }

@@ -1,0 +1,164 @@
+#include "engine/uProjectExtractor.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+#include "engine/uBVProject.h"
+#include "platform/BufferedFile.h"
+#include "platform/Exception.h"
+#include "platform/FileNames.h"
+#include "platform/FileStream.h"
+#include "platform/IniFile.h"
+#include "platform/TempFolder.h"
+
+namespace {
+void WriteInt32(TBufferedWriter& out, int32_t v) {
+  const uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
+                        static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
+  out.WriteBuffer(b, 4);
+}
+
+// Copies the rest of File in blocks; a file that ends before its size said is a read error,
+// so that an entry never holds fewer bytes than its count.
+void CopyBytes(TFileStream& file, TBufferedWriter& out, int64_t count) {
+  TBufferedReader in(file);
+  char block[PackageBlockSize];
+  while (count > 0) {
+    const int64_t n = in.Read(block, std::min<int64_t>(count, PackageBlockSize));
+    if (n <= 0) throw Exception("Stream read error");
+    out.WriteBuffer(block, n);
+    count -= n;
+  }
+}
+
+void AppendPackage(TBufferedWriter& out, const std::vector<std::string>& files) {
+  const auto marker = ShiftedPackageMarker();
+  out.WriteBuffer(marker.data(), static_cast<int64_t>(marker.size()));
+  WriteInt32(out, static_cast<int32_t>(files.size()));
+  for (const auto& name : files) {
+    TFileStream in(name, TFileMode::OpenRead);
+    const int64_t size = in.Size();
+    if (size > std::numeric_limits<int32_t>::max())
+      throw Exception("File \"" + name + "\" is too large for a package.");
+    WriteInt32(out, static_cast<int32_t>(size));
+    CopyBytes(in, out, size);
+  }
+}
+
+// A new, empty file beside Output, removed again unless it is renamed over Output.
+class TPartFile {
+public:
+  explicit TPartFile(const std::string& output) : FName(output + ".XXXXXX") {
+    const int fd = mkstemp(FName.data());
+    if (fd < 0)
+      throw Exception("Cannot create file \"" + output + "\". " + std::strerror(errno));
+    close(fd);
+  }
+  ~TPartFile() {
+    if (!FName.empty()) unlink(FName.c_str());
+  }
+  TPartFile(const TPartFile&) = delete;
+  TPartFile& operator=(const TPartFile&) = delete;
+  const std::string& Name() const { return FName; }
+  void RenameTo(const std::string& output) {
+    if (rename(FName.c_str(), output.c_str()) != 0)
+      throw Exception("Cannot create file \"" + output + "\". " + std::strerror(errno));
+    FName.clear();
+  }
+
+private:
+  std::string FName;
+};
+}  // namespace
+
+void AttachFiles(const std::string& templateFile, const std::string& output,
+                 const std::vector<std::string>& files) {
+  const std::string source = !templateFile.empty() ? templateFile
+                             : FileExists(output)  ? output
+                                                   : std::string();
+  TPartFile part(output);
+  {
+    TFileStream file(part.Name(), TFileMode::OpenReadWrite);
+    TBufferedWriter out(file);
+    mode_t mode = 0644;
+    if (!source.empty()) {
+      TFileStream in(source, TFileMode::OpenRead);
+      struct stat st{};
+      if (fstat(in.Handle(), &st) == 0) mode = st.st_mode & 0777;
+      CopyBytes(in, out, in.Size());
+    }
+    AppendPackage(out, files);
+    out.Flush();
+    if (fchmod(file.Handle(), mode) != 0)
+      throw Exception("Cannot create file \"" + output + "\". " + std::strerror(errno));
+  }
+  part.RenameTo(output);
+}
+
+std::string PlayerTemplateFile() { return ProgramFolder() + "CVScr.dat"; }
+
+namespace {
+// The header ini and the list of files it names, kept in step.
+class TPackageList {
+public:
+  explicit TPackageList(const std::string& headerFile) : FHeader(headerFile) {}
+  TIniFile& Header() { return FHeader; }
+  const std::vector<std::string>& Files() const { return FFiles; }
+  void Add(const std::string& path, const std::string& name) {
+    FHeader.WriteString("Header", "Res" + std::to_string(FFiles.size()), name);
+    FFiles.push_back(path);
+  }
+
+private:
+  TIniFile FHeader;
+  std::vector<std::string> FFiles;
+};
+
+void AddSoundEffects(TProject& project, TPackageList& list) {
+  for (int i = 0; i < project.SoundEffectCount(); ++i) {
+    const std::string path =
+        project.GetSoundFile(SoundFileName(project.SoundEffect()[static_cast<size_t>(i)]));
+    if (!FileExists(path)) throw Exception("Sound effects file '" + path + "' doesn't exist");
+    list.Add(path, "sound" + std::to_string(i) + ExtractFileExt(path));
+  }
+}
+}  // namespace
+
+bool BuildScreenSaver(TProject& project, const std::string& fileName, bool includeSound,
+                      bool includeMusic, const std::string& musicFile, int musicVolume,
+                      int soundVolume, const std::string& templateFile,
+                      const TBuildMessageProc& showError) {
+  try {
+    const std::string temp = PrivateTempFolder();
+    const std::string headerFile = temp + "BVHeader.dat";
+    const std::string projectCopy = temp + "BVTEMP.BVQ";
+    CreatePrivateFile(headerFile);
+    TPackageList list(headerFile);
+    TIniFile& header = list.Header();
+    header.WriteBool("Header", "Sound", includeSound);
+    header.WriteBool("Header", "Music", includeMusic);
+    header.WriteString("Header", "MusicFile", musicFile);
+    header.WriteInteger("Header", "MusicVolume", musicVolume);
+    header.WriteInteger("Header", "SoundVolume", soundVolume);
+    list.Add(headerFile, "BVHeader.dat");
+    list.Add(projectCopy, "BVTemp.bvq");
+    if (includeMusic) list.Add(musicFile, "music" + ExtractFileExt(musicFile));
+    if (includeSound) AddSoundEffects(project, list);
+    header.WriteInteger("Header", "ResCount", static_cast<int32_t>(list.Files().size()));
+    CreatePrivateFile(projectCopy);
+    project.SaveToFile(projectCopy);
+    AttachFiles(templateFile, fileName, list.Files());
+    DeleteFile(headerFile);
+    DeleteFile(projectCopy);
+    return true;
+  } catch (const std::exception& e) {
+    showError(std::string(e.what()) + "\r\nBuilding screensaver/executable cancelled.");
+    return false;
+  }
+}

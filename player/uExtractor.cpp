@@ -1,0 +1,132 @@
+#include "player/uExtractor.h"
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+#include "engine/uProjectExtractor.h"
+#include "platform/BufferedFile.h"
+#include "platform/Exception.h"
+#include "platform/FileNames.h"
+#include "platform/FileStream.h"
+#include "platform/IniFile.h"
+#include "platform/TempFolder.h"
+
+namespace {
+bool ReadInt32(TBufferedReader& s, int32_t& v) {
+  uint8_t b[4];
+  if (s.Read(b, 4) != 4) return false;
+  v = static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+                           static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+  return true;
+}
+
+// Scans S from its start for the first marker. On success Offset is the position behind it
+// and S stands behind the count that follows it.
+bool ScanForMarker(TBufferedReader& s, int64_t& offset, int32_t& count) {
+  const auto marker = ShiftedPackageMarker();
+  uint8_t buffer[PackageBlockSize];
+  size_t matched = 0;  // carries over from block to block
+  int64_t seen = 0;
+  for (;;) {
+    const int64_t got = s.Read(buffer, PackageBlockSize);
+    if (got <= 0) return false;
+    for (int64_t j = 0; j < got; ++j) {
+      ++seen;
+      // The marker's first byte occurs nowhere else in it, so a byte that breaks a match can
+      // only begin a new one.
+      if (buffer[j] != marker[matched]) matched = 0;
+      if (buffer[j] == marker[matched] && ++matched == marker.size()) {
+        s.SetPosition(seen);
+        if (!ReadInt32(s, count)) return false;
+        offset = seen;
+        return true;
+      }
+    }
+  }
+}
+
+// Copies up to Size bytes to Target; a short package leaves the target shorter.
+void CopyOut(TBufferedReader& s, TFileStream& file, int32_t size, uint8_t* buffer) {
+  TBufferedWriter target(file);
+  int64_t copied = 0;
+  while (copied < size) {
+    const int64_t got = s.Read(buffer, std::min<int64_t>(size - copied, PackageBlockSize));
+    if (got <= 0) break;
+    target.WriteBuffer(buffer, got);
+    copied += got;
+  }
+  target.Flush();
+}
+
+void ExtractEntry(TBufferedReader& s, const std::string& name, int32_t size, uint8_t* buffer) {
+  const int64_t start = s.Position();
+  try {
+    if (!name.empty()) CopyOut(s, *CreatePrivateFile(name), size, buffer);
+  } catch (const Exception&) {
+    // An unwritable target is read past below, so that the files after it still come out.
+  }
+  s.SetPosition(start + size);
+}
+}  // namespace
+
+bool FindMarker(const std::string& fileName, int32_t& offset, int32_t& count) {
+  try {
+    TFileStream file(fileName, TFileMode::OpenRead);
+    TBufferedReader s(file);
+    int64_t at = 0;
+    int32_t n = 0;
+    if (!ScanForMarker(s, at, n) || at > std::numeric_limits<int32_t>::max()) return false;
+    offset = static_cast<int32_t>(at);
+    count = n;
+    return true;
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
+void ExtractFiles(const std::string& fileName, const std::vector<std::string>& names) {
+  try {
+    TFileStream file(fileName, TFileMode::OpenRead);
+    TBufferedReader s(file);
+    int64_t offset = 0;
+    int32_t count = 0;
+    if (!ScanForMarker(s, offset, count) || count <= 0) return;
+    uint8_t buffer[PackageBlockSize];
+    const size_t files = std::min(static_cast<size_t>(count), names.size());
+    for (size_t k = 0; k < files; ++k) {
+      int32_t size = 0;  // past the end of a short package: the target comes out empty
+      ReadInt32(s, size);
+      if (size < 0) return;
+      ExtractEntry(s, names[k], size, buffer);
+    }
+  } catch (const Exception&) {
+    // An unreadable package file: nothing more is extracted.
+  }
+}
+
+std::vector<std::string> PackageTargets(const std::string& fileName,
+                                        const std::string& headerFile,
+                                        const std::string& folder) {
+  int64_t room = 0;
+  int32_t count = 0;
+  try {
+    TFileStream file(fileName, TFileMode::OpenRead);
+    TBufferedReader s(file);
+    int64_t offset = 0;
+    if (!ScanForMarker(s, offset, count)) return {};
+    // Every entry takes at least its 4-byte size, so a count beyond that is not believed.
+    room = (s.Size() - offset - 4) / 4;
+  } catch (const Exception&) {
+    return {};
+  }
+  const TMemIniFile header(headerFile);
+  const int64_t n = std::min<int64_t>({header.ReadInteger("Header", "ResCount", 0), count, room});
+  const std::string dir = IncludeTrailingPathDelimiter(folder);
+  std::vector<std::string> targets;
+  for (int64_t i = 0; i < n; ++i) {
+    const std::string name = header.ReadString("Header", "Res" + std::to_string(i), "");
+    targets.push_back(IsPlainFileName(name) ? dir + name : std::string());
+  }
+  return targets;
+}
