@@ -1,9 +1,14 @@
 #include "engine/uBVProject.h"
 
 #include "engine/uConfig.h"
+#include "engine/uFileIO.h"
 #include "engine/uObject.h"
+#include "engine/uProjectExtractor.h"
 #include "platform/AnsiText.h"
+#include "platform/Exception.h"
 #include "platform/IniFile.h"
+#include "platform/ModalSeam.h"
+#include "platform/PictureIO.h"
 
 TProject::TProject() : FExtraInfo(std::make_unique<TExtraInfo>()) { CreateData(); }
 
@@ -32,6 +37,123 @@ void TProject::FreeData() {
     delete p;
     p = nullptr;
   }
+}
+
+namespace {
+void ApplyWeatherDefaults(TWeatherParam& w) {
+  if (w.WeatherType() == 1 && w.Param5() == 0) w.SetParam5(9);
+  if (w.WeatherType() == 2 && w.Param5() == 0) w.SetParam5(6);
+  if (w.WeatherType() == 1 && w.Param3() == 0) w.SetParam3(4);
+}
+}  // namespace
+
+bool TProject::LoadFromFile(const std::string& fileName) {
+  try {
+    TFileLoader loader;
+    FreeData();
+    CreateData();
+    loader.LoadFromFile(fileName);
+    FSaved = true;
+    loader.GetMask(*FMask);
+    loader.GetImage(*FImage);
+    loader.GetThumbnail(*FThumbnail);
+    loader.GetParam(FWaveParams);
+    loader.GetWeather(*FWeatherParam);
+    loader.GetSoundEffect(FSoundEffect);
+    FFileName = fileName;
+    FTitle = loader.Title();
+    FDescription = loader.Description();
+    FSoundFile = loader.SoundFileName();
+    FOrgWidth = FImage->Width();
+    FOrgHeight = FImage->Height();
+    ApplyWeatherDefaults(*FWeatherParam);
+    if (!FSoundFile.empty() && !SameText(FSoundFile, "<NO SOUND>")) {
+      const int free = SoundEffectCount();
+      if (free < 8) {
+        TSoundRec& slot = FSoundEffect[static_cast<size_t>(free)];
+        ::SetSoundFileName(slot, FSoundFile);
+        slot.SoundOption = 0;
+      }
+    }
+    FSoundFile.clear();
+    FActive = true;
+    FObjects->CreateObjectsFromData(loader.ObjData());
+    SetExtraInfoText(loader.ExtraInfo());
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool TProject::LoadHeaderFromFile(const std::string& fileName) {
+  try {
+    TFileLoader loader;
+    FreeData();
+    CreateData();
+    loader.LoadHeader(fileName);
+    FSaved = true;
+    loader.GetThumbnail(*FThumbnail);
+    FFileName = fileName;
+    FTitle = loader.Title();
+    FDescription = loader.Description();
+    FActive = true;
+    return true;
+  } catch (const std::exception& e) {
+    ModalSeam().MessageDlg("File: " + fileName + "\r\n" + e.what(), TMsgDlgType::Error, mbOK);
+    return false;
+  }
+}
+
+void TProject::SaveToFile(const std::string& fileName) {
+  TFileSaver saver;
+  saver.SetMask(*FMask);
+  saver.SetImage(*FImage);
+  saver.SetParam(FWaveParams);
+  saver.SetWeather(*FWeatherParam);
+  saver.SetSoundEffect(FSoundEffect);
+  saver.SetObjectsText(FObjects->SaveAsData());
+  saver.SetOtherInfo(GetExtraInfoText());
+  saver.SetTitle(FTitle);
+  saver.SetDescription(FDescription);
+  saver.SetSoundFileName(FSoundFile);
+  saver.SaveToFile(fileName);
+}
+
+void TProject::Save() {
+  if (FFileName.empty()) return;
+  SaveToFile(FFileName);
+  FSaved = true;
+  if (FAddedToCatalog) AddToCatalog();
+}
+
+void TProject::AddToCatalog() {
+  TConfig config;
+  if (!FSaved) throw Exception("Not saved yet");
+  config.AddToCatalog(FFileName);
+  config.Save();
+}
+
+void TProject::InsertImageFromFile(const std::string& fileName, bool resetMask) {
+  FSaved = false;
+  TBitmap32 picture;
+  LoadPictureFromFile(fileName, picture);
+  *FImage = std::move(picture);
+  FOrgWidth = FImage->Width();
+  FOrgHeight = FImage->Height();
+  if (resetMask) {
+    FMask->SetSize(FImage->Width(), FImage->Height());
+    FMask->Clear(0);
+  }
+  FActive = true;
+}
+
+bool TProject::SaveAsScreenSaver(const std::string& fileName, bool includeSound,
+                                 bool includeMusic, const std::string& musicFile, int musicVolume,
+                                 int soundVolume) {
+  return BuildScreenSaver(*this, fileName, includeSound, includeMusic, musicFile, musicVolume,
+                          soundVolume, PlayerTemplateFile(), [](const std::string& message) {
+                            ModalSeam().MessageDlg(message, TMsgDlgType::Error, mbOK);
+                          });
 }
 
 int TProject::SoundEffectCount() const {

@@ -36,6 +36,9 @@ public:
   void Save();
   void AddToCatalog();
   void InsertImageFromFile(const std::string& fileName, bool resetMask);
+  // Writes FileName as the player with this scene appended; shows a failure itself.
+  bool SaveAsScreenSaver(const std::string& fileName, bool includeSound, bool includeMusic,
+                         const std::string& musicFile, int musicVolume, int soundVolume);
 
   bool Active() const { return FActive; }
   const std::string& FileName() const { return FFileName; }

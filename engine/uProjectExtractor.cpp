@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "engine/uBVProject.h"
+#include "engine/uObject.h"
 #include "platform/BufferedFile.h"
 #include "platform/Exception.h"
 #include "platform/FileNames.h"
@@ -120,6 +121,18 @@ private:
   std::vector<std::string> FFiles;
 };
 
+// Every object but a caption brings its picture, named after its place in the list.
+void AddObjectPictures(TProject& project, TPackageList& list) {
+  TAnimObjects& objects = project.Objects();
+  for (int i = 0; i < objects.Count(); ++i) {
+    const auto* picture = dynamic_cast<const TAnimImgObject*>(objects[i]);
+    if (!picture) continue;
+    if (!FileExists(picture->Filename()))
+      throw Exception("Object file '" + picture->Filename() + "' doesn't exist");
+    list.Add(picture->Filename(), "obj" + std::to_string(i) + ExtractFileExt(picture->Filename()));
+  }
+}
+
 void AddSoundEffects(TProject& project, TPackageList& list) {
   for (int i = 0; i < project.SoundEffectCount(); ++i) {
     const std::string path =
@@ -148,6 +161,7 @@ bool BuildScreenSaver(TProject& project, const std::string& fileName, bool inclu
     header.WriteInteger("Header", "SoundVolume", soundVolume);
     list.Add(headerFile, "BVHeader.dat");
     list.Add(projectCopy, "BVTemp.bvq");
+    AddObjectPictures(project, list);
     if (includeMusic) list.Add(musicFile, "music" + ExtractFileExt(musicFile));
     if (includeSound) AddSoundEffects(project, list);
     header.WriteInteger("Header", "ResCount", static_cast<int32_t>(list.Files().size()));

@@ -9,6 +9,7 @@
 
 #include "engine/uBVProject.h"
 #include "engine/uConfig.h"
+#include "engine/uObject.h"
 #include "platform/Exception.h"
 #include "platform/FileStream.h"
 #include "platform/IniFile.h"
@@ -124,6 +125,8 @@ protected:
     setenv("HOME", FHome.Path().c_str(), 1);
     setenv("XDG_CONFIG_HOME", FHome.File("config").c_str(), 1);
     WriteFileBytes(FDir.File("CVScr.dat"), "PLAYER");
+    FProject.Image().SetSize(4, 3);  // a project file needs a picture
+    FProject.Mask().SetSize(4, 3);
   }
 
   bool Build(bool sound, bool music, const std::string& musicFile) {
@@ -166,6 +169,32 @@ TEST_F(BuildScreenSaverTest, ASceneAloneGivesHeaderAndProject) {
   FProject.SaveToFile(FDir.File("direct.bvq"));
   EXPECT_EQ(ReadFileBytes(FOut.File("1")), ReadFileBytes(FDir.File("direct.bvq")));
   EXPECT_EQ(FolderEntries(FTemp.Path()), std::vector<std::string>{});  // temporary files gone
+}
+
+TEST_F(BuildScreenSaverTest, ObjectPicturesAreNamedAfterTheirPlaceInTheList) {
+  WriteFileBytes(FDir.File("boat.png"), "PNG");
+  WriteFileBytes(FDir.File("gull.gif"), "GIF");
+  auto picture = std::make_unique<TImgObject>();
+  picture->SetFilename(FDir.File("boat.png"));
+  auto gif = std::make_unique<TGifObject>();
+  gif->SetFilename(FDir.File("gull.gif"));
+  FProject.Objects().Add(std::move(picture));
+  FProject.Objects().Add(std::make_unique<TTextObject>());
+  FProject.Objects().Add(std::move(gif));
+  ASSERT_TRUE(Build(false, false, "")) << (FMessages.empty() ? "" : FMessages[0]);
+  TMemIniFile header;
+  const auto pkg = Package(header);
+  EXPECT_EQ(header.ReadString("Header", "Res2", ""), "obj0.png");
+  EXPECT_EQ(header.ReadString("Header", "Res3", ""), "obj2.gif");
+  EXPECT_EQ(header.ReadInteger("Header", "ResCount", 0), 4);
+  EXPECT_EQ(ReadFileBytes(FOut.File("2")), "PNG");
+  EXPECT_EQ(ReadFileBytes(FOut.File("3")), "GIF");
+
+  std::filesystem::remove(FDir.File("gull.gif"));
+  EXPECT_FALSE(Build(false, false, ""));
+  ASSERT_EQ(FMessages.size(), 1u);
+  EXPECT_EQ(FMessages[0], "Object file '" + FDir.File("gull.gif") +
+                              "' doesn't exist\r\nBuilding screensaver/executable cancelled.");
 }
 
 TEST_F(BuildScreenSaverTest, MusicAndSoundEffectsFollowTheProject) {
