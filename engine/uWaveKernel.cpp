@@ -189,7 +189,7 @@ VP_AVX2 inline __m256d RemPd(__m256d a, __m256d m, __m256d invM) {
 VP_AVX2 inline bool PixelWave4(const TWaveFrame& f, const TFastLayer& p, __m128i xx, double k,
                                __m128i& out) {
   __m256d t = _mm256_mul_pd(_mm256_cvtepi32_pd(xx), _mm256_set1_pd(p.F));
-  t = _mm256_div_pd(t, _mm256_set1_pd(2.0));
+  t = _mm256_mul_pd(t, _mm256_set1_pd(0.5));  // the same double as t / 2
   t = _mm256_mul_pd(t, _mm256_set1_pd(k));
   t = _mm256_div_pd(t, _mm256_set1_pd(double(f.H)));
   t = _mm256_add_pd(t, _mm256_set1_pd(p.C));
@@ -219,10 +219,10 @@ VP_AVX2 inline bool PixelWave8(const TWaveFrame& f, const TFastLayer& p, int x, 
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i xx = p.FromRight ? _mm256_sub_epi32(_mm256_set1_epi32(f.W - 1 - x), lane)
                                  : _mm256_add_epi32(_mm256_set1_epi32(x), lane);
-  __m128i lo, hi;
-  if (!PixelWave4(f, p, _mm256_castsi256_si128(xx), k, lo) ||
-      !PixelWave4(f, p, _mm256_extracti128_si256(xx, 1), k, hi))
-    return false;
+  __m128i lo = _mm_setzero_si128(), hi = _mm_setzero_si128();
+  const bool okLo = PixelWave4(f, p, _mm256_castsi256_si128(xx), k, lo);
+  const bool okHi = PixelWave4(f, p, _mm256_extracti128_si256(xx, 1), k, hi);
+  if (!okLo || !okHi) return false;
   v = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
   return true;
 }
@@ -250,10 +250,25 @@ void CopyRow(const TWaveFrame& f, const TFastLayer& p, int y, int x0, int x1) {
   std::fill(dst + hi, dst + x1, src[w - 1]);
 }
 
-// Eight pixels of layer L from column x; `active` marks the pixels of the layer, `checked`
-// whether the rows read and written still need their layer checks.
-VP_AVX2 void RenderLayerBlock(const TWaveFrame& f, const TWaveRowValues* values, const TFastLayer& p,
-                              int L, __m256i active, bool checked, int y, int x, double k) {
+// A row's moves, worked out block by block and carried out afterwards: per column the index
+// of the source pixel, of the destination pixel and of the layer entry that the destination
+// row must hold, and the column's layer (-1: nothing to do). Reading the indices back only
+// once the whole row is worked out keeps the scalar loads clear of the vector stores.
+struct TRowMoves {
+  std::vector<int32_t> From, To, Check;
+  std::vector<int16_t> Layer;
+  explicit TRowMoves(int width)
+      : From(size_t(width)), To(size_t(width)), Check(size_t(width)), Layer(size_t(width), -1) {}
+};
+
+VP_AVX2 inline void Store8(int32_t* to, __m256i value) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), value);
+}
+
+// Works out the moves of eight pixels of layer L from column x (offset i in the row's moves);
+// `active` marks the pixels of the layer. False when the block must take the plain rule.
+VP_AVX2 bool LayerBlockMoves(const TWaveFrame& f, const TFastLayer& p, int L, __m128i active,
+                             int y, int x, double k, TRowMoves& moves, size_t i) {
   const int w = f.W;
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i zero = _mm256_setzero_si256();
@@ -266,12 +281,8 @@ VP_AVX2 void RenderLayerBlock(const TWaveFrame& f, const TWaveRowValues* values,
                         ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p.Rand + x))
                         : zero;
   __m256i v;
-  if (!p.PixelWave) {
-    v = _mm256_set1_epi32(p.VRow);
-  } else if (!PixelWave8(f, p, x, k, v)) {
-    RenderWaveRow(f, values, y, x, x + 8);
-    return;
-  }
+  if (!p.PixelWave) v = _mm256_set1_epi32(p.VRow);
+  else if (!PixelWave8(f, p, x, k, v)) return false;
   __m256i srcY = _mm256_add_epi32(yv, v);
   if (p.RandSrc) srcY = _mm256_sub_epi32(srcY, r);
   srcY = Clamp8(srcY, zero, hMax);
@@ -280,28 +291,20 @@ VP_AVX2 void RenderLayerBlock(const TWaveFrame& f, const TWaveRowValues* values,
       p.Horizontal ? Clamp8(_mm256_sub_epi32(xv, _mm256_set1_epi32(p.S)), zero,
                             _mm256_set1_epi32(w - 1))
                    : xv;
-  alignas(32) int32_t from[8], check[8], to[8];
-  _mm256_store_si256(reinterpret_cast<__m256i*>(from),
-                     _mm256_add_epi32(_mm256_mullo_epi32(srcY, wv), srcX));
-  _mm256_store_si256(reinterpret_cast<__m256i*>(check),
-                     _mm256_add_epi32(_mm256_mullo_epi32(dstY, wv), srcX));
-  _mm256_store_si256(reinterpret_cast<__m256i*>(to),
-                     _mm256_add_epi32(_mm256_mullo_epi32(dstY, wv), xv));
-  const int16_t* map = f.LayerMap;
-  const TColor32* sample = f.Sample[0];
-  TColor32* result = f.Result;
-  const bool checkDst = p.RandDst || p.Horizontal;
-  for (unsigned bits = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(active))); bits != 0;
-       bits &= bits - 1) {
-    const int i = __builtin_ctz(bits);
-    if (checked && ((checkDst && map[check[i]] != L) || map[from[i]] != L)) continue;
-    result[to[i]] = sample[from[i]];
-  }
+  const __m256i dstRow = _mm256_mullo_epi32(dstY, wv);
+  Store8(moves.From.data() + i, _mm256_add_epi32(_mm256_mullo_epi32(srcY, wv), srcX));
+  Store8(moves.Check.data() + i, _mm256_add_epi32(dstRow, srcX));
+  Store8(moves.To.data() + i, _mm256_add_epi32(dstRow, xv));
+  const __m128i layer = _mm_blendv_epi8(_mm_set1_epi16(-1), _mm_set1_epi16(int16_t(L)), active);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(moves.Layer.data() + i), layer);
+  return true;
 }
 
-// Eight pixels of a row that mixes layers or holds water only in part.
-VP_AVX2 void RenderMixedBlock(const TWaveFrame& f, const TWaveRowValues* values,
-                              const TFastLayer* layers, int y, int x, double k) {
+// Eight pixels of a row that mixes layers or holds water only in part: a block of one layer
+// that reads one source row is done at once with contiguous loads, other blocks of one layer
+// get their moves, blocks of several layers take the plain rule.
+VP_AVX2 void MixedBlock(const TWaveFrame& f, const TWaveRowValues* values, const TFastLayer* layers,
+                        int y, int x, double k, TRowMoves& moves, size_t i) {
   const int w = f.W;
   const int16_t* map = f.LayerMap;
   const size_t rowStart = size_t(y) * size_t(w);
@@ -315,14 +318,12 @@ VP_AVX2 void RenderMixedBlock(const TWaveFrame& f, const TWaveRowValues* values,
     return;
   }
   const TFastLayer& p = layers[L];
-  const __m256i active = _mm256_cvtepi16_epi32(isL);
   if (!p.PixelWave && !p.RandSrc && !p.RandDst) {
-    // The whole block reads one source row: contiguous loads.
     const int sy = ClampRow(int64_t(y) + p.VRow, f.H);
     const int sx = x - p.S;
     if (sx >= 0 && sx + 7 <= w - 1) {
       const __m256i layer = _mm256_set1_epi32(L);
-      __m256i ok = active;
+      __m256i ok = _mm256_cvtepi16_epi32(isL);
       if (p.S != 0)
         ok = _mm256_and_si256(ok, _mm256_cmpeq_epi32(LoadLayers(map + rowStart + sx), layer));
       const size_t src = size_t(sy) * size_t(w) + size_t(sx);
@@ -334,12 +335,29 @@ VP_AVX2 void RenderMixedBlock(const TWaveFrame& f, const TWaveRowValues* values,
       return;
     }
   }
-  RenderLayerBlock(f, values, p, L, active, true, y, x, k);
+  if (!LayerBlockMoves(f, p, L, isL, y, x, k, moves, i)) RenderWaveRow(f, values, y, x, x + 8);
+}
+
+// Carries out a row's moves; `checked` when the rows read and written still need their layer
+// checks. Every entry is reset for the next row.
+void ApplyMoves(const TWaveFrame& f, TRowMoves& moves, size_t count, bool checked) {
+  const int16_t* map = f.LayerMap;
+  const TColor32* sample = f.Sample[0];
+  TColor32* result = f.Result;
+  for (size_t i = 0; i < count; ++i) {
+    const int L = moves.Layer[i];
+    if (L < 0) continue;
+    moves.Layer[i] = -1;
+    const int32_t from = moves.From[i];
+    if (checked && (map[moves.Check[i]] != L || map[from] != L)) continue;
+    result[moves.To[i]] = sample[from];
+  }
 }
 
 VP_AVX2 void RenderStripAvx2(const TWaveFrame& f, const TWaveRowValues* rows, int x0, int x1) {
   std::array<TFastLayer, WaveLayerCount> layers;
-  const __m256i all = _mm256_set1_epi32(-1);
+  TRowMoves moves(x1 - x0);
+  const __m128i all = _mm_set1_epi16(-1);
   for (int y = 0; y < f.H; ++y) {
     const int rowLayer = f.RowLayer[y];
     if (rowLayer == -1) continue;  // no water in this row
@@ -350,18 +368,22 @@ VP_AVX2 void RenderStripAvx2(const TWaveFrame& f, const TWaveRowValues* rows, in
     }
     const double k = double(f.H) - double(y) / 2;
     int x = x0;
+    bool checked = true;
     if (rowLayer >= 0) {
       const TFastLayer& p = layers[size_t(rowLayer)];
       const auto [lo, hi] = RowWindow(p, y, f.H);
-      const bool checked = !(f.RowLayer[hi] == rowLayer && f.RowRunStart[hi] <= lo);
+      checked = !(f.RowLayer[hi] == rowLayer && f.RowRunStart[hi] <= lo);
       if (!checked && !p.PixelWave && !p.RandSrc && !p.RandDst) {
         CopyRow(f, p, y, x0, x1);
         continue;
       }
-      for (; x + 8 <= x1; x += 8) RenderLayerBlock(f, values, p, rowLayer, all, checked, y, x, k);
+      for (; x + 8 <= x1; x += 8)
+        if (!LayerBlockMoves(f, p, rowLayer, all, y, x, k, moves, size_t(x - x0)))
+          RenderWaveRow(f, values, y, x, x + 8);
     } else {
-      for (; x + 8 <= x1; x += 8) RenderMixedBlock(f, values, layers.data(), y, x, k);
+      for (; x + 8 <= x1; x += 8) MixedBlock(f, values, layers.data(), y, x, k, moves, size_t(x - x0));
     }
+    ApplyMoves(f, moves, size_t(x - x0), checked);
     RenderWaveRow(f, values, y, x, x1);
   }
 }
@@ -419,7 +441,7 @@ void TWaveRenderer::RenderFast(const TWaveFrame& frame) {
   for (int y = 0; y < h; ++y) setup.Row(y, FRowValues.data() + size_t(y) * WaveLayerCount);
 
   const bool vector = FUseSimd && HaveAvx2() && VectorSafe(frame);
-  // Strips of at least 64 columns, on 8-column bounds so that no block is shared.
+  // Column strips of at least 64 columns on 8-column bounds, so that no block is shared.
   constexpr int64_t MinThreadedPixels = 1 << 16;
   int strips = 1;
   if (FThreadCount > 1 && int64_t(w) * h >= MinThreadedPixels)
