@@ -44,8 +44,8 @@ TPoint TClock::GetPosition(int scrWidth, int scrHeight) const {
 }
 
 void TClock::GetBackground(const TBitmap32& canvas, int x, int y) {
-  for (int j = 0; j < FBmp.Height(); ++j)
-    for (int i = 0; i < FBmp.Width(); ++i) FBmp.SetPixel(i, j, canvas.PixelS(x + i, y + j));
+  FBmp.Clear(0);  // what lies outside the canvas is black, not the previous frame's hands
+  FBmp.CopyRect(0, 0, canvas, TRect{x, y, x + FWidth, y + FHeight});
 }
 
 TClockHands TClock::HandEnds(int hour, int minute, int second, int width, int height) {
@@ -58,10 +58,7 @@ TClockHands TClock::HandEnds(int hour, int minute, int second, int width, int he
   return {{cx, cy}, end(30.0 * h + minute / 2.0, rh), end(6.0 * minute, rm), end(6.0 * second, rm)};
 }
 
-TColor32 TClock::FaceColor() const {
-  const uint32_t r = FColor & 0xFF, g = (FColor >> 8) & 0xFF, b = (FColor >> 16) & 0xFF;
-  return (uint32_t(FTransparency & 0xFF) << 24) | (r << 16) | (g << 8) | b;
-}
+TColor32 TClock::FaceColor() const { return Color32FromRGB(FColor, FTransparency); }
 
 TBitmap32& TClock::result() {
   DrawNumbers();
@@ -69,6 +66,44 @@ TBitmap32& TClock::result() {
   return FBmp;
 }
 
-void TClock::DrawNumbers() {}
-void TClock::DrawHands() {}
-void TClock::ThickLine(TBitmap32&, int, int, int, int, TColor32, int) {}
+void TClock::ThickLine(TBitmap32& bitmap, int x, int y, int x2, int y2, TColor32 color,
+                       int thickness) {
+  const double t = thickness;
+  bitmap.PolygonAS({{x - t, double(y)}, {x + t, double(y)}, {x2 + t, double(y2)}, {x2 - t, double(y2)}},
+                   color);
+  bitmap.PolygonAS({{double(x), y + t}, {double(x), y - t}, {double(x2), y2 - t}, {double(x2), y2 + t}},
+                   color);
+}
+
+namespace {
+constexpr TColor32 Shadow100 = 0x64000000, Shadow80 = 0x50000000;  // black, alpha 100 and 80
+}
+
+void TClock::DrawNumbers() {
+  const TColor32 face = FaceColor();
+  for (size_t i = 0; i < FNumber.size(); ++i) {
+    const TPoint a = FNumber[i], b = FNumber2[i];
+    if ((i + 1) % 5 == 0) {
+      ThickLine(FBmp, a.X + 1, a.Y + 1, b.X + 1, b.Y + 1, Shadow100, 1);
+      ThickLine(FBmp, a.X, a.Y, b.X, b.Y, face, 1);
+    } else {
+      FBmp.LineAS(a.X + 1, a.Y + 1, b.X + 1, b.Y + 1, Shadow100);
+      FBmp.LineAS(a.X, a.Y, b.X, b.Y, face);
+    }
+  }
+}
+
+void TClock::DrawHands() {
+  const TLocalTime now = Now();
+  const TClockHands hands = HandEnds(now.Hour, now.Minute, now.Second, FBmp.Width(), FBmp.Height());
+  const TColor32 face = FaceColor();
+  const TPoint c = hands.Center;
+  for (const auto& [end, shadow] : {std::pair{hands.Minute, Shadow80}, {hands.Hour, Shadow100}}) {
+    ThickLine(FBmp, c.X + 1, c.Y + 1, end.X + 1, end.Y + 1, shadow, 1);
+    ThickLine(FBmp, c.X, c.Y, end.X, end.Y, face, 1);
+  }
+  FBmp.LineAS(c.X + 1, c.Y + 1, hands.Second.X + 1, hands.Second.Y + 1, Shadow80);
+  FBmp.LineAS(c.X, c.Y, hands.Second.X, hands.Second.Y, face);
+  FBmp.Ellipse(TRect{c.X - 4, c.Y - 4, c.X + 4, c.Y + 4}, Color32FromRGB(0x707070, 255),
+               Color32FromRGB(FColor, 255));
+}

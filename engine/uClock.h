@@ -5,12 +5,7 @@
 #include <cstdint>
 
 #include "platform/Bitmap32.h"
-
-struct TPoint {
-  int X = 0;
-  int Y = 0;
-  bool operator==(const TPoint&) const = default;
-};
+#include "platform/Geometry.h"
 
 enum TClockPosition { cpTopLeft, cpTopRight, cpBottomLeft, cpBottomRight };
 
