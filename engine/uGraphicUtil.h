@@ -1,0 +1,10 @@
+#pragma once
+// Scaling one picture into another for thumbnails and previews. Both fill Dst at its current
+// size with the whole of Src stretched over it, without keeping the aspect ratio; an empty Src
+// or Dst leaves Dst as it is.
+#include "platform/Bitmap32.h"
+
+// A smoothing resize (the smooth stretch filter).
+void SmoothResizeBitmap(const TBitmap32& Src, TBitmap32& Dst);
+// A fast draft resampling (the draft stretch filter), as an opaque copy.
+void ResampleBitmap(const TBitmap32& Src, TBitmap32& Dst);

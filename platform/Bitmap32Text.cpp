@@ -1,0 +1,79 @@
+// Text of TBitmap32: Qt renders the glyphs' coverage into an 8-bit mask, which is blended
+// here like every other drawing.
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QString>
+
+#include <algorithm>
+
+#include "platform/Bitmap32.h"
+#include "platform/PixelBlend.h"
+#include "platform/Rounding.h"
+
+namespace {
+
+// Windows-1252 characters 0x80..0x9F; the rest of the code page equals Latin-1.
+const char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+QString AnsiToQString(std::string_view text) {
+  QString s;
+  s.reserve(static_cast<qsizetype>(text.size()));
+  for (unsigned char ch : text)
+    s.append(QChar(ch >= 0x80 && ch < 0xA0 ? kCp1252High[ch - 0x80] : char16_t(ch)));
+  return s;
+}
+
+// Point sizes at 96 dpi as pixels; kept within what a frame can show, whatever a file says.
+QFont MakeFont(const TFont32& font) {
+  QFont f(QString::fromStdString(font.Name));
+  const int64_t pixels = Round(static_cast<double>(font.Size) * 96 / 72);
+  f.setPixelSize(static_cast<int>(std::clamp<int64_t>(pixels, 1, 2048)));
+  f.setStyleStrategy(QFont::StyleStrategy(QFont::PreferAntialias | QFont::NoSubpixelAntialias));
+  return f;
+}
+
+}  // namespace
+
+int TBitmap32::TextWidth(std::string_view text) const {
+  return QFontMetrics(MakeFont(Font)).horizontalAdvance(AnsiToQString(text));
+}
+
+int TBitmap32::TextHeight(std::string_view) const { return QFontMetrics(MakeFont(Font)).height(); }
+
+void TBitmap32::Textout(int x, int y, std::string_view text, TColor32 c) {
+  if (Empty() || text.empty() || (c >> 24) == 0) return;
+  const QFont font = MakeFont(Font);
+  const QFontMetrics metrics(font);
+  const QString s = AnsiToQString(text);
+  // The cell plus room for glyphs that reach past their advance, within the bitmap.
+  const long long margin = metrics.height();
+  const TRect cell{static_cast<int>(std::max<long long>(x - margin, INT32_MIN)), y,
+                   static_cast<int>(std::min<long long>(
+                       static_cast<long long>(x) + metrics.horizontalAdvance(s) + margin,
+                       INT32_MAX)),
+                   static_cast<int>(std::min<long long>(static_cast<long long>(y) + margin,
+                                                        INT32_MAX))};
+  const TRect area = IntersectRect(cell, BoundsRect());
+  if (area.IsEmpty()) return;
+  QImage mask(static_cast<int>(area.Width()), static_cast<int>(area.Height()),
+              QImage::Format_Alpha8);
+  mask.fill(0);
+  {
+    QPainter painter(&mask);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QPointF(static_cast<double>(x) - area.Left,
+                             static_cast<double>(y) - area.Top + metrics.ascent()),
+                     s);
+  }
+  for (int row = 0; row < mask.height(); ++row) {
+    const uchar* m = mask.constScanLine(row);
+    TColor32* p = Row(area.Top + row) + area.Left;
+    for (int i = 0; i < mask.width(); ++i)
+      if (m[i]) p[i] = pixel::Blend(c, p[i], m[i]);
+  }
+}
