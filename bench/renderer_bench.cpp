@@ -1,0 +1,109 @@
+// Frame time of the water renderer on full-water scenes, as a multiple of the time to copy one
+// frame of the same size (memcpy), both measured in the same run.
+//   a: Direction 1, Vertical and Perspective;  b: Direction 3, Vertical (a wave per pixel);
+//   c: Direction 0, Vertical, Distortion 20 and reflection.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/uAnimEngine.h"
+#include "engine/uBVProject.h"
+#include "engine/uMaskCodec.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void MakeScene(TProject& project, char scenario, int w, int h) {
+  project.Image().SetSize(w, h);
+  project.Mask().SetSize(w, h);
+  std::mt19937 g(7);
+  for (size_t i = 0; i < size_t(w) * size_t(h); ++i) project.Image().Bits()[i] = g() | 0xFF000000u;
+  project.Mask().Clear(LayerToMaskColor(1));
+  TWaveParam& l = project.GetWaveParam(0);
+  l.SetWaveParamRec(DefaultWaveParamRec());  // Amp 6, Freq 17, Speed 15, Vertical
+  l.SetPerspective(scenario == 'a');
+  l.SetDirection(scenario == 'a' ? 1 : scenario == 'b' ? 3 : 0);
+  if (scenario == 'c') {
+    l.SetDistortion(20);
+    l.SetMirror(true);
+  }
+}
+
+// Seconds per copy of one frame, the best of several runs.
+double CopySeconds(const TBitmap32& frame) {
+  std::vector<TColor32> dst(size_t(frame.Width()) * size_t(frame.Height()));
+  double best = 1e9;
+  for (int rep = 0; rep < 30; ++rep) {
+    const auto t0 = Clock::now();
+    std::memcpy(dst.data(), frame.Bits(), dst.size() * sizeof(TColor32));
+    benchmark::DoNotOptimize(dst.data());
+    benchmark::ClobberMemory();
+    best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
+  }
+  return best;
+}
+
+void BM_Frame(benchmark::State& state, char scenario, TWaveKernel kernel) {
+  const int w = int(state.range(0)), h = int(state.range(1)), threads = int(state.range(2));
+  TProject project;
+  MakeScene(project, scenario, w, h);
+  TAnimEngine engine;
+  engine.WaveRenderer().SetKernel(kernel);
+  engine.WaveRenderer().SetThreadCount(threads);
+  engine.SetUseTimer(false);
+  engine.SetProject(project);
+  engine.InitRender();
+  engine.RenderNext();  // warm up buffers and threads
+
+  const double copy = CopySeconds(engine.Result());
+  int64_t frames = 0;
+  const auto t0 = Clock::now();
+  for (auto _ : state) {
+    engine.RenderNext();
+    ++frames;
+  }
+  const double frame = std::chrono::duration<double>(Clock::now() - t0).count() / double(frames);
+  state.counters["frame_ms"] = frame * 1e3;
+  state.counters["copy_ms"] = copy * 1e3;
+  state.counters["x_copy"] = frame / copy;
+  state.SetLabel(std::string(kernel == TWaveKernel::Fast ? "fast" : "reference") + " kernel, " +
+                 std::to_string(threads) + (threads == 1 ? " thread" : " threads"));
+}
+
+void Register() {
+  const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+  const std::pair<int, int> sizes[] = {{1920, 1080}, {3840, 2160}};
+  for (char scenario : {'a', 'b', 'c'}) {
+    for (auto [w, h] : sizes) {
+      for (int threads : {1, cores}) {
+        benchmark::RegisterBenchmark((std::string("fast/") + scenario).c_str(), BM_Frame,
+                                     scenario, TWaveKernel::Fast)
+            ->Args({w, h, threads})
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+      }
+      benchmark::RegisterBenchmark((std::string("reference/") + scenario).c_str(), BM_Frame,
+                                   scenario, TWaveKernel::Reference)
+          ->Args({w, h, 1})
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime();
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Register();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,102 @@
+#pragma once
+// The scene renderer: turns a project into a sequence of frames. Every pixel that the mask
+// gives to a wave layer is displaced, frame by frame, by a cosine wave whose phase advances
+// with time, optionally with a per-column random distortion, a perspective ramp and a
+// reflection of the scenery above the water line.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/uCommonConst.h"
+#include "engine/uWaveKernel.h"
+#include "platform/Bitmap32.h"
+
+class TAnimObjects;
+class TClock;
+class TProject;
+
+class TAnimEngine {
+public:
+  TAnimEngine();
+  ~TAnimEngine();
+  TAnimEngine(const TAnimEngine&) = delete;
+  TAnimEngine& operator=(const TAnimEngine&) = delete;
+
+  // Binds a project by reference; nothing is copied.
+  void SetProject(TProject& project);
+  // Builds every buffer for the bound project and renders a first frame.
+  void InitRender();
+  void RenderNext();
+  // Rebuilds the layer map and the bands from the current mask pixels.
+  void RefreshMask();
+  // Draws each layer's random row offsets anew from its current Distortion.
+  void RefreshDistortion();
+  // Resets the frame and the reflections from the current picture.
+  void RefreshImage();
+  void BuildReflection();
+
+  TBitmap32& Result() { return *FResult; }
+  TBitmap32& AdvResult() { return *FAdvResult; }
+  TBitmap32* Image() const { return FImage; }
+  const TArrWaveParam& WaveParams() const { return FWaveParams; }
+  TClock& Clock() { return *FClock; }
+  int Deg() const { return FDeg; }
+  void SetDeg(int v) { FDeg = v; }
+  bool UseTimer() const { return FUseTimer; }
+  void SetUseTimer(bool v) { FUseTimer = v; }
+  bool ObjectEnabled() const { return FObjectEnabled; }
+  void SetObjectEnabled(bool v) { FObjectEnabled = v; }
+  bool SeamlessMode() const { return FSeamlessMode; }
+  void SetSeamlessMode(bool v) { FSeamlessMode = v; }
+  bool ShowClock() const { return FShowClock; }
+  void SetShowClock(bool v) { FShowClock = v; }
+  int MasterSpeed() const { return FMasterSpeed; }
+  void SetMasterSpeed(int v) { FMasterSpeed = v; }
+
+  // Which kernel renders the water and on how many threads (tests and benchmarks).
+  TWaveRenderer& WaveRenderer() { return FWaveRenderer; }
+
+  // The current phase of layer i in degrees.
+  int32_t Counter(int i) const { return int32_t(FCounter[size_t(i)]); }
+
+private:
+  void TakeMaskRows();
+  int MaskLayer(int x, int y) const;
+  TWaveFrame MakeFrame() const;
+  void RequireProject() const;
+  void CheckBuffers() const;
+
+  int FHeight = 0, FWidth = 0;
+  std::array<uint32_t, 9> FCounter{};  // wraps as the design's 32-bit Integer
+  TBitmap32* FImage = nullptr;
+  std::unique_ptr<TBitmap32> FImgMirror;
+  TBitmap32* FMask = nullptr;
+  std::unique_ptr<TBitmap32> FResult;
+  std::unique_ptr<TBitmap32> FAdvResult;
+  int FMasterSpeed = 0;
+  std::vector<const TColor32*> FMaskBuff;
+  std::vector<int16_t> FMaskBuff2;  // H rows of W, one spare entry at the end for the kernel
+  std::vector<const TColor32*> FImgBuff;
+  std::vector<TColor32*> FMirrorBuff;
+  std::array<std::vector<int32_t>, 9> FRandBuff;
+  TArrWaveParam FWaveParams{};
+  std::array<int32_t, 9> FSMaskY{}, FEMaskY{};
+  TProject* FProject = nullptr;
+  int FDeg = 0;
+  bool FMirror = false;
+  TAnimObjects* FObjects = nullptr;
+  uint32_t FTick = 0;
+  bool FUseTimer = true;
+  bool FSeamlessMode = false;
+  bool FObjectEnabled = true;
+  std::array<double, 361> FArrCos{};
+  uint32_t FDegCounter = 0;
+  std::unique_ptr<TClock> FClock;
+  bool FShowClock = false;
+
+  int FMaskWidth = 0, FMaskHeight = 0;  // the mask's size when its rows were taken
+  std::vector<int16_t> FRowLayer;      // row summaries of the layer map for the fast kernel
+  std::vector<int32_t> FRowRunStart;
+  TWaveRenderer FWaveRenderer;
+};

@@ -1,0 +1,57 @@
+#pragma once
+// Falling rain streaks over a 32-bit bitmap, one step per call, in a free layout or in a
+// looping one that repeats after FrameCount frames (for looping GIF files).
+#include <cstdint>
+#include <vector>
+
+#include "engine/uWeatherCommon.h"
+#include "platform/Bitmap32.h"
+
+struct TRainRec {
+  double X = 0;  // upper end of the streak
+  double Y = 0;
+  int32_t Distance = 0;  // class 2 … 4: faster, longer, brighter and more opaque upwards
+  int32_t Length = 0;    // length factor 1 … 4
+  double DirY = 0;       // rows per frame in the looping layout
+};
+
+class TRain {
+public:
+  // Longest streak length in tenths; longer values from a scene are taken as this.
+  static constexpr int32_t MaxMasterLength = 1000;
+
+  int32_t RainCount() const { return FRainCount; }
+  // Clamped to 0 … 1000; the drops are laid out anew only by Init.
+  void SetRainCount(int64_t count) { FRainCount = ClampWeatherCount(count); }
+  TBitmap32* Bitmap() const { return FBitmap; }
+  void SetBitmap(TBitmap32* bitmap) { FBitmap = bitmap; }  // not owned
+  int32_t Speed() const { return FSpeed; }
+  void SetSpeed(int32_t index) { FSpeed = index; }  // clamped into SpeedTable when used
+  const std::vector<TRainRec>& Drops() const { return FRain; }
+
+  // Lays out RainCount drops over the bitmap's current size.
+  void Init();
+  // Moves every drop one step and draws all of them into the bitmap.
+  void RenderRain();
+
+  int32_t RenderTime = 0;    // milliseconds since the previous frame
+  int32_t Direction = 0;     // degrees: 90 straight down, below slanting right, above left
+  int32_t MasterSpeed = 0;   // percent
+  int32_t MasterLength = 0;  // streak length in tenths, clamped to 0 … MaxMasterLength
+  int32_t Opacity = 0;       // tenths
+  bool UseTimer = true;
+  bool SeamlessMode = false;
+  int32_t FrameCount = 36;  // frames per loop in the looping layout
+
+private:
+  void InitFree();
+  void InitLooping();
+  void MoveDrop(TRainRec& drop, double t, double slant, bool closingLoop, int w, int h);
+  void DrawDrop(const TRainRec& drop, double slant);
+
+  int32_t FRainCount = 0;
+  TBitmap32* FBitmap = nullptr;
+  std::vector<TRainRec> FRain;
+  int32_t FSpeed = 2;
+  TWeatherLoop FLoop;
+};

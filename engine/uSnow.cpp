@@ -1,0 +1,133 @@
+#include "engine/uSnow.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Rounding.h"
+#include "platform/SystemClock.h"
+
+void TSnow::SetSnowSize(int64_t size) {
+  FSnowsize = static_cast<int32_t>(std::clamp<int64_t>(size, 1, MaxSnowSize));
+}
+
+void TSnow::Init() {
+  FLoop.Start(FBitmap, FrameCount, SeamlessMode, FSnowCount);
+  FSnow.assign(static_cast<size_t>(FSnowCount), TSnowRec{});
+  if (SeamlessMode)
+    InitLooping();
+  else
+    InitFree();
+}
+
+void TSnow::InitFree() {
+  const int w = FLoop.Width(), h = FLoop.Height();
+  for (TSnowRec& flake : FSnow) {
+    flake.X = Random(w);
+    flake.Y = Random(h);
+    flake.DirX = 1 - Random(3);
+    flake.Distance = Random(3) + FSnowsize;
+  }
+}
+
+void TSnow::InitLooping() {
+  const int w = FLoop.Width(), band = FLoop.Band();
+  for (int j = 0; j < FLoop.Groups(); ++j) {
+    const double x = FLoop.ColumnX(j);
+    const int y0 = Random(band);
+    const int k = w <= 100 ? 2 : w < 200 ? 2 + j % 2 : 2 + j % 3;
+    const int m = 1 << (k - 2);
+    // Wide bitmaps fall at half speed, but never less than one band per loop: half a band
+    // would leave the column shifted when the loop starts again.
+    const double dirY = (w < 200 ? m : std::max(m / 2, 1)) * FLoop.StepY();
+    for (int l = 0; l < 3; ++l) {
+      TSnowRec& flake = FSnow[static_cast<size_t>(j * 3 + l)];
+      flake.X = x;
+      flake.Y = l * band + y0;
+      flake.DirX = 0;
+      flake.DirY = dirY;
+      flake.Distance = k;
+    }
+  }
+}
+
+void TSnow::RenderSnow() {
+  if (!FBitmap || FBitmap->Empty()) return;
+  const int w = FBitmap->Width();
+  const int h = FBitmap->Height();
+  const double t = WeatherUnitStep(UseTimer, RenderTime, 70, FSpeed, MasterSpeed);
+  const bool closingLoop = SeamlessMode && FLoop.NextFrame();
+  for (TSnowRec& flake : FSnow) MoveFlake(flake, t, closingLoop, w, h);
+  for (const TSnowRec& flake : FSnow) DrawFlake(Round(flake.X), Round(flake.Y), flake.Distance);
+}
+
+void TSnow::MoveFlake(TSnowRec& flake, double t, bool closingLoop, int w, int h) {
+  if (SeamlessMode) {
+    flake.Y = FLoop.Fall(flake.Y, flake.DirY, closingLoop);
+  } else {
+    flake.Y += flake.Distance * t;
+    flake.X += flake.DirX * t;
+    if (Random(20) == 0) flake.Distance += Random(3) - 1;
+  }
+  if (flake.X < 0)
+    flake.X = w + Random(50);
+  else if (flake.X > w)
+    flake.X = -Random(50);
+  if (!SeamlessMode) flake.Distance = std::max(flake.Distance, FSnowsize - 2);
+  flake.Distance = std::min(flake.Distance, FSnowsize);
+  if (!SeamlessMode && flake.Y > h - 1) flake.Y = -Random(100);
+}
+
+void TSnow::Blend(int64_t x, int64_t y, TColor32 c) {
+  FBitmap->BlendPixelS(static_cast<int>(x), static_cast<int>(y), c);
+}
+
+void TSnow::DrawFlake(int64_t px, int64_t py, int32_t a) {
+  // No flake reaches further than MaxSnowSize from its centre; beyond that nothing shows.
+  if (px < -MaxSnowSize || py < -MaxSnowSize || px > FBitmap->Width() + MaxSnowSize ||
+      py > FBitmap->Height() + MaxSnowSize)
+    return;
+  // Only the looping layout puts flakes more than two classes below the snow size; they take
+  // the look of a flake two classes below rather than fading out to nothing.
+  const int64_t smaller = std::min(FSnowsize - a, 2);
+  const TColor32 main = Grey32(255, WeatherAlpha(250 - 60 * smaller, Opacity));
+  const TColor32 edge = Grey32(255, WeatherAlpha(180 - 60 * smaller, Opacity));
+  Blend(px, py, main);
+  if (a == 2) {
+    const TColor32 side = Grey32(255, WeatherAlpha(80, Opacity));
+    Blend(px + 1, py, side);
+    Blend(px, py + 1, side);
+  } else if (a == 3) {
+    const TColor32 side = Grey32(255, WeatherAlpha(200, Opacity));
+    const TColor32 corner = Grey32(255, WeatherAlpha(60, Opacity));
+    Blend(px - 1, py, side);
+    Blend(px, py - 1, side);
+    Blend(px + 1, py, side);
+    Blend(px, py + 1, side);
+    Blend(px - 1, py - 1, corner);
+    Blend(px - 1, py + 1, corner);
+    Blend(px + 1, py - 1, corner);
+    Blend(px + 1, py + 1, corner);
+  } else if (a == 4) {
+    static constexpr int Block[11][2] = {{-1, 0}, {-1, 1}, {0, -1}, {0, 1}, {0, 2}, {1, -1},
+                                         {1, 0},  {1, 1},  {1, 2},  {2, 0}, {2, 1}};
+    for (const auto& d : Block) Blend(px + d[0], py + d[1], main);
+  } else if (a > 4) {
+    DrawBall(static_cast<int>(px), static_cast<int>(py), a / 2, edge);
+    DrawBall(static_cast<int>(px), static_cast<int>(py), a / 2 - 1, main);
+  }
+}
+
+void TSnow::DrawBall(int px, int py, int radius, TColor32 Col) {
+  if (!FBitmap || FBitmap->Empty() || radius < 0) return;
+  const int64_t h = FBitmap->Height();
+  auto span = [&](int64_t i, int64_t row) {
+    const int64_t half = Round(std::sqrt(static_cast<double>(int64_t(radius) * radius - i * i)));
+    FBitmap->BlendHorzLineS(ClampToInt32(px - half), static_cast<int>(row),
+                            ClampToInt32(px + half), Col);
+  };
+  // Only the rows inside the bitmap are visited, so a far-off or huge disc costs nothing.
+  for (int64_t i = std::max<int64_t>(0, -int64_t(py)); i <= std::min<int64_t>(radius, h - 1 - py); ++i)
+    span(i, py + i);
+  for (int64_t i = std::max<int64_t>(1, py - h + 1); i <= std::min<int64_t>(radius, py); ++i)
+    span(i, py - i);
+}

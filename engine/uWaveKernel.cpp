@@ -1,0 +1,461 @@
+#include "engine/uWaveKernel.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "engine/uWorkerPool.h"
+#include "platform/Rounding.h"
+
+namespace {
+
+int64_t Clamp64(int64_t v, int64_t lo, int64_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+int64_t AbsRemainder(const TWaveLayer& l) { return l.Remainder < 0 ? -int64_t(l.Remainder) : l.Remainder; }
+
+// The per-pixel vertical wave of Directions 2 to 5, xx counted from the edge the wave runs from.
+int64_t PixelWave(const TWaveFrame& f, const TWaveLayer& l, const TWaveRowValues& v, int xx, int y) {
+  const double t =
+      double(xx) * v.F / 2 * (double(f.H) - double(y) / 2) / double(f.H) + double(l.Counter);
+  return Round(TableCos(f.CosTable, Round(t) % AbsRemainder(l)) * v.A);
+}
+
+inline void RenderWavePixel(const TWaveFrame& f, const TWaveRowValues* values, int y, int x) {
+  const int16_t* map = f.LayerMap;
+  const size_t w = size_t(f.W);
+  const int L = map[size_t(y) * w + size_t(x)];
+  if (L < 0) return;
+  const TWaveLayer& l = f.Layers[size_t(L)];
+  const TWaveRowValues& v = values[L];
+  const int d = l.Direction;
+  const int64_t r = l.Rand[x];
+  const int64_t rowShift = d < 2 ? r : 0;
+  int64_t srcY;
+  if (l.Vertical) {
+    int64_t V = v.V;
+    if (d == 3 || d == 4) V = PixelWave(f, l, v, x, y);
+    else if (d == 2 || d == 5) V = PixelWave(f, l, v, f.W - 1 - x, y);
+    srcY = y + V - rowShift;
+  } else {
+    srcY = y - r;
+  }
+  srcY = Clamp64(srcY, 0, f.H - 1);
+  const int64_t dstY = Clamp64(y - rowShift, 0, f.H - 1);
+  int64_t srcX = x;
+  if (l.Horizontal) srcX = Clamp64(x - v.S, 0, f.W - 1);
+  if (map[size_t(dstY) * w + size_t(srcX)] == L && map[size_t(srcY) * w + size_t(srcX)] == L)
+    f.Result[size_t(dstY) * w + size_t(x)] = f.Sample[srcY][srcX];
+}
+
+}  // namespace
+
+TWaveRowSetup::TWaveRowSetup(const TWaveFrame& frame) : FFrame(frame) {
+  for (size_t i = 0; i < WaveLayerCount; ++i) {
+    const TWaveLayer& l = frame.Layers[i];
+    FA[i] = l.Amp;
+    FF[i] = l.Freq / (360.0 / l.Remainder);
+    if (!l.Perspective) continue;
+    FA[i] = 0;
+    const int64_t n = int64_t(l.EMaskY) - l.SMaskY;
+    FAStep[i] = n != 0 ? l.Amp / double(n) : l.Amp;
+    FFStep[i] = n != 0 ? FF[i] / double(n) : FF[i];
+  }
+}
+
+void TWaveRowSetup::Row(int y, TWaveRowValues* values) {
+  const int h = FFrame.H;
+  for (size_t i = 0; i < WaveLayerCount; ++i) {
+    const TWaveLayer& l = FFrame.Layers[i];
+    if (y < l.SMaskY || y > l.EMaskY) continue;
+    if (l.Perspective) {
+      FA[i] = FA[i] + FAStep[i];
+      FF[i] = FF[i] - 0.8 * FFStep[i];
+    }
+    const int64_t p = Round(double(h - y) * FF[i] * 360 / double(h) + double(l.Counter));
+    TWaveRowValues& v = values[i];
+    v.A = FA[i];
+    v.F = FF[i];
+    v.V = Round(TableCos(FFrame.CosTable, p % AbsRemainder(l)) * FA[i]);
+    v.S = Round(TableCos(FFrame.CosTable, p % 360) * FA[i]);
+  }
+}
+
+void RenderWaveRow(const TWaveFrame& frame, const TWaveRowValues* values, int y, int x0, int x1) {
+  for (int x = x0; x < x1; ++x) RenderWavePixel(frame, values, y, x);
+}
+
+void SummariseRows(const int16_t* map, int w, int h, std::vector<int16_t>& rowLayer,
+                   std::vector<int32_t>& runStart) {
+  rowLayer.assign(size_t(h), -1);
+  runStart.assign(size_t(h), 0);
+  for (int y = 0; y < h; ++y) {
+    const int16_t* row = map + size_t(y) * size_t(w);
+    const int16_t first = w > 0 ? row[0] : -1;
+    const bool same = std::all_of(row, row + w, [&](int16_t v) { return v == first; });
+    rowLayer[size_t(y)] = same ? first : int16_t(-2);
+    runStart[size_t(y)] = y > 0 && rowLayer[size_t(y)] == rowLayer[size_t(y) - 1]
+                              ? runStart[size_t(y) - 1]
+                              : y;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fast kernel. Rows that lie wholly in one layer, and whose every row read or written does too,
+// need no layer checks: a row-wide wave becomes a row copy, other waves a loop without checks.
+// Other rows go in blocks of eight pixels; a block that mixes layers takes the reference rule.
+// Index arithmetic is vectorised (AVX2); the irregular reads are scalar, which beats the
+// processor's gathers. All vector arithmetic is 32-bit: displacements are clamped to ±2^29 and
+// random offsets stay below 2^28 (frames with larger offsets take the plain path), which
+// leaves every clamped row and column exactly as the 64-bit rule gives it.
+namespace {
+
+constexpr int32_t MaxVectorShift = 1 << 29;
+constexpr int32_t MaxVectorRand = 1 << 28;
+constexpr double MaxVectorPhase = 1125899906842624.0;  // 2^50: quotients below stay exact
+
+int32_t ClampShift(int64_t v) { return int32_t(Clamp64(v, -MaxVectorShift, MaxVectorShift)); }
+int ClampRow(int64_t v, int h) { return int(Clamp64(v, 0, h - 1)); }
+
+// A layer's constants for one row of the fast kernel.
+struct TFastLayer {
+  bool PixelWave = false;  // vertical wave computed per pixel (Directions 2 to 5)
+  bool FromRight = false;  // the pixel wave counts columns from the right edge
+  bool RandSrc = false;    // the random offset moves the source row
+  bool RandDst = false;    // … and the destination row
+  bool Horizontal = false;
+  int32_t VRow = 0;    // row displacement, clamped
+  int32_t VBound = 0;  // bound of |V| for a pixel wave
+  int32_t S = 0;       // horizontal sway, clamped
+  int32_t MaxRand = 0;
+  const int32_t* Rand = nullptr;
+  double F = 0, A = 0, C = 0, R = 360, InvR = 1.0 / 360;
+};
+
+TFastLayer FastLayer(const TWaveLayer& l, const TWaveRowValues& v) {
+  TFastLayer p;
+  const int d = l.Direction;
+  p.PixelWave = l.Vertical && d >= 2 && d <= 5;
+  p.FromRight = d == 2 || d == 5;
+  const bool uses = l.MaxRand > 0;
+  p.RandSrc = uses && (!l.Vertical || d < 2);
+  p.RandDst = uses && d < 2;
+  p.Horizontal = l.Horizontal;
+  p.VRow = l.Vertical ? ClampShift(v.V) : 0;
+  p.VBound = int32_t(std::min(std::ceil(std::fabs(v.A)), double(MaxVectorShift)));
+  p.S = l.Horizontal ? ClampShift(v.S) : 0;
+  p.MaxRand = l.MaxRand;
+  p.Rand = l.Rand;
+  p.F = v.F;
+  p.A = v.A;
+  p.C = double(l.Counter);
+  p.R = double(AbsRemainder(l));
+  p.InvR = 1.0 / p.R;
+  return p;
+}
+
+// The rows that pixels of row y with layer p may read or write, as a closed range.
+std::pair<int, int> RowWindow(const TFastLayer& p, int y, int h) {
+  int64_t lo = y, hi = y;
+  if (p.PixelWave) {
+    lo = std::min<int64_t>(lo, int64_t(y) - p.VBound);
+    hi = std::max<int64_t>(hi, int64_t(y) + p.VBound);
+  } else {
+    const int64_t src = int64_t(y) + p.VRow;
+    lo = std::min(lo, src - (p.RandSrc ? p.MaxRand : 0));
+    hi = std::max(hi, src);
+  }
+  if (p.RandDst) lo = std::min<int64_t>(lo, int64_t(y) - p.MaxRand);
+  return {ClampRow(lo, h), ClampRow(hi, h)};
+}
+
+#define VP_AVX2 __attribute__((target("avx2")))
+
+VP_AVX2 inline __m256i Clamp8(__m256i v, __m256i lo, __m256i hi) {
+  return _mm256_min_epi32(_mm256_max_epi32(v, lo), hi);
+}
+
+// a rem m for whole numbers 0 <= a < 2^50 and m >= 1 held in doubles: the quotient from the
+// reciprocal is off by at most one, which the two corrections take back.
+VP_AVX2 inline __m256d RemPd(__m256d a, __m256d m, __m256d invM) {
+  const __m256d q = _mm256_floor_pd(_mm256_mul_pd(a, invM));
+  __m256d r = _mm256_sub_pd(a, _mm256_mul_pd(q, m));
+  r = _mm256_add_pd(r, _mm256_and_pd(_mm256_cmp_pd(r, _mm256_setzero_pd(), _CMP_LT_OQ), m));
+  r = _mm256_sub_pd(r, _mm256_and_pd(_mm256_cmp_pd(r, m, _CMP_GE_OQ), m));
+  return r;
+}
+
+// Four pixel waves; false when a phase is too large for the double path.
+VP_AVX2 inline bool PixelWave4(const TWaveFrame& f, const TFastLayer& p, __m128i xx, double k,
+                               __m128i& out) {
+  __m256d t = _mm256_mul_pd(_mm256_cvtepi32_pd(xx), _mm256_set1_pd(p.F));
+  t = _mm256_mul_pd(t, _mm256_set1_pd(0.5));  // the same double as t / 2
+  t = _mm256_mul_pd(t, _mm256_set1_pd(k));
+  t = _mm256_div_pd(t, _mm256_set1_pd(double(f.H)));
+  t = _mm256_add_pd(t, _mm256_set1_pd(p.C));
+  const __m256d phase = _mm256_round_pd(t, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+  // |phase rem R| rem 360 = (|phase| rem R) rem 360 for truncating remainders.
+  const __m256d a = _mm256_andnot_pd(_mm256_set1_pd(-0.0), phase);
+  if (_mm256_movemask_pd(_mm256_cmp_pd(a, _mm256_set1_pd(MaxVectorPhase), _CMP_LT_OQ)) != 0xF)
+    return false;
+  __m256d m = RemPd(a, _mm256_set1_pd(p.R), _mm256_set1_pd(p.InvR));
+  if (p.R > 360) m = RemPd(m, _mm256_set1_pd(360.0), _mm256_set1_pd(1.0 / 360));
+  alignas(16) int32_t idx[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(idx), _mm256_cvttpd_epi32(m));
+  const double* cosTable = f.CosTable;
+  const __m256d c =
+      _mm256_setr_pd(cosTable[idx[0]], cosTable[idx[1]], cosTable[idx[2]], cosTable[idx[3]]);
+  __m256d v = _mm256_round_pd(_mm256_mul_pd(c, _mm256_set1_pd(p.A)),
+                              _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+  v = _mm256_min_pd(_mm256_max_pd(v, _mm256_set1_pd(-MaxVectorShift)),
+                    _mm256_set1_pd(MaxVectorShift));
+  out = _mm256_cvtpd_epi32(v);
+  return true;
+}
+
+// Eight pixel waves from column x; false when the double path cannot take them.
+VP_AVX2 inline bool PixelWave8(const TWaveFrame& f, const TFastLayer& p, int x, double k,
+                               __m256i& v) {
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i xx = p.FromRight ? _mm256_sub_epi32(_mm256_set1_epi32(f.W - 1 - x), lane)
+                                 : _mm256_add_epi32(_mm256_set1_epi32(x), lane);
+  __m128i lo = _mm_setzero_si128(), hi = _mm_setzero_si128();
+  const bool okLo = PixelWave4(f, p, _mm256_castsi256_si128(xx), k, lo);
+  const bool okHi = PixelWave4(f, p, _mm256_extracti128_si256(xx, 1), k, hi);
+  if (!okLo || !okHi) return false;
+  v = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+  return true;
+}
+
+VP_AVX2 inline __m256i LoadLayers(const int16_t* p) {
+  return _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+VP_AVX2 inline void BlendStore(TColor32* dst, __m256i pixels, __m256i mask) {
+  __m256i* p = reinterpret_cast<__m256i*>(dst);
+  _mm256_storeu_si256(p, _mm256_blendv_epi8(_mm256_loadu_si256(p), pixels, mask));
+}
+
+// One row of a layer whose rows read and written all lie wholly in it, moved as a whole:
+// a copy of the source row, shifted sideways by S with the edge columns repeated.
+void CopyRow(const TWaveFrame& f, const TFastLayer& p, int y, int x0, int x1) {
+  const size_t w = size_t(f.W);
+  const TColor32* src = f.Sample[ClampRow(int64_t(y) + p.VRow, f.H)];
+  TColor32* dst = f.Result + size_t(y) * w;
+  const int s = p.S;
+  // Columns x with 0 <= x - s <= W - 1 copy straight; the others repeat an edge column.
+  const int lo = std::clamp(s, x0, x1), hi = std::clamp(int(std::min<int64_t>(int64_t(f.W) - 1 + s + 1, x1)), lo, x1);
+  std::fill(dst + x0, dst + lo, src[0]);
+  std::copy(src + (lo - s), src + (hi - s), dst + lo);
+  std::fill(dst + hi, dst + x1, src[w - 1]);
+}
+
+// A row's moves, worked out block by block and carried out afterwards: per column the index
+// of the source pixel, of the destination pixel and of the layer entry that the destination
+// row must hold, and the column's layer (-1: nothing to do). Reading the indices back only
+// once the whole row is worked out keeps the scalar loads clear of the vector stores.
+struct TRowMoves {
+  std::vector<int32_t> From, To, Check;
+  std::vector<int16_t> Layer;
+  explicit TRowMoves(int width)
+      : From(size_t(width)), To(size_t(width)), Check(size_t(width)), Layer(size_t(width), -1) {}
+};
+
+VP_AVX2 inline void Store8(int32_t* to, __m256i value) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), value);
+}
+
+// Works out the moves of eight pixels of layer L from column x (offset i in the row's moves);
+// `active` marks the pixels of the layer. False when the block must take the plain rule.
+VP_AVX2 bool LayerBlockMoves(const TWaveFrame& f, const TFastLayer& p, int L, __m128i active,
+                             int y, int x, double k, TRowMoves& moves, size_t i) {
+  const int w = f.W;
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i yv = _mm256_set1_epi32(y);
+  const __m256i hMax = _mm256_set1_epi32(f.H - 1);
+  const __m256i wv = _mm256_set1_epi32(w);
+  const __m256i xv = _mm256_add_epi32(_mm256_set1_epi32(x), lane);
+
+  const __m256i r = p.RandSrc || p.RandDst
+                        ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p.Rand + x))
+                        : zero;
+  __m256i v;
+  if (!p.PixelWave) v = _mm256_set1_epi32(p.VRow);
+  else if (!PixelWave8(f, p, x, k, v)) return false;
+  __m256i srcY = _mm256_add_epi32(yv, v);
+  if (p.RandSrc) srcY = _mm256_sub_epi32(srcY, r);
+  srcY = Clamp8(srcY, zero, hMax);
+  const __m256i dstY = p.RandDst ? Clamp8(_mm256_sub_epi32(yv, r), zero, hMax) : yv;
+  const __m256i srcX =
+      p.Horizontal ? Clamp8(_mm256_sub_epi32(xv, _mm256_set1_epi32(p.S)), zero,
+                            _mm256_set1_epi32(w - 1))
+                   : xv;
+  const __m256i dstRow = _mm256_mullo_epi32(dstY, wv);
+  Store8(moves.From.data() + i, _mm256_add_epi32(_mm256_mullo_epi32(srcY, wv), srcX));
+  Store8(moves.Check.data() + i, _mm256_add_epi32(dstRow, srcX));
+  Store8(moves.To.data() + i, _mm256_add_epi32(dstRow, xv));
+  const __m128i layer = _mm_blendv_epi8(_mm_set1_epi16(-1), _mm_set1_epi16(int16_t(L)), active);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(moves.Layer.data() + i), layer);
+  return true;
+}
+
+// Eight pixels of a row that mixes layers or holds water only in part: a block of one layer
+// that reads one source row is done at once with contiguous loads, other blocks of one layer
+// get their moves, blocks of several layers take the plain rule.
+VP_AVX2 void MixedBlock(const TWaveFrame& f, const TWaveRowValues* values, const TFastLayer* layers,
+                        int y, int x, double k, TRowMoves& moves, size_t i) {
+  const int w = f.W;
+  const int16_t* map = f.LayerMap;
+  const size_t rowStart = size_t(y) * size_t(w);
+  const __m128i m16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(map + rowStart + x));
+  const int L = _mm_extract_epi16(_mm_minpos_epu16(m16), 0);  // -1 reads as 0xFFFF
+  if (L == 0xFFFF) return;
+  const __m128i isL = _mm_cmpeq_epi16(m16, _mm_set1_epi16(int16_t(L)));
+  const __m128i isNone = _mm_cmpeq_epi16(m16, _mm_set1_epi16(-1));
+  if (_mm_movemask_epi8(_mm_or_si128(isL, isNone)) != 0xFFFF) {
+    RenderWaveRow(f, values, y, x, x + 8);
+    return;
+  }
+  const TFastLayer& p = layers[L];
+  if (!p.PixelWave && !p.RandSrc && !p.RandDst) {
+    const int sy = ClampRow(int64_t(y) + p.VRow, f.H);
+    const int sx = x - p.S;
+    if (sx >= 0 && sx + 7 <= w - 1) {
+      const __m256i layer = _mm256_set1_epi32(L);
+      __m256i ok = _mm256_cvtepi16_epi32(isL);
+      if (p.S != 0)
+        ok = _mm256_and_si256(ok, _mm256_cmpeq_epi32(LoadLayers(map + rowStart + sx), layer));
+      const size_t src = size_t(sy) * size_t(w) + size_t(sx);
+      ok = _mm256_and_si256(ok, _mm256_cmpeq_epi32(LoadLayers(map + src), layer));
+      if (_mm256_testz_si256(ok, ok)) return;
+      const __m256i pixels =
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f.Sample[0] + src));
+      BlendStore(f.Result + rowStart + x, pixels, ok);
+      return;
+    }
+  }
+  if (!LayerBlockMoves(f, p, L, isL, y, x, k, moves, i)) RenderWaveRow(f, values, y, x, x + 8);
+}
+
+// Carries out a row's moves; `checked` when the rows read and written still need their layer
+// checks. Every entry is reset for the next row.
+void ApplyMoves(const TWaveFrame& f, TRowMoves& moves, size_t count, bool checked) {
+  const int16_t* map = f.LayerMap;
+  const TColor32* sample = f.Sample[0];
+  TColor32* result = f.Result;
+  for (size_t i = 0; i < count; ++i) {
+    const int L = moves.Layer[i];
+    if (L < 0) continue;
+    moves.Layer[i] = -1;
+    const int32_t from = moves.From[i];
+    if (checked && (map[moves.Check[i]] != L || map[from] != L)) continue;
+    result[moves.To[i]] = sample[from];
+  }
+}
+
+VP_AVX2 void RenderStripAvx2(const TWaveFrame& f, const TWaveRowValues* rows, int x0, int x1) {
+  std::array<TFastLayer, WaveLayerCount> layers;
+  TRowMoves moves(x1 - x0);
+  const __m128i all = _mm_set1_epi16(-1);
+  for (int y = 0; y < f.H; ++y) {
+    const int rowLayer = f.RowLayer[y];
+    if (rowLayer == -1) continue;  // no water in this row
+    const TWaveRowValues* values = rows + size_t(y) * WaveLayerCount;
+    for (size_t i = 0; i < WaveLayerCount; ++i) {
+      const TWaveLayer& l = f.Layers[i];
+      if (y >= l.SMaskY && y <= l.EMaskY) layers[i] = FastLayer(l, values[i]);
+    }
+    const double k = double(f.H) - double(y) / 2;
+    int x = x0;
+    bool checked = true;
+    if (rowLayer >= 0) {
+      const TFastLayer& p = layers[size_t(rowLayer)];
+      const auto [lo, hi] = RowWindow(p, y, f.H);
+      checked = !(f.RowLayer[hi] == rowLayer && f.RowRunStart[hi] <= lo);
+      if (!checked && !p.PixelWave && !p.RandSrc && !p.RandDst) {
+        CopyRow(f, p, y, x0, x1);
+        continue;
+      }
+      for (; x + 8 <= x1; x += 8)
+        if (!LayerBlockMoves(f, p, rowLayer, all, y, x, k, moves, size_t(x - x0)))
+          RenderWaveRow(f, values, y, x, x + 8);
+    } else {
+      for (; x + 8 <= x1; x += 8) MixedBlock(f, values, layers.data(), y, x, k, moves, size_t(x - x0));
+    }
+    ApplyMoves(f, moves, size_t(x - x0), checked);
+    RenderWaveRow(f, values, y, x, x1);
+  }
+}
+
+void RenderStripPlain(const TWaveFrame& f, const TWaveRowValues* rows, int x0, int x1) {
+  for (int y = 0; y < f.H; ++y) RenderWaveRow(f, rows + size_t(y) * WaveLayerCount, y, x0, x1);
+}
+
+bool VectorSafe(const TWaveFrame& f) {
+  if (!f.RowLayer || !f.RowRunStart) return false;
+  for (const TWaveLayer& l : f.Layers)
+    if (l.MaxRand >= MaxVectorRand) return false;
+  for (int y = 0; y < f.H; ++y)
+    if (f.Sample[y] != f.Sample[0] + size_t(y) * size_t(f.W)) return false;
+  return true;
+}
+
+bool HaveAvx2() {
+  static const bool have = __builtin_cpu_supports("avx2");
+  return have;
+}
+
+}  // namespace
+
+TWaveRenderer::TWaveRenderer()
+    : FThreadCount(std::clamp(int(std::thread::hardware_concurrency()), 1, 8)) {}
+
+TWaveRenderer::~TWaveRenderer() = default;
+
+void TWaveRenderer::SetThreadCount(int threads) {
+  threads = std::max(threads, 1);
+  if (threads == FThreadCount) return;
+  FThreadCount = threads;
+  FPool.reset();
+}
+
+void TWaveRenderer::Render(const TWaveFrame& frame) {
+  if (frame.W <= 0 || frame.H <= 0) return;
+  if (FKernel == TWaveKernel::Fast) {
+    RenderFast(frame);
+    return;
+  }
+  std::array<TWaveRowValues, WaveLayerCount> values{};
+  TWaveRowSetup setup(frame);
+  for (int y = 0; y < frame.H; ++y) {
+    setup.Row(y, values.data());
+    RenderWaveRow(frame, values.data(), y, 0, frame.W);
+  }
+}
+
+void TWaveRenderer::RenderFast(const TWaveFrame& frame) {
+  const int w = frame.W, h = frame.H;
+  FRowValues.assign(size_t(h) * WaveLayerCount, TWaveRowValues{});
+  TWaveRowSetup setup(frame);
+  for (int y = 0; y < h; ++y) setup.Row(y, FRowValues.data() + size_t(y) * WaveLayerCount);
+
+  const bool vector = FUseSimd && HaveAvx2() && VectorSafe(frame);
+  // Column strips of at least 64 columns on 8-column bounds, so that no block is shared.
+  constexpr int64_t MinThreadedPixels = 1 << 16;
+  int strips = 1;
+  if (FThreadCount > 1 && int64_t(w) * h >= MinThreadedPixels)
+    strips = std::clamp(w / 64, 1, FThreadCount);
+  auto strip = [&](int i) {
+    const int x0 = (w * i / strips) / 8 * 8;
+    const int x1 = i + 1 == strips ? w : (w * (i + 1) / strips) / 8 * 8;
+    if (vector) RenderStripAvx2(frame, FRowValues.data(), x0, x1);
+    else RenderStripPlain(frame, FRowValues.data(), x0, x1);
+  };
+  if (strips == 1) {
+    strip(0);
+    return;
+  }
+  if (!FPool) FPool = std::make_unique<TWorkerPool>(FThreadCount);
+  FPool->Run(strips, strip);
+}

@@ -1,0 +1,114 @@
+#pragma once
+// The water kernels of the renderer. A frame is rendered row by row from the top: at each row
+// every layer whose band holds the row gets its wave values, then every pixel of a wave layer
+// in that row is moved by its layer's wave. The reference kernel does one pixel at a time in
+// the plain order; the fast one works on blocks of eight pixels (AVX2 when the processor has
+// it) and may split the frame into column strips on worker threads. Every write of a pixel
+// stays in the pixel's own column, so strips that keep their rows in ascending order give the
+// reference kernel's frame bit for bit.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/Bitmap32.h"
+
+class TWorkerPool;
+
+inline constexpr int WaveLayerCount = 8;
+
+enum class TWaveKernel { Reference, Fast };
+
+// One layer as a frame reads it. Values come from files, so the set-up has made them safe:
+// Remainder is |Remainder| and never 0, Rand holds W offsets of 0 or more.
+struct TWaveLayer {
+  int32_t Amp = 0;
+  int32_t Freq = 0;
+  int32_t Direction = 0;
+  bool Horizontal = false;
+  bool Vertical = false;
+  bool Perspective = false;
+  int64_t Remainder = 360;
+  int32_t Counter = 0;  // phase in degrees
+  int32_t SMaskY = 50000, EMaskY = 0;
+  const int32_t* Rand = nullptr;
+  int32_t MaxRand = 0;  // the largest entry of Rand
+};
+
+// A layer's wave values at one row: amplitude and frequency after the perspective step, the
+// vertical and the horizontal displacement.
+struct TWaveRowValues {
+  double A = 0;
+  double F = 0;
+  int64_t V = 0;
+  int64_t S = 0;
+};
+
+// Everything one frame reads and the frame it writes.
+struct TWaveFrame {
+  int W = 0, H = 0;
+  const int16_t* LayerMap = nullptr;        // H rows of W entries (plus one spare): layer or -1
+  const TColor32* const* Sample = nullptr;  // H row pointers into one W x H bitmap
+  TColor32* Result = nullptr;               // W x H, rows contiguous
+  const double* CosTable = nullptr;         // 361 entries: cos of 0 … 360 degrees
+  // Row summaries from SummariseRows, for the fast kernel.
+  const int16_t* RowLayer = nullptr;
+  const int32_t* RowRunStart = nullptr;
+  std::array<TWaveLayer, WaveLayerCount> Layers;
+};
+
+// cos(v degrees) from the table: |v rem 360| indexes it.
+inline double TableCos(const double* table, int64_t v) {
+  const int64_t i = v % 360;
+  return table[i < 0 ? -i : i];
+}
+
+// The running per-row set-up of a frame: current amplitude and frequency per layer, the
+// perspective steps, and each row's phase and displacements.
+class TWaveRowSetup {
+public:
+  explicit TWaveRowSetup(const TWaveFrame& frame);
+  // Advances the layers whose band holds row y (rows must come in ascending order) and writes
+  // their values into values[0..7]; the entries of other layers are left as they are.
+  void Row(int y, TWaveRowValues* values);
+
+private:
+  const TWaveFrame& FFrame;
+  std::array<double, WaveLayerCount> FA{}, FF{}, FAStep{}, FFStep{};
+};
+
+// Renders one frame with a kernel; reusable buffers and the worker threads live here.
+class TWaveRenderer {
+public:
+  TWaveRenderer();
+  ~TWaveRenderer();
+
+  TWaveKernel Kernel() const { return FKernel; }
+  void SetKernel(TWaveKernel kernel) { FKernel = kernel; }
+  // Threads the fast kernel may use, the calling one included (at least 1).
+  int ThreadCount() const { return FThreadCount; }
+  void SetThreadCount(int threads);
+  // The fast kernel uses AVX2 when the processor has it; tests switch it off to cover the
+  // portable path.
+  void SetUseSimd(bool on) { FUseSimd = on; }
+
+  void Render(const TWaveFrame& frame);
+
+private:
+  void RenderFast(const TWaveFrame& frame);
+
+  TWaveKernel FKernel = TWaveKernel::Fast;
+  int FThreadCount = 1;
+  bool FUseSimd = true;
+  std::vector<TWaveRowValues> FRowValues;  // H rows of 8 layers
+  std::unique_ptr<TWorkerPool> FPool;
+};
+
+// Per row of the layer map: the layer when every pixel of the row has it (-1 when none is
+// water, -2 for a row of several), and the first row of the run of rows with the same value.
+void SummariseRows(const int16_t* map, int w, int h, std::vector<int16_t>& rowLayer,
+                   std::vector<int32_t>& runStart);
+
+// The reference kernel's pixel rule for row y and columns x0 … x1−1, values as TWaveRowSetup
+// wrote them for that row.
+void RenderWaveRow(const TWaveFrame& frame, const TWaveRowValues* values, int y, int x0, int x1);

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include "engine/uClock.h"
+#include "platform/SystemClock.h"
+
+namespace {
+
+TEST(Clock, TicksOfAClockOnA1024PixelFrame) {
+  // 128 x 128: r = 54, short ticks from 54 to 51, long ticks from 54 to 46; tick 60 points up.
+  TClock clock;
+  clock.Init(128, 128);
+  EXPECT_EQ(clock.Width(), 128);
+  const struct {
+    int tick;
+    TPoint outer, inner;
+  } cases[] = {{60, {64, 10}, {64, 18}},  {15, {118, 64}, {110, 64}}, {30, {64, 118}, {64, 110}},
+               {45, {10, 64}, {18, 64}},  {1, {70, 10}, {69, 13}},    {59, {58, 10}, {59, 13}}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(clock.Number(c.tick), c.outer) << "tick " << c.tick;
+    EXPECT_EQ(clock.Number2(c.tick), c.inner) << "tick " << c.tick;
+  }
+}
+
+TEST(Clock, CornerPositions) {
+  TClock clock;  // 100 x 100 from creation
+  const struct {
+    TClockPosition position;
+    TPoint at;
+  } cases[] = {{cpTopLeft, {10, 10}},
+               {cpTopRight, {690, 10}},
+               {cpBottomLeft, {10, 490}},
+               {cpBottomRight, {690, 490}}};
+  for (const auto& c : cases) {
+    clock.SetPosition(c.position);
+    EXPECT_EQ(clock.GetPosition(800, 600), c.at) << int(c.position);
+  }
+}
+
+TEST(Clock, HandEnds) {
+  // 128 x 128: hands of 51 and 32 pixels. At 3:30:00 the hour hand points at 105 degrees,
+  // the minute hand down, the second hand up; at 0 and 12 o'clock h is 12 (360 degrees, up).
+  const struct {
+    int h, m, s;
+    TPoint hour, minute, second;
+  } cases[] = {{15, 30, 0, {95, 72}, {64, 115}, {64, 13}},
+               {0, 0, 15, {64, 32}, {64, 13}, {115, 64}},
+               {12, 0, 45, {64, 32}, {64, 13}, {13, 64}}};
+  for (const auto& c : cases) {
+    const TClockHands hands = TClock::HandEnds(c.h, c.m, c.s, 128, 128);
+    EXPECT_EQ(hands.Center, (TPoint{64, 64}));
+    EXPECT_EQ(hands.Hour, c.hour) << c.h << ":" << c.m;
+    EXPECT_EQ(hands.Minute, c.minute) << c.h << ":" << c.m;
+    EXPECT_EQ(hands.Second, c.second) << c.h << ":" << c.m;
+  }
+}
+
+TEST(Clock, DrawsTheInjectedTimeOverTheCopiedBackground) {
+  TFakeTimeSource time;
+  TScopedTimeSource scope(time);
+  time.SetTime({2024, 6, 1, 15, 30, 0, 0});
+  TClock clock;
+  clock.Init(128, 128);
+  clock.SetColor(0xFFFFFF);
+  clock.SetTransparency(180);
+  TBitmap32 frame(300, 200);
+  frame.Clear(0xFF000040);  // dark blue
+  clock.GetBackground(frame, 100, 50);
+  const TBitmap32& face = clock.result();
+  auto lit = [&](int x, int y) { return (face.Pixel(x, y) & 0x00FF0000) > 0x00800000; };
+  EXPECT_TRUE(lit(64, 100));   // minute hand, straight down
+  EXPECT_TRUE(lit(64, 30));    // second hand, straight up
+  EXPECT_TRUE(lit(80, 68));    // hour hand, towards 105 degrees
+  EXPECT_FALSE(lit(35, 64));   // nothing towards 9 o'clock inside the ticks
+  EXPECT_EQ(face.Pixel(2, 2), 0xFF000040u);  // background outside the face
+  EXPECT_EQ(face.Pixel(64, 64), 0xFFFFFFFFu);  // centre cap in the clock's colour
+
+  // A block partly outside the frame reads black there, never the last drawing.
+  clock.GetBackground(frame, 250, 150);
+  EXPECT_EQ(clock.result().Pixel(120, 5), 0u);
+  EXPECT_EQ(clock.result().Pixel(2, 2), 0xFF000040u);
+}
+
+}  // namespace
