@@ -1,0 +1,344 @@
+#include "player/FVantaplayScr.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+#include "engine/uAnimEngine.h"
+#include "engine/uBVProject.h"
+#include "engine/uClock.h"
+#include "engine/uGraphicUtil.h"
+#include "engine/uResizer.h"
+#include "engine/uSoundEffect.h"
+#include "platform/Application.h"
+#include "platform/Bitmap32.h"
+#include "platform/FileNames.h"
+#include "platform/IniFile.h"
+#include "platform/MusicStream.h"
+#include "platform/SystemClock.h"
+#include "player/FConfig.h"
+#include "player/VantaplayScr.h"
+
+namespace {
+// Pacing and pointer state of the program, as the window's module keeps them.
+uint32_t LastFrameTick = 0;
+bool HaveFrameStamp = false;
+int LastMouseX = -1;
+int LastMouseY = -1;
+int MouseMoveSkip = 5;
+
+constexpr int FormClientWidth = 688;
+constexpr int FormClientHeight = 446;
+
+// A random whole number from the range of two delays, the smaller included, the larger not.
+int64_t RandomDelay(int32_t a, int32_t b) {
+  const int64_t lo = std::min(a, b), hi = std::max(a, b);
+  return lo + Random(static_cast<int>(std::min<int64_t>(hi - lo, INT32_MAX)));
+}
+}  // namespace
+
+TFramePlacement PlaceFrame(bool stretch, bool proportional, int screenW, int screenH, int frameW,
+                           int frameH) {
+  if (stretch && !proportional) return {0, 0};
+  return {(screenW - frameW) / 2, (screenH - frameH) / 2};
+}
+
+uint32_t FrameWait(bool haveStamp, uint32_t lastFrameTick, uint32_t now) {
+  if (!haveStamp) return 0;
+  const uint32_t elapsed = now + 1 - lastFrameTick;  // unsigned: a wrapped tick stays small
+  return elapsed < 33 ? 33 - elapsed : 0;
+}
+
+TfmVantaplayScr::TfmVantaplayScr(std::vector<std::string> args, std::string runningFile,
+                                 unsigned long hostWindow)
+    : FArgs(std::move(args)), FRunningFile(std::move(runningFile)), FHostWindow(hostWindow) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAutoFillBackground(false);
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  FExeMode = hostWindow == 0 && IsWindowMode(FArgs, FRunningFile);
+  if (!FExeMode)
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+  resize(FormClientWidth, FormClientHeight);
+}
+
+TfmVantaplayScr::~TfmVantaplayScr() {
+  FormClose();
+  BmpStretch.reset();
+  if (!FScene.DeleteTempFiles())
+    TApplication::Instance().HandleException(
+        std::runtime_error("Unable to remove directory " + FScene.TempPath()));
+}
+
+bool TfmVantaplayScr::CanPlay() const {
+  return FProject && FWaveGenerator && !FProject->Image().Empty() &&
+         FProject->Mask().Width() == FProject->Image().Width() &&
+         FProject->Mask().Height() == FProject->Image().Height();
+}
+
+void TfmVantaplayScr::LoadProject(const std::string& file) {
+  FScene.Load(file, FRunningFile, *FProject);
+  const TPackageHeader& h = FScene.Header();
+  FMusic = h.Music;
+  FMusicVol = h.MusicVolume;
+  FSoundVol = h.SoundVolume;
+  FMusicFile = FScene.MusicPath();
+}
+
+void TfmVantaplayScr::ReadSettings(int& speed) {
+  TIniFile ini(PlayerSettingsFile(FRunningFile));
+  speed = ini.ReadInteger("Config", "Speed", 100);
+  FStretch = ini.ReadBool("Config", "Stretch", true);
+  FProportional = ini.ReadBool("Config", "Proportional", false);
+  FSound = ini.ReadBool("Config", "Sound", true);
+  FMusic = ini.ReadBool("Config", "Music", FMusic);
+  FShowClock = ini.ReadBool("Config", "ShowClock", false);
+  FClockPosition = ini.ReadInteger("Config", "ClockPos", 1);
+  if (FClockPosition < 0 || FClockPosition > 3) FClockPosition = 1;
+  if (FExeMode) FShowClock = false;
+}
+
+void TfmVantaplayScr::FormShow() {
+  FClosing = false;
+  FSoundEffect = std::make_unique<TSoundEffect>();
+  FProject = std::make_unique<TProject>();
+  LoadProject(SceneFile(FArgs, FRunningFile));
+  FSoundEffect->SetVolume(FSoundVol);
+  int speed = 100;
+  ReadSettings(speed);
+  FWaveGenerator = std::make_unique<TAnimEngine>();
+
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  const int pictureW = FProject->Image().Width(), pictureH = FProject->Image().Height();
+  if (FExeMode) {
+    if (pictureW > 0 && pictureH > 0) resize(pictureW, pictureH);
+    BmpStretch = std::make_unique<TBitmap32>(width(), height());
+    move((screen.width() - width()) / 2, (screen.height() - height()) / 2);
+  } else if (FHostWindow == 0) {
+    setGeometry(0, 0, screen.width(), screen.height());
+  }
+  const bool canPlay = CanPlay();
+  if (FStretch && canPlay && width() > 0 && height() > 0)
+    ResizeProject(FProportional, *FProject, width(), height());
+  if (FMusic) PlayMusic(FMusicFile);
+
+  FProject->SetMasterSpeed(speed);
+  if (canPlay) {
+    FWaveGenerator->SetProject(*FProject);
+    FWaveGenerator->SetShowClock(FShowClock);
+    FWaveGenerator->Clock().SetPosition(static_cast<TClockPosition>(FClockPosition));
+    FWaveGenerator->InitRender();
+    //TMPWA FWaveGenerator->SetWeatherActive(FProject->Weather().WeatherType() > 0);
+  }
+  LastMouseX = -1;
+  LastMouseY = -1;
+  TApplication::Instance().SetOnIdle([this](bool& done) { AppIdle(done); });
+  if (!FExeMode) SetPlaying(true);
+  if (FSound) {
+    InitSounds();
+    PlaySounds();
+  }
+  setWindowTitle(QString::fromUtf8(FProject->Title().c_str()));
+}
+
+void TfmVantaplayScr::SetPlaying(bool on) {
+  if (on == FPlaying) return;
+  FPlaying = on;
+  ShowCursor(!on);
+  if (on) {
+    raise();
+    activateWindow();
+    // The window may not be mapped yet: retry until the server grants the grab.
+    auto grab = std::make_shared<std::function<void()>>();
+    *grab = [this, grab] {
+      if (!FPlaying || !windowHandle()) return;
+      const bool ok = windowHandle()->setKeyboardGrabEnabled(true) &&
+                      windowHandle()->setMouseGrabEnabled(true);
+      if (!ok) QTimer::singleShot(50, this, *grab);
+    };
+    QTimer::singleShot(0, this, *grab);
+  } else if (windowHandle()) {
+    windowHandle()->setKeyboardGrabEnabled(false);
+    windowHandle()->setMouseGrabEnabled(false);
+  }
+}
+
+void TfmVantaplayScr::AppIdle(bool& done) {
+  if (FTag == -1 || !CanPlay()) {
+    done = true;
+    return;
+  }
+  try {
+    FWaveGenerator->RenderNext();
+    PlaySounds();
+    if (FTag != -1) DrawFrame();
+    done = false;
+    ++FFrames;
+    const uint32_t wait = FrameWait(HaveFrameStamp, LastFrameTick, GetTickCount());
+    if (wait > 0) Sleep(wait);
+    LastFrameTick = GetTickCount();
+    HaveFrameStamp = true;
+  } catch (...) {
+    // A failed frame is dropped; the next one comes with the next event.
+  }
+}
+
+void TfmVantaplayScr::DrawFrame() {
+  const TBitmap32* image = FWaveGenerator->Image();
+  const TFramePlacement at = PlaceFrame(FStretch, FProportional, width(), height(),
+                                        image ? image->Width() : 0, image ? image->Height() : 0);
+  FDstX = at.X;
+  FDstY = at.Y;
+  if (FExeMode && BmpStretch) {
+    ResampleBitmap(FWaveGenerator->Result() /*TMPRR*/, *BmpStretch);
+  }
+  repaint();
+}
+
+void TfmVantaplayScr::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), Qt::black);
+  if (FTag == -1 || !CanPlay() || FFrames == 0) return;
+  if (FExeMode && BmpStretch) painter.drawImage(0, 0, BmpStretch->ImageView());
+  else painter.drawImage(FDstX, FDstY, FWaveGenerator->Result() /*TMPRR*/.ImageView());
+}
+
+void TfmVantaplayScr::resizeEvent(QResizeEvent*) {
+  if (FExeMode && BmpStretch) BmpStretch->SetSize(width(), height());
+}
+
+void TfmVantaplayScr::InitSounds() {
+  try {
+    for (int i = 0; i < FProject->SoundEffectCount(); ++i) {
+      TSoundCounter& c = FSoundCtr[static_cast<size_t>(i)];
+      const TSoundRec& slot = FProject->SoundEffect()[static_cast<size_t>(i)];
+      c = TSoundCounter{};
+      c.StartTick = static_cast<int64_t>(GetTickCount64());
+      const std::string file = SoundFileName(slot);
+      try {
+        // Every slot adds its sound, a missing one too, so that slot k plays channel k.
+        c.Enabled = FileExists(file);
+        FSoundEffect->AddSound(file);
+        if (slot.SoundOption == 1) c.Delay = RandomDelay(slot.MinDelay, slot.MaxDelay);
+        if (slot.SoundOption == 2) c.Delay = slot.MinDelay;
+      } catch (...) {
+        c.Enabled = false;
+      }
+    }
+  } catch (...) {
+  }
+}
+
+void TfmVantaplayScr::ScheduleSlot(int slot) {
+  FSoundEffect->Play(slot, FProject->SoundEffect()[static_cast<size_t>(slot)].SoundOption == 0);
+  TApplication::Instance().ProcessMessages();
+}
+
+void TfmVantaplayScr::PlaySounds() {
+  if (!FSound || !FProject || !FSoundEffect) return;
+  try {
+    const int count = FProject->SoundEffectCount();
+    for (int i = 0; i < count && FTag != -1; ++i) {
+      TSoundCounter& c = FSoundCtr[static_cast<size_t>(i)];
+      const TSoundRec& slot = FProject->SoundEffect()[static_cast<size_t>(i)];
+      const int64_t now = static_cast<int64_t>(GetTickCount64());
+      const int64_t elapsed = (now - c.StartTick) / 1000;
+      if (!c.Enabled) continue;
+      bool start = false;
+      if (slot.SoundOption == 0 && !c.Started) {
+        c.Started = true;
+        start = true;
+      } else if (slot.SoundOption == 1 && elapsed >= c.Delay) {
+        c.StartTick = now;
+        c.Delay = RandomDelay(slot.MinDelay, slot.MaxDelay);
+        start = true;
+      } else if (slot.SoundOption == 2 && elapsed >= slot.MinDelay) {
+        c.StartTick = now;
+        start = true;
+      }
+      if (start) ScheduleSlot(i);
+    }
+  } catch (...) {
+  }
+}
+
+bool TfmVantaplayScr::PlayMusic(const std::string& fileName) {
+  try {
+    if (!FMediaPlayer) {
+      FMediaPlayer = std::make_unique<TMusicStream>();
+      FMediaPlayer->OnFinished = [this] { MediaPlayerNotify(); };
+    }
+    FMediaPlayer->Open(fileName);
+    SetMediaPlayerVolume(*FMediaPlayer, FMusicVol);
+    FMediaPlayer->Play(false);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+void TfmVantaplayScr::MediaPlayerNotify() {
+  try {
+    if (FClosing || !FMediaPlayer) return;
+    FMediaPlayer->Close();
+    PlayMusic(FMusicFile);
+  } catch (...) {
+  }
+}
+
+void TfmVantaplayScr::mouseMoveEvent(QMouseEvent* event) {
+  if (FExeMode || FClosing) return;
+  if (MouseMoveSkip > 0) {
+    --MouseMoveSkip;
+    return;
+  }
+  const int x = event->position().toPoint().x(), y = event->position().toPoint().y();
+  if (LastMouseX == -1) LastMouseX = x;
+  if (LastMouseY == -1) LastMouseY = y;
+  const bool moved = std::abs(x - LastMouseX) > 2 || std::abs(y - LastMouseY) > 2;
+  LastMouseX = x;
+  LastMouseY = y;
+  if (moved) close();
+}
+
+void TfmVantaplayScr::mousePressEvent(QMouseEvent*) {
+  if (!FExeMode && !FClosing) close();
+}
+
+void TfmVantaplayScr::keyPressEvent(QKeyEvent*) {
+  if (!FExeMode) close();
+}
+
+void TfmVantaplayScr::closeEvent(QCloseEvent* event) {
+  // There is no screensaver password here, so the window may always close.
+  FormClose();
+  event->accept();
+}
+
+void TfmVantaplayScr::FormClose() {
+  if (FClosed) return;
+  FClosed = true;
+  FClosing = true;
+  try {
+    if (FMediaPlayer && FMediaPlayer->IsOpen()) {
+      FMediaPlayer->Stop();
+      FMediaPlayer->Close();
+    }
+    TApplication::Instance().SetOnIdle(nullptr);
+    if (FProject) {
+      for (int i = 0; i < FProject->SoundEffectCount(); ++i)
+        DeleteFile(SoundFileName(FProject->SoundEffect()[static_cast<size_t>(i)]));
+    }
+    if (!FScene.ProjectFile().empty()) DeleteFile(FScene.ProjectFile());
+    FTag = -1;
+    FWaveGenerator.reset();
+    FProject.reset();
+    if (!FExeMode) SetPlaying(false);
+    if (FSoundEffect) FSoundEffect->Stop();
+    FSoundEffect.reset();
+  } catch (...) {
+  }
+}
