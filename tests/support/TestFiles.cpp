@@ -27,7 +27,10 @@ std::string FixturePath(const std::string& name) { return SourcePath("tests/fixt
 std::string SamplePicture(const std::string& name) {
   const std::string inRepo = SourcePath("resources/samples/" + name);
   if (std::filesystem::exists(inRepo)) return inRepo;
-  return SourcePath("../shared/samples/" + name);
+  // Beside the main checkout, which is two levels further up from a worktree in wt/.
+  const std::string beside = SourcePath("../shared/samples/" + name);
+  if (std::filesystem::exists(beside)) return beside;
+  return SourcePath("../../shared/samples/" + name);
 }
 
 TCommandResult RunCommand(const std::vector<std::string>& args, int timeoutSeconds) {
