@@ -1,8 +1,11 @@
+// ctest-labels: asan tsan
 // Drawing one bitmap onto another: draw modes, blends on exact pixels, callbacks, clipping.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <cmath>
+#include <thread>
 #include <tuple>
 
 #include "platform/Bitmap32.h"
@@ -84,6 +87,20 @@ TEST(Draw, MasterAlphaIsClamped) {
   EXPECT_EQ(b.MasterAlpha(), 255);
   b.SetMasterAlpha(-4);
   EXPECT_EQ(b.MasterAlpha(), 0);
+}
+
+// Motion threads set an object's master alpha while the renderer draws the object.
+TEST(Draw, MasterAlphaMayChangeWhileDrawing) {
+  TBitmap32 src = Filled(8, 8, 0xFFFFFFFF), dst(8, 8);
+  src.DrawMode = TDrawMode::dmBlend;
+  std::atomic<bool> stop{false};
+  std::thread motion([&] {
+    for (int i = 0; !stop; ++i) src.SetMasterAlpha(i & 0xFF);
+  });
+  for (int i = 0; i < 2000; ++i) dst.Draw(0, 0, src);
+  stop = true;
+  motion.join();
+  SUCCEED();
 }
 
 struct TCall {

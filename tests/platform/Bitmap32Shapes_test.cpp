@@ -1,3 +1,4 @@
+// ctest-labels: asan
 // Coverage of anti-aliased lines and polygons, and the ellipse, on small exact cases.
 #include <gtest/gtest.h>
 

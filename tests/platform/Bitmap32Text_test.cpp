@@ -1,3 +1,4 @@
+// ctest-labels: asan
 // Text measured and drawn with the bitmap's font, against Qt's metrics of the same font.
 #include <gtest/gtest.h>
 
