@@ -123,7 +123,7 @@ struct TCombiner {
   void Span(TColor32* d, const TColor32* s, int n, const int* srcX, int srcX0, int srcY) const {
     switch (Mode) {
       case TDrawMode::dmOpaque:
-        std::memcpy(d, s, static_cast<size_t>(n) * sizeof(TColor32));
+        std::memmove(d, s, static_cast<size_t>(n) * sizeof(TColor32));  // src may be the target
         break;
       case TDrawMode::dmBlend:
         for (int i = 0; i < n; ++i) d[i] = pixel::Blend(s[i], d[i], Master);
@@ -230,23 +230,28 @@ void TBitmap32::Draw(const TRect& dstRect, const TRect& srcRect, const TBitmap32
                               srcRect.Height(), src.Height());
   const int cols = xs.End - xs.First, rows = ys.End - ys.First;
   if (cols <= 0 || rows <= 0) return;
-  std::vector<TColor32> block(static_cast<size_t>(cols) * rows);
   if (src.StretchFilter == TStretchFilter::sfNearest) {
+    // Opaque pixels go straight into the target row (unless it is the source); the other
+    // modes combine a gathered row.
+    std::vector<TColor32> line(how.Mode == TDrawMode::dmOpaque && &src != this ? 0 : cols);
     for (int y = 0; y < rows; ++y) {
       const TColor32* s = src.Row(ys.Source[y]);
-      TColor32* b = block.data() + static_cast<size_t>(y) * cols;
-      for (int x = 0; x < cols; ++x) b[x] = s[xs.Source[x]];
+      TColor32* d = Row(ys.First + y) + xs.First;
+      TColor32* g = line.empty() ? d : line.data();
+      for (int x = 0; x < cols; ++x) g[x] = s[xs.Source[x]];
+      if (g != d) how.Span(d, g, cols, xs.Source.data(), 0, ys.Source[y]);
     }
-  } else {
-    const int sx0 = std::max(srcRect.Left, 0), sx1 = std::min(srcRect.Right, src.Width());
-    const int sy0 = std::max(srcRect.Top, 0), sy1 = std::min(srcRect.Bottom, src.Height());
-    Resample(src,
-             AxisWeights(src.StretchFilter, srcRect.Left, srcRect.Width(), dstRect.Width(),
-                         xs.First - static_cast<long long>(dstRect.Left), cols, sx0, sx1),
-             AxisWeights(src.StretchFilter, srcRect.Top, srcRect.Height(), dstRect.Height(),
-                         ys.First - static_cast<long long>(dstRect.Top), rows, sy0, sy1),
-             block.data());
+    return;
   }
+  const int sx0 = std::max(srcRect.Left, 0), sx1 = std::min(srcRect.Right, src.Width());
+  const int sy0 = std::max(srcRect.Top, 0), sy1 = std::min(srcRect.Bottom, src.Height());
+  std::vector<TColor32> block(static_cast<size_t>(cols) * rows);
+  Resample(src,
+           AxisWeights(src.StretchFilter, srcRect.Left, srcRect.Width(), dstRect.Width(),
+                       xs.First - static_cast<long long>(dstRect.Left), cols, sx0, sx1),
+           AxisWeights(src.StretchFilter, srcRect.Top, srcRect.Height(), dstRect.Height(),
+                       ys.First - static_cast<long long>(dstRect.Top), rows, sy0, sy1),
+           block.data());
   for (int y = 0; y < rows; ++y)
     how.Span(Row(ys.First + y) + xs.First, block.data() + static_cast<size_t>(y) * cols, cols,
              xs.Source.data(), 0, ys.Source[y]);

@@ -130,7 +130,8 @@ public:
   void Ellipse(const TRect& box, TColor32 pen, TColor32 brush);
 
   // Text in the 8-bit ANSI code page, measured and drawn with Font. (x, y) is the top-left
-  // of the text cell; glyphs are anti-aliased and blended in c.
+  // of the text cell; glyphs are anti-aliased and blended in c. Needs a QGuiApplication (Qt's
+  // font database); font sizes are kept within 1 to 2048 pixels.
   int TextWidth(std::string_view text) const;
   int TextHeight(std::string_view text) const;
   void Textout(int x, int y, std::string_view text, TColor32 c);

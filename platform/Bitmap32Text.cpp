@@ -13,18 +13,9 @@
 
 namespace {
 
-// Windows-1252 characters 0x80..0x9F; the rest of the code page equals Latin-1.
-const char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
+// 8-bit text is in the machine's code page, UTF-8 here.
 QString AnsiToQString(std::string_view text) {
-  QString s;
-  s.reserve(static_cast<qsizetype>(text.size()));
-  for (unsigned char ch : text)
-    s.append(QChar(ch >= 0x80 && ch < 0xA0 ? kCp1252High[ch - 0x80] : char16_t(ch)));
-  return s;
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // Point sizes at 96 dpi as pixels; kept within what a frame can show, whatever a file says.

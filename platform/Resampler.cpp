@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 double Triangle(double x) {
@@ -63,36 +67,56 @@ TAxisWeights AxisWeights(TStretchFilter filter, long long srcStart, long long sr
       w.Weights.push_back(1.0f);
       continue;
     }
-    w.Count.push_back(static_cast<int>(local.size()));
-    for (float v : local) w.Weights.push_back(static_cast<float>(v / sum));
+    // Zero weights at either end cost time and add nothing.
+    size_t from = 0, to = local.size();
+    while (local[from] == 0) ++from;
+    while (local[to - 1] == 0) --to;
+    w.First.back() = first + static_cast<int>(from);
+    w.Count.push_back(static_cast<int>(to - from));
+    for (size_t k = from; k < to; ++k) w.Weights.push_back(static_cast<float>(local[k] / sum));
   }
   return w;
 }
 
 namespace {
 
-inline uint8_t ToByte(float v) {
-  if (v <= 0) return 0;
-  if (v >= 255) return 255;
-  return static_cast<uint8_t>(v + 0.5f);
+// The four channels of a pixel, in memory order, as one vector of floats.
+typedef float TPixelF __attribute__((vector_size(16)));
+
+#ifdef __SSE2__
+// Byte unpacking and saturating packs in a handful of instructions; per-channel conversions
+// would dominate the resampling time.
+inline TPixelF Load(TColor32 c) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i bytes = _mm_cvtsi32_si128(static_cast<int>(c));
+  return TPixelF(_mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero)));
 }
 
-void FilterRow(const TColor32* row, const TAxisWeights& xw, float* out) {
+inline TColor32 Store(TPixelF v) {
+  const __m128i i = _mm_cvtps_epi32(__m128(v));  // rounds to nearest
+  const __m128i words = _mm_packs_epi32(i, i);
+  return static_cast<TColor32>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+}
+#else
+inline TPixelF Load(TColor32 c) {
+  return TPixelF{float(c & 0xFF), float((c >> 8) & 0xFF), float((c >> 16) & 0xFF), float(c >> 24)};
+}
+
+inline TColor32 Store(TPixelF v) {
+  TColor32 c = 0;
+  for (int k = 0; k < 4; ++k) c |= TColor32(std::clamp(v[k], 0.0f, 255.0f) + 0.5f) << (8 * k);
+  return c;
+}
+#endif
+
+void FilterRow(const TColor32* row, const TAxisWeights& xw, TPixelF* out) {
   const size_t n = xw.First.size();
   for (size_t i = 0; i < n; ++i) {
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(row + xw.First[i]);
+    const TColor32* p = row + xw.First[i];
     const float* wt = xw.Weights.data() + xw.Offset[i];
-    float c0 = 0, c1 = 0, c2 = 0, c3 = 0;
-    for (int k = 0; k < xw.Count[i]; ++k, p += 4) {
-      c0 += p[0] * wt[k];
-      c1 += p[1] * wt[k];
-      c2 += p[2] * wt[k];
-      c3 += p[3] * wt[k];
-    }
-    out[4 * i] = c0;
-    out[4 * i + 1] = c1;
-    out[4 * i + 2] = c2;
-    out[4 * i + 3] = c3;
+    TPixelF sum = {0, 0, 0, 0};
+    for (int k = 0; k < xw.Count[i]; ++k) sum += Load(p[k]) * wt[k];
+    out[i] = sum;
   }
 }
 
@@ -106,22 +130,23 @@ void Resample(const TBitmap32& src, const TAxisWeights& xw, const TAxisWeights& 
   // Horizontally filtered source rows live in a ring as long as some target row needs them;
   // the rows a target row needs only move downwards.
   const int window = *std::max_element(yw.Count.begin(), yw.Count.end());
-  std::vector<float> ring(static_cast<size_t>(window) * cols * 4);
-  auto slot = [&](int r) { return ring.data() + static_cast<size_t>(r % window) * cols * 4; };
+  std::vector<TPixelF> ring(static_cast<size_t>(window) * cols);
+  auto slot = [&](int r) { return ring.data() + static_cast<size_t>(r % window) * cols; };
   int done = yw.First[0];
-  std::vector<float> acc(cols * 4);
+  std::vector<TPixelF> acc(cols);
   for (size_t y = 0; y < rows; ++y) {
     const int first = yw.First[y];
     const int end = first + yw.Count[y];
     for (int r = std::max(done, first); r < end; ++r) FilterRow(src.Row(r), xw, slot(r));
     done = std::max(done, end);
-    std::fill(acc.begin(), acc.end(), 0.0f);
     const float* wt = yw.Weights.data() + yw.Offset[y];
-    for (int k = 0; k < yw.Count[y]; ++k) {
-      const float* line = slot(first + k);
-      for (size_t i = 0; i < cols * 4; ++i) acc[i] += line[i] * wt[k];
+    const TPixelF* line = slot(first);
+    for (size_t i = 0; i < cols; ++i) acc[i] = line[i] * wt[0];
+    for (int k = 1; k < yw.Count[y]; ++k) {
+      line = slot(first + k);
+      for (size_t i = 0; i < cols; ++i) acc[i] += line[i] * wt[k];
     }
-    uint8_t* o = reinterpret_cast<uint8_t*>(out + y * cols);
-    for (size_t i = 0; i < cols * 4; ++i) o[i] = ToByte(acc[i]);
+    TColor32* o = out + y * cols;
+    for (size_t i = 0; i < cols; ++i) o[i] = Store(acc[i]);
   }
 }
