@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "engine/uBVProject.h"
 #include "engine/uClock.h"
 #include "engine/uMaskCodec.h"
 #include "engine/uObject.h"
+#include "engine/uRain.h"
+#include "engine/uSnow.h"
 #include "platform/Exception.h"
 #include "platform/Rounding.h"
 #include "platform/SystemClock.h"
@@ -48,7 +51,8 @@ void TAnimEngine::InitRender() {
   FTick = GetTickCount();
   FWidth = FImage->Width();
   FHeight = FImage->Height();
-  FResult->SetSize(FWidth, FHeight);
+  // The picture from the start, so that the first frame shows it outside the water too.
+  AssignBitmap(*FResult, *FImage);
 
   FClock->SetColor(0xFFFFFF);
   FClock->SetTransparency(180);
@@ -73,6 +77,18 @@ void TAnimEngine::InitRender() {
   if (FMirror) BuildReflection();
   RefreshMask();
   RefreshDistortion();
+
+  // Picture coordinates are the frame's own pixels when the scene holds no usable size.
+  const int imgW = FProject->OrgWidth() > 0 ? FProject->OrgWidth() : FWidth;
+  const int imgH = FProject->OrgHeight() > 0 ? FProject->OrgHeight() : FHeight;
+  for (int i = 0; i < FObjects->Count(); ++i) {
+    TAnimObject& obj = *(*FObjects)[i];
+    obj.SetDisplayRect({0, 0, FWidth, FHeight});
+    obj.SetImgWidth(imgW);
+    obj.SetImgHeight(imgH);
+    obj.Play();
+  }
+  SetWeatherActive(FWeatherEnable);
   RenderNext();
   AssignBitmap(*FResult, *FImage);
 }
@@ -212,4 +228,193 @@ void TAnimEngine::RenderNext() {
     if (d == 0 || d == 4 || d == 5) FCounter[i] -= s;
     else FCounter[i] += s;
   }
+  Compose(elapsed);
+}
+
+// --- composition ---------------------------------------------------------------------------
+
+bool TAnimEngine::Composed() const {
+  return FWeatherEnable || FShowClock || (FObjects && FObjects->Count() > 0);
+}
+
+TBitmap32& TAnimEngine::RenderResult() { return Composed() ? *FAdvResult : *FResult; }
+
+void TAnimEngine::SizeAdvResult() { FAdvResult->SetSize(FResult->Width(), FResult->Height()); }
+
+void TAnimEngine::SetWeatherActive(bool v) {
+  FWeatherEnable = v;
+  FSnow.reset();
+  FRain.reset();
+  if (!v || !FProject) return;
+  // The overlay scatters its particles over the bitmap's size, so that comes first.
+  SizeAdvResult();
+  const TWeatherParamRec& w = FProject->Weather().WeatherParamRec();
+  if (w.WeatherType == 1) {
+    FSnow = std::make_unique<TSnow>();
+    FSnow->SetBitmap(FAdvResult.get());
+    FSnow->SetSnowCount(w.Param1);
+    FSnow->Init();
+  } else if (w.WeatherType == 2) {
+    FRain = std::make_unique<TRain>();
+    FRain->SetBitmap(FAdvResult.get());
+    FRain->SetRainCount(w.Param1);
+    FRain->Init();
+  }
+}
+
+void TAnimEngine::RefreshWeather() {
+  if (!FProject) return;
+  const int32_t count = FProject->Weather().WeatherParamRec().Param1;
+  if (FSnow) {
+    FSnow->SetSnowCount(count);
+    FSnow->Init();
+  } else if (FRain) {
+    FRain->SetRainCount(count);
+    FRain->Init();
+  }
+}
+
+void TAnimEngine::SetMasterSpeed(int v) {
+  FMasterSpeed = v;
+  if (!FWeatherEnable || !FProject) return;
+  const int32_t type = FProject->Weather().WeatherType();
+  if (type == 1 && FSnow) FSnow->MasterSpeed = v;
+  if (type == 2 && FRain) FRain->MasterSpeed = v;
+}
+
+void TAnimEngine::RenderStop() {
+  if (!FObjects) return;
+  for (int i = 0; i < FObjects->Count(); ++i) (*FObjects)[i]->Stop();
+}
+
+void TAnimEngine::Compose(uint32_t elapsed) {
+  if (!Composed()) return;
+  // Sized here too: objects or the clock may have come since InitRender sized it.
+  SizeAdvResult();
+  std::copy(FResult->Bits(), FResult->Bits() + size_t(FWidth) * size_t(FHeight),
+            FAdvResult->Bits());
+  DrawObjects();
+  if (FWeatherEnable) DrawWeather(elapsed);
+  if (FShowClock) DrawClock();
+}
+
+void TAnimEngine::DrawWeather(uint32_t elapsed) {
+  const TWeatherParamRec& w = FProject->Weather().WeatherParamRec();
+  // A gap too long for an Integer is a pause like any other above one second.
+  const int32_t renderTime = int32_t(std::min<uint32_t>(elapsed, uint32_t(INT32_MAX)));
+  if (w.WeatherType == 1 && FSnow) {
+    TSnow& s = *FSnow;
+    s.RenderTime = renderTime;
+    s.MasterSpeed = FMasterSpeed;
+    s.SetSpeed(w.Param2);
+    s.Opacity = w.Param5;
+    s.SetSnowSize(std::min(w.Param3, 8));
+    s.UseTimer = FUseTimer;
+    s.SeamlessMode = FSeamlessMode;
+    s.RenderSnow();
+  } else if (w.WeatherType == 2 && FRain) {
+    TRain& r = *FRain;
+    r.RenderTime = renderTime;
+    r.MasterSpeed = FMasterSpeed;
+    r.SetSpeed(w.Param2);
+    r.MasterLength = w.Param4;
+    r.Opacity = w.Param5;
+    r.Direction = ClampToInt32(180 - int64_t(w.Param3));
+    r.UseTimer = FUseTimer;
+    r.RenderRain();
+  }
+}
+
+void TAnimEngine::DrawObjects() {
+  if (!FObjectEnabled || !FObjects) return;
+  for (int i = 0; i < FObjects->Count(); ++i) {
+    TAnimObject& obj = *(*FObjects)[i];
+    if (!obj.Enabled() || !obj.Visible()) continue;
+    if (auto* text = dynamic_cast<TTextObject*>(&obj)) {
+      DrawText(*text, 255);
+      continue;
+    }
+    if (!dynamic_cast<TAnimImgObject*>(&obj)) continue;
+    const int left = obj.Left(), top = obj.Top();
+    // The painter of a GIF changes Bmp only under this lock; nothing replaces it meanwhile.
+    const auto lock = obj.LockPicture();
+    TBitmap32* bmp = obj.Bmp();
+    if (!bmp || bmp->Empty()) continue;
+    const int w = obj.ObjWidth(), h = obj.ObjHeight();
+    int right = ClampToInt32(int64_t(left) + w), bottom = ClampToInt32(int64_t(top) + h);
+    if (obj.Scaled()) {
+      right = ClampToInt32(Round(left + w * obj.WidthScale() * obj.WidthSize() / 100));
+      bottom = ClampToInt32(Round(top + h * obj.HeightScale() * obj.HeightSize() / 100));
+    }
+    const TBitmap32* src = bmp;
+    if (obj.Flip() && obj.FlipBmp()) {
+      obj.FlipBmp()->Assign(*bmp);
+      obj.FlipBmp()->FlipHorz();
+      src = obj.FlipBmp();
+    }
+    FAdvResult->Draw({left, top, right, bottom}, {0, 0, w, h}, *src);
+  }
+}
+
+namespace {
+
+enum class TAlign { Start, Centre, End };
+
+// Horizontal and vertical alignment of a caption by its Position; another value is placed as 0.
+std::pair<TAlign, TAlign> CaptionAlignment(int position) {
+  using enum TAlign;
+  switch (position) {
+    case 1: return {Centre, End};
+    case 2: return {Centre, Centre};
+    case 3: return {Start, Centre};
+    case 4: return {End, Centre};
+    case 5: return {Start, Start};
+    case 6: return {End, Start};
+    case 7: return {Start, End};
+    case 8: return {End, End};
+    default: return {Centre, Start};
+  }
+}
+
+// Where a block of the given size starts in a span, with the margin at either edge.
+int64_t AlignedStart(TAlign align, int64_t span, int64_t size, int64_t margin) {
+  switch (align) {
+    case TAlign::Start: return margin;
+    case TAlign::Centre: return (span - size) / 2;
+    case TAlign::End: return span - size - margin;
+  }
+  return margin;
+}
+
+}  // namespace
+
+void TAnimEngine::DrawText(TTextObject& obj, int /*alpha*/) {
+  TBitmap32& frame = *FAdvResult;
+  const int W = frame.Width(), H = frame.Height();
+  if (W == 0 || H == 0) return;
+  constexpr int kMargin = 15;
+  // A size from the file is kept between one pixel and the frame's height.
+  const int fontSize = int(std::clamp<int64_t>(Round(double(obj.FontSize()) * H / 768), 1, H));
+  const int64_t pitch = fontSize + Round(2.0 * H / 768);
+  frame.Font.Name = obj.Font();
+  frame.Font.Size = fontSize;
+
+  const std::vector<std::string>& lines = obj.Text();
+  const auto [horz, vert] = CaptionAlignment(obj.Position());
+  const int64_t y0 = AlignedStart(vert, H, int64_t(lines.size()) * pitch, kMargin);
+  // The fade keeps CurrOpacity within 0 … 255; a value from elsewhere is held to it.
+  const int alpha = std::clamp(obj.CurrOpacity(), 0, 255);
+  const TColor32 color = Color32FromRGB(uint32_t(obj.Color()) & 0xFFFFFF, alpha);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const int64_t y = y0 + int64_t(i) * pitch;
+    if (y >= H) break;  // later lines lie lower still
+    const int64_t x = AlignedStart(horz, W, frame.TextWidth(lines[i]), kMargin);
+    frame.Textout(ClampToInt32(x), ClampToInt32(y), lines[i], color);
+  }
+}
+
+void TAnimEngine::DrawClock() {
+  const TPoint pos = FClock->GetPosition(FWidth, FHeight);
+  FClock->GetBackground(*FAdvResult, pos.X, pos.Y);
+  FAdvResult->Draw(pos.X, pos.Y, FClock->result());
 }

@@ -2,7 +2,12 @@
 // The scene renderer: turns a project into a sequence of frames. Every pixel that the mask
 // gives to a wave layer is displaced, frame by frame, by a cosine wave whose phase advances
 // with time, optionally with a per-column random distortion, a perspective ramp and a
-// reflection of the scenery above the water line.
+// reflection of the scenery above the water line. The wave frame is then composed with the
+// animated objects and captions, the snow or rain and the clock.
+//
+// Threads: composition runs on the caller's thread while the objects' motion and painter
+// threads write what it reads; it reads them through their untorn accessors and draws their
+// pictures under the objects' picture locks.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -15,6 +20,9 @@
 class TAnimObjects;
 class TClock;
 class TProject;
+class TRain;
+class TSnow;
+class TTextObject;
 
 class TAnimEngine {
 public:
@@ -36,6 +44,23 @@ public:
   void RefreshImage();
   void BuildReflection();
 
+  // The composed frame when weather is on, the scene has objects or the clock is shown (decided
+  // at each call), else the wave frame.
+  TBitmap32& RenderResult();
+  bool WeatherActive() const { return FWeatherEnable; }
+  // Frees any overlay; when switched on, makes the one of the project's weather type over the
+  // composed frame, sized to the wave frame first.
+  void SetWeatherActive(bool v);
+  // Lays out the existing overlay anew with the project's current count.
+  void RefreshWeather();
+  // Stops every object's motion (and a GIF's painting).
+  void RenderStop();
+
+  // Composition steps of RenderNext, drawing into AdvResult.
+  void DrawObjects();
+  void DrawText(TTextObject& obj, int alpha);
+  void DrawClock();
+
   TBitmap32& Result() { return *FResult; }
   TBitmap32& AdvResult() { return *FAdvResult; }
   TBitmap32* Image() const { return FImage; }
@@ -52,7 +77,11 @@ public:
   bool ShowClock() const { return FShowClock; }
   void SetShowClock(bool v) { FShowClock = v; }
   int MasterSpeed() const { return FMasterSpeed; }
-  void SetMasterSpeed(int v) { FMasterSpeed = v; }
+  // Also hands the speed to the overlay while weather is on.
+  void SetMasterSpeed(int v);
+  // The weather overlays; null when absent.
+  TSnow* Snow() const { return FSnow.get(); }
+  TRain* Rain() const { return FRain.get(); }
 
   // Which kernel renders the water and on how many threads (tests and benchmarks).
   TWaveRenderer& WaveRenderer() { return FWaveRenderer; }
@@ -66,6 +95,11 @@ private:
   TWaveFrame MakeFrame() const;
   void RequireProject() const;
   void CheckBuffers() const;
+  bool Composed() const;
+  // The composed frame at the wave frame's size.
+  void SizeAdvResult();
+  void Compose(uint32_t elapsed);
+  void DrawWeather(uint32_t elapsed);
 
   int FHeight = 0, FWidth = 0;
   std::array<uint32_t, 9> FCounter{};  // wraps as the design's 32-bit Integer
@@ -83,6 +117,9 @@ private:
   TArrWaveParam FWaveParams{};
   std::array<int32_t, 9> FSMaskY{}, FEMaskY{};
   TProject* FProject = nullptr;
+  std::unique_ptr<TSnow> FSnow;
+  std::unique_ptr<TRain> FRain;
+  bool FWeatherEnable = false;
   int FDeg = 0;
   bool FMirror = false;
   TAnimObjects* FObjects = nullptr;
