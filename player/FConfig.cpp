@@ -91,13 +91,13 @@ void TfmCOnfig::EnablePreview(bool on) {
   if (!on || !FProject || !FWaveGenerator || !PreviewPlayable(*FProject)) return;
   FWaveGenerator->SetProject(*FProject);
   FWaveGenerator->InitRender();
-  //TMPWA FWaveGenerator->SetWeatherActive(FProject->Weather().WeatherType() > 0);
+  FWaveGenerator->SetWeatherActive(FProject->Weather().WeatherType() > 0);
   tmrAnim.start();
 }
 
 void TfmCOnfig::tmrAnimTimer() {
   FWaveGenerator->RenderNext();
-  ShowPicture(FWaveGenerator->Result() /*TMPRR*/);
+  ShowPicture(FWaveGenerator->RenderResult());
   ++FPreviewFrames;
   const uint32_t now = GetTickCount();
   if (HavePreviewStamp) {

@@ -131,7 +131,7 @@ void TfmVantaplayScr::FormShow() {
     FWaveGenerator->SetShowClock(FShowClock);
     FWaveGenerator->Clock().SetPosition(static_cast<TClockPosition>(FClockPosition));
     FWaveGenerator->InitRender();
-    //TMPWA FWaveGenerator->SetWeatherActive(FProject->Weather().WeatherType() > 0);
+    FWaveGenerator->SetWeatherActive(FProject->Weather().WeatherType() > 0);
   }
   LastMouseX = -1;
   LastMouseY = -1;
@@ -193,7 +193,7 @@ void TfmVantaplayScr::DrawFrame() {
   FDstX = at.X;
   FDstY = at.Y;
   if (FExeMode && BmpStretch) {
-    ResampleBitmap(FWaveGenerator->Result() /*TMPRR*/, *BmpStretch);
+    ResampleBitmap(FWaveGenerator->RenderResult(), *BmpStretch);
   }
   repaint();
 }
@@ -203,7 +203,7 @@ void TfmVantaplayScr::paintEvent(QPaintEvent*) {
   painter.fillRect(rect(), Qt::black);
   if (FTag == -1 || !CanPlay() || FFrames == 0) return;
   if (FExeMode && BmpStretch) painter.drawImage(0, 0, BmpStretch->ImageView());
-  else painter.drawImage(FDstX, FDstY, FWaveGenerator->Result() /*TMPRR*/.ImageView());
+  else painter.drawImage(FDstX, FDstY, FWaveGenerator->RenderResult().ImageView());
 }
 
 void TfmVantaplayScr::resizeEvent(QResizeEvent*) {

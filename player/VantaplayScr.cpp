@@ -12,6 +12,7 @@
 #include "platform/Bitmap32.h"
 #include "platform/Exception.h"
 #include "platform/FileNames.h"
+#include "platform/FileStream.h"
 #include "platform/InstanceLock.h"
 #include "platform/QtModalSeam.h"
 #include "platform/TempFolder.h"
@@ -104,7 +105,7 @@ unsigned long HostWindow() {
   }
 }
 
-int RunPlayingWindow(const std::vector<std::string>& args, const std::string& runningFile) {
+void RunPlayingWindow(const std::vector<std::string>& args, const std::string& runningFile) {
   TApplication::Instance().SetTitle("Marivel Screensaver");
   const unsigned long host = HostWindow();
   auto form = std::make_unique<TfmVantaplayScr>(args, runningFile, host);
@@ -116,18 +117,17 @@ int RunPlayingWindow(const std::vector<std::string>& args, const std::string& ru
   }
   TApplication::Instance().Guard([&] { form->FormShow(); });
   form->show();
-  const int rc = QApplication::exec();
-  form.reset();
-  return rc;
+  QApplication::exec();
+  // Frame statistics for the benchmark and whole-program tests.
+  if (const char* statsFile = std::getenv("VANTAPLAY_FRAME_COUNT_FILE"))
+    WriteFileBytes(statsFile, std::to_string(form->FramesRendered()) + "\n");
 }
 
-int RunSettings(const std::string& runningFile) {
+void RunSettings(const std::string& runningFile) {
   auto form = std::make_unique<TfmCOnfig>(runningFile);
   form->show();
   TApplication::Instance().Guard([&] { form->FormShow(); });
-  const int rc = QApplication::exec();
-  form.reset();
-  return rc;
+  QApplication::exec();
 }
 }  // namespace
 
@@ -151,7 +151,6 @@ int RunVantaplayScr(int argc, char** argv) {
   SetModalSeam(&seam);
   SetPerUserFolderRoutine(&GetUserFolder);
   CreateGlobalMVConfig();
-  int rc = 0;
   try {
     switch (mode) {
       case TPlayerMode::Preview: RunPreview(cmd.CmdValue, runningFile); break;
@@ -164,5 +163,5 @@ int RunVantaplayScr(int argc, char** argv) {
   }
   FreeGlobalMVConfig();
   SetModalSeam(nullptr);
-  return rc;
+  return 0;
 }
