@@ -98,7 +98,7 @@ struct TBenchFolder {
   ~TBenchFolder() { std::filesystem::remove_all(Path); }
 };
 
-// Two moving-sized picture objects and a two-line caption over the scene.
+// Two 240 x 160 picture objects and a two-line caption over the scene.
 void AddObjects(TProject& project, const TBenchFolder& folder) {
   TBitmap32 picture(240, 160);
   std::mt19937 g(3);
@@ -121,11 +121,15 @@ void AddObjects(TProject& project, const TBenchFolder& folder) {
   project.Objects().Add(std::move(caption));
 }
 
-// Mean seconds per frame over a fixed number of frames.
-double FrameSeconds(TAnimEngine& engine, int frames) {
-  const auto t0 = Clock::now();
-  for (int i = 0; i < frames; ++i) engine.RenderNext();
-  return std::chrono::duration<double>(Clock::now() - t0).count() / frames;
+// Seconds per frame, the mean of the best of several runs of ten frames.
+double FrameSeconds(TAnimEngine& engine) {
+  double best = 1e9;
+  for (int rep = 0; rep < 10; ++rep) {
+    const auto t0 = Clock::now();
+    for (int i = 0; i < 10; ++i) engine.RenderNext();
+    best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count() / 10);
+  }
+  return best;
 }
 
 void BM_Composed(benchmark::State& state, int weatherType) {
@@ -153,7 +157,7 @@ void BM_Composed(benchmark::State& state, int weatherType) {
   engine.RenderNext();
 
   const double copy = CopySeconds(engine.Result());
-  const double waveFrame = FrameSeconds(wave, 30);
+  const double waveFrame = FrameSeconds(wave);
   int64_t frames = 0;
   const auto t0 = Clock::now();
   for (auto _ : state) {
