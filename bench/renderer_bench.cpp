@@ -2,19 +2,29 @@
 // frame of the same size (memcpy), both measured in the same run.
 //   a: Direction 1, Vertical and Perspective;  b: Direction 3, Vertical (a wave per pixel);
 //   c: Direction 0, Vertical, Distortion 20 and reflection.
+// compose/snow and compose/rain: scene a with two picture objects, a caption, the clock and
+// 1000 flakes or drops; besides the whole frame they report what composition adds on top of
+// the wave frame of the same scene without them (compose_x_copy).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <QGuiApplication>
+
 #include "engine/uAnimEngine.h"
 #include "engine/uBVProject.h"
 #include "engine/uMaskCodec.h"
+#include "engine/uObject.h"
+#include "platform/FileStream.h"
+#include "platform/PictureIO.h"
 
 namespace {
 
@@ -77,6 +87,93 @@ void BM_Frame(benchmark::State& state, char scenario, TWaveKernel kernel) {
                  std::to_string(threads) + (threads == 1 ? " thread" : " threads"));
 }
 
+// A folder of the benchmark's own that removes itself.
+struct TBenchFolder {
+  std::filesystem::path Path;
+  TBenchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "renderer_bench.XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
+    Path = pattern;
+  }
+  ~TBenchFolder() { std::filesystem::remove_all(Path); }
+};
+
+// Two 240 x 160 picture objects and a two-line caption over the scene.
+void AddObjects(TProject& project, const TBenchFolder& folder) {
+  TBitmap32 picture(240, 160);
+  std::mt19937 g(3);
+  for (size_t i = 0; i < size_t(240) * 160; ++i) picture.Bits()[i] = g() | 0xFF000000u;
+  const std::string file = (folder.Path / "object.jpg").string();
+  WriteFileBytes(file, EncodeJpeg(picture, 90));
+  for (int i = 0; i < 2; ++i) {
+    auto obj = std::make_unique<TImgObject>();
+    obj->SetFilename(file);
+    obj->SetData("");
+    obj->SetPosLeft(400 + 800 * i);
+    obj->SetPosTop(500);
+    obj->SetOpacity(7);
+    project.Objects().Add(std::move(obj));
+  }
+  auto caption = std::make_unique<TTextObject>();
+  caption->SetData("");
+  caption->SetText({"Evening on the lake", "and the hills beyond"});
+  caption->SetPosition(1);
+  project.Objects().Add(std::move(caption));
+}
+
+// Seconds per frame, the mean of the best of several runs of ten frames.
+double FrameSeconds(TAnimEngine& engine) {
+  double best = 1e9;
+  for (int rep = 0; rep < 10; ++rep) {
+    const auto t0 = Clock::now();
+    for (int i = 0; i < 10; ++i) engine.RenderNext();
+    best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count() / 10);
+  }
+  return best;
+}
+
+void BM_Composed(benchmark::State& state, int weatherType) {
+  const int w = 1920, h = 1080, threads = int(state.range(0));
+  TBenchFolder folder;
+  TProject waveOnly, full;
+  MakeScene(waveOnly, 'a', w, h);
+  MakeScene(full, 'a', w, h);
+  full.SetOrgWidth(w);
+  full.SetOrgHeight(h);
+  AddObjects(full, folder);
+  full.Weather().SetWeatherParamRec({weatherType, 1000, 10, weatherType == 1 ? 8 : 70, 20, 9});
+
+  TAnimEngine wave, engine;
+  for (TAnimEngine* e : {&wave, &engine}) {
+    e->WaveRenderer().SetThreadCount(threads);
+    e->SetUseTimer(false);
+  }
+  wave.SetProject(waveOnly);
+  wave.InitRender();
+  engine.SetShowClock(true);
+  engine.SetProject(full);
+  engine.InitRender();
+  engine.SetWeatherActive(true);
+  engine.RenderNext();
+
+  const double copy = CopySeconds(engine.Result());
+  const double waveFrame = FrameSeconds(wave);
+  int64_t frames = 0;
+  const auto t0 = Clock::now();
+  for (auto _ : state) {
+    engine.RenderNext();
+    ++frames;
+  }
+  engine.RenderStop();
+  const double frame = std::chrono::duration<double>(Clock::now() - t0).count() / double(frames);
+  state.counters["frame_ms"] = frame * 1e3;
+  state.counters["wave_ms"] = waveFrame * 1e3;
+  state.counters["copy_ms"] = copy * 1e3;
+  state.counters["x_copy"] = frame / copy;
+  state.counters["compose_x_copy"] = (frame - waveFrame) / copy;
+  state.SetLabel(std::to_string(threads) + (threads == 1 ? " thread" : " threads"));
+}
+
 void Register() {
   const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
   const std::pair<int, int> sizes[] = {{1920, 1080}, {3840, 2160}};
@@ -96,11 +193,19 @@ void Register() {
           ->UseRealTime();
     }
   }
+  for (int threads : {1, cores}) {
+    benchmark::RegisterBenchmark("compose/snow", BM_Composed, 1)
+        ->Arg(threads)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("compose/rain", BM_Composed, 2)
+        ->Arg(threads)->Unit(benchmark::kMillisecond)->UseRealTime();
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);  // captions are drawn with Qt's fonts
+  QGuiApplication app(argc, argv);
   Register();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
