@@ -19,11 +19,20 @@ QString AnsiToQString(std::string_view text) {
 }
 
 // Point sizes at 96 dpi as pixels; kept within what a frame can show, whatever a file says.
-QFont MakeFont(const TFont32& font) {
-  QFont f(QString::fromStdString(font.Name));
-  const int64_t pixels = Round(static_cast<double>(font.Size) * 96 / 72);
-  f.setPixelSize(static_cast<int>(std::clamp<int64_t>(pixels, 1, 2048)));
-  f.setStyleStrategy(QFont::StyleStrategy(QFont::PreferAntialias | QFont::NoSubpixelAntialias));
+// Captions ask for the same font every frame, so the last one is kept per thread. It is never
+// freed: a font must not outlive the application object, which ends before thread storage.
+const QFont& MakeFont(const TFont32& font) {
+  thread_local std::string name;
+  thread_local int size = -1;
+  thread_local QFont& f = *new QFont();
+  if (size != font.Size || name != font.Name) {
+    f = QFont(QString::fromStdString(font.Name));
+    const int64_t pixels = Round(static_cast<double>(font.Size) * 96 / 72);
+    f.setPixelSize(static_cast<int>(std::clamp<int64_t>(pixels, 1, 2048)));
+    f.setStyleStrategy(QFont::StyleStrategy(QFont::PreferAntialias | QFont::NoSubpixelAntialias));
+    name = font.Name;
+    size = font.Size;
+  }
   return f;
 }
 
@@ -37,7 +46,7 @@ int TBitmap32::TextHeight(std::string_view) const { return QFontMetrics(MakeFont
 
 void TBitmap32::Textout(int x, int y, std::string_view text, TColor32 c) {
   if (Empty() || text.empty() || (c >> 24) == 0) return;
-  const QFont font = MakeFont(Font);
+  const QFont& font = MakeFont(Font);
   const QFontMetrics metrics(font);
   const QString s = AnsiToQString(text);
   // The cell plus room for glyphs that reach past their advance, within the bitmap.
