@@ -51,7 +51,6 @@ void DecodeMask(const TDynIntArray& data, TBitmap32& mask) {
   if (w < 0 || h < 0 || w > MaxPictureSide || h > MaxPictureSide || w * h > MaxPicturePixels)
     throw Exception("Invalid mask size");
   mask.SetSize(static_cast<int>(w), static_cast<int>(h));
-  mask.Clear(0);
   const int64_t total = mask.Empty() ? 0 : w * h;
   TColor32* p = mask.Bits();
   int64_t pos = 0;
@@ -63,4 +62,5 @@ void DecodeMask(const TDynIntArray& data, TBitmap32& mask) {
     std::fill(p + pos, p + pos + run, LayerToMaskColor(code % 10));
     pos += run;
   }
+  std::fill(p + pos, p + total, 0);  // pixels that no run reaches are no water
 }

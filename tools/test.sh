@@ -15,7 +15,7 @@ run_suite() { # build-dir label-or-empty cmake-args...
   ctest "${args[@]}" || status=1
 }
 
-run_suite "$root/build"
+run_suite "$root/build" ""
 run_suite "$root/build-tsan" tsan -DSANITIZE=thread -DVANTAPLAY_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_suite "$root/build-asan" asan -DSANITIZE=address -DVANTAPLAY_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
 exit $status

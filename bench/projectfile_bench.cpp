@@ -1,0 +1,162 @@
+// Saving and loading a 1920 × 1080 project (picture, thumbnail, mask, layers, texts) against
+// what its JPEG work alone costs: decoding and encoding the same picture with plain libjpeg.
+// The figure is the ratio of the two, measured in the same iterations.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "engine/uFileIO.h"
+#include "engine/uMaskCodec.h"
+
+namespace {
+constexpr int W = 1920, H = 1080;
+
+// A detailed sample photo (2560 × 1600) scaled bilinearly to full HD, or a generated picture
+// when the samples are not there.
+TBitmap32 MakePicture() {
+  TBitmap32 photo;
+  for (const char* folder : {"/../shared/samples/", "/../../shared/samples/"}) {
+    const std::string file = std::string(VANTAPLAY_SOURCE_DIR) + folder + "by-the-water-800x600.jpg";
+    if (std::filesystem::exists(file)) LoadPictureFromFile(file, photo);
+  }
+  TBitmap32 out(W, H);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      if (photo.Empty()) {
+        out.SetPixel(x, y, 0xFF000000 | uint32_t(x * 255 / W) << 16 | uint32_t((x ^ y) & 0xFF) << 8 |
+                               uint32_t(y * 255 / H));
+        continue;
+      }
+      const double fx = (x + 0.5) * photo.Width() / W - 0.5, fy = (y + 0.5) * photo.Height() / H - 0.5;
+      const int x0 = std::max(0, int(fx)), y0 = std::max(0, int(fy));
+      const int x1 = std::min(photo.Width() - 1, x0 + 1), y1 = std::min(photo.Height() - 1, y0 + 1);
+      const double ax = std::clamp(fx - x0, 0.0, 1.0), ay = std::clamp(fy - y0, 0.0, 1.0);
+      TColor32 c = 0xFF000000;
+      for (int shift : {0, 8, 16}) {
+        const auto ch = [&](int px, int py) { return double((photo.Pixel(px, py) >> shift) & 0xFF); };
+        const double v = (ch(x0, y0) * (1 - ax) + ch(x1, y0) * ax) * (1 - ay) +
+                         (ch(x0, y1) * (1 - ax) + ch(x1, y1) * ax) * ay;
+        c |= TColor32(v + 0.5) << shift;
+      }
+      out.SetPixel(x, y, c);
+    }
+  return out;
+}
+
+// A painted mask: water in the lower part in three layers, a pond of a fourth above it.
+TBitmap32 MakeMask() {
+  TBitmap32 mask(W, H);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      int layer = y > 700 ? 1 + (y > 850) + (y > 1000) : 0;
+      if ((x - 400) * (x - 400) + 4 * (y - 550) * (y - 550) < 150 * 150) layer = 4;
+      mask.SetPixel(x, y, LayerToMaskColor(layer));
+    }
+  return mask;
+}
+
+void PlainDecode(const std::string& jpeg, std::vector<unsigned char>& pixels) {
+  jpeg_decompress_struct info{};
+  jpeg_error_mgr err;
+  info.err = jpeg_std_error(&err);
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size());
+  jpeg_read_header(&info, TRUE);
+  info.out_color_space = JCS_EXT_BGRA;
+  jpeg_start_decompress(&info);
+  pixels.resize(size_t(info.output_width) * info.output_height * 4);
+  while (info.output_scanline < info.output_height) {
+    JSAMPROW row = pixels.data() + size_t(info.output_scanline) * info.output_width * 4;
+    jpeg_read_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+}
+
+size_t PlainEncode(const std::vector<unsigned char>& pixels, int quality) {
+  jpeg_compress_struct info{};
+  jpeg_error_mgr err;
+  info.err = jpeg_std_error(&err);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = W;
+  info.image_height = H;
+  info.input_components = 4;
+  info.in_color_space = JCS_EXT_BGRX;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, quality, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  while (info.next_scanline < info.image_height) {
+    auto row = const_cast<JSAMPROW>(pixels.data() + size_t(info.next_scanline) * W * 4);
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::free(buffer);
+  return size;
+}
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+void BM_ProjectSaveLoad(benchmark::State& state) {
+  const TBitmap32 picture = MakePicture();
+  const TBitmap32 mask = MakeMask();
+  std::array<TWaveParam, 8> layers;
+  TArrWaveParam refs;
+  for (size_t i = 0; i < 8; ++i) refs[i] = &layers[i];
+  const std::string jpeg = EncodeJpeg(picture, PictureQuality);
+  const std::string file =
+      (std::filesystem::temp_directory_path() / ("projectfile_bench_" + std::to_string(getpid()) + ".kvx"))
+          .string();
+  std::vector<unsigned char> pixels;
+  double baseline = 0, project = 0;
+
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    PlainDecode(jpeg, pixels);
+    benchmark::DoNotOptimize(PlainEncode(pixels, PictureQuality));
+    baseline += Seconds(start);
+
+    start = std::chrono::steady_clock::now();
+    {
+      TFileSaver saver;
+      saver.SetMask(mask);
+      saver.SetImage(picture);
+      saver.SetParam(refs);
+      saver.SetObjectsText("[Object0]\r\nKind=Text\r\n");
+      saver.SetTitle("Benchmark");
+      saver.SaveToFile(file);
+    }
+    TFileLoader loader;
+    loader.LoadFromFile(file);
+    TBitmap32 image, thumb, loadedMask;
+    loader.GetMask(loadedMask);
+    loader.GetImage(image);
+    loader.GetThumbnail(thumb);
+    benchmark::DoNotOptimize(image.Bits());
+    const double t = Seconds(start);
+    project += t;
+    state.SetIterationTime(t);
+  }
+  std::filesystem::remove(file);
+  const double n = double(state.iterations());
+  state.counters["baseline_ms"] = 1000 * baseline / n;
+  state.counters["project_ms"] = 1000 * project / n;
+  state.counters["ratio"] = project / baseline;  // should stay below 1.3
+}
+BENCHMARK(BM_ProjectSaveLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+}  // namespace
+
+BENCHMARK_MAIN();

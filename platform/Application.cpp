@@ -1,0 +1,66 @@
+#include "platform/Application.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QGuiApplication>
+
+#include "platform/ModalSeam.h"
+
+TApplication& TApplication::Instance() {
+  static TApplication* app = new TApplication();  // lives as long as the event loop
+  return *app;
+}
+
+TApplication::TApplication() {
+  FIdleTimer.setInterval(0);
+  FIdleTimer.setSingleShot(true);
+  connect(&FIdleTimer, &QTimer::timeout, this, [this] { RunIdle(); });
+  QCoreApplication::instance()->installEventFilter(this);
+}
+
+void TApplication::SetOnIdle(TIdleHandler handler) {
+  FOnIdle = std::move(handler);
+  FWaiting = false;
+  if (FOnIdle) FIdleTimer.start();
+  else FIdleTimer.stop();
+}
+
+void TApplication::RunIdle() {
+  if (!FOnIdle) return;
+  bool done = true;
+  TIdleHandler handler = FOnIdle;  // the handler may replace itself
+  Guard([&] { handler(done); });
+  if (!FOnIdle) return;
+  if (done) FWaiting = true;  // called again after the next event
+  else FIdleTimer.start();
+}
+
+bool TApplication::eventFilter(QObject* watched, QEvent* event) {
+  // Any event that reaches the queue wakes a waiting idle handler, as the message loop did.
+  if (FWaiting && event->type() != QEvent::Timer && FOnIdle) {
+    FWaiting = false;
+    FIdleTimer.start();
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void TApplication::ProcessMessages() { QCoreApplication::processEvents(); }
+
+void TApplication::SetTitle(const std::string& title) {
+  QCoreApplication::setApplicationName(QString::fromUtf8(title.c_str()));
+}
+
+void TApplication::HandleException(const std::exception& e) {
+  ModalSeam().MessageDlg(e.what(), TMsgDlgType::Error, mbOK);
+}
+
+int ShowCursor(bool show) {
+  static int counter = 0;
+  const bool wasShown = counter >= 0;
+  counter += show ? 1 : -1;
+  const bool isShown = counter >= 0;
+  if (wasShown && !isShown) QGuiApplication::setOverrideCursor(QCursor(Qt::BlankCursor));
+  if (!wasShown && isShown) QGuiApplication::restoreOverrideCursor();
+  return counter;
+}
