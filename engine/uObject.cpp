@@ -478,7 +478,9 @@ std::string TAnimObject::GetData() {
 void TAnimObject::SetData(const std::string& st) {
   FDataStr.SetText(st);
   const std::string sec = SectionName();
-  const auto readInt = [&](const char* key, int def) { return FDataStr.ReadInteger(sec, key, def); };
+  const auto readInt = [&](const char* key, int def) {
+    return FDataStr.ReadInteger(sec, key, def);
+  };
   const auto readBool = [&](const char* key, bool def) { return FDataStr.ReadBool(sec, key, def); };
   const TRect area = FMoveAreaRect.Get();
 
@@ -577,7 +579,8 @@ void TAnimImgObject::WriteFileKeys(const char* objType) {
   FDataStr.WriteString(sec, "ObjType", objType);
   // A picture of the data folder's "images/" is stored by its bare name.
   const bool inImages = ExtractFilePath(FFilename) == GetCommonFolder() + "images/";
-  FDataStr.WriteString(sec, "Filename", SingleLine(inImages ? ExtractFileName(FFilename) : FFilename));
+  const std::string stored = inImages ? ExtractFileName(FFilename) : FFilename;
+  FDataStr.WriteString(sec, "Filename", SingleLine(stored));
 }
 
 void TAnimImgObject::WriteTransparencyKeys() {
@@ -780,7 +783,8 @@ void TGifObject::LoadImage(const std::string& fileName) {
       FFlipBmp = makeBitmap();
       FBackgroundColor = kGifKey;
     }
-    if (gif.Frames.size() > 1) FGifPainter = std::make_unique<TGifPainter>(gif, *FBmp, FPictureLock);
+    if (gif.Frames.size() > 1)
+      FGifPainter = std::make_unique<TGifPainter>(gif, *FBmp, FPictureLock);
     FThreadRunning = true;
     FObjWidth = gif.Width;
     FObjHeight = gif.Height;

@@ -84,7 +84,8 @@ TEST(GifObject, PainterAnimatesIntoBmpUntilStopped) {
   if (!HaveCommand("convert")) GTEST_SKIP() << "ImageMagick missing";
   TTempDir dir;
   const std::string file =
-      MakePicture(dir, "anim.gif", {"-delay", "2", "-size", "2x2", "xc:red", "xc:blue", "-loop", "0"});
+      MakePicture(dir, "anim.gif",
+                  {"-delay", "2", "-size", "2x2", "xc:red", "xc:blue", "-loop", "0"});
   auto obj = std::make_unique<TGifObject>();
   obj->SetFilename(file);
   obj->SetData("");
@@ -94,7 +95,9 @@ TEST(GifObject, PainterAnimatesIntoBmpUntilStopped) {
   obj->SetDisplayRect({0, 0, 100, 100});
   for (int round = 0; round < 2; ++round) {
     obj->Play();
-    const auto shows = [&](TColor32 c) { return WaitFor([&] { return DrawnOverFrame(*obj).Pixel(1, 1) == c; }); };
+    const auto shows = [&](TColor32 c) {
+      return WaitFor([&] { return DrawnOverFrame(*obj).Pixel(1, 1) == c; });
+    };
     EXPECT_TRUE(shows(0xFF0000FF));
     EXPECT_TRUE(shows(0xFFFF0000));
     EXPECT_TRUE(shows(0xFF0000FF));
