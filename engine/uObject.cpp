@@ -7,7 +7,9 @@
 
 #include "engine/uConfig.h"
 #include "platform/AnsiText.h"
+#include "platform/Exception.h"
 #include "platform/FileNames.h"
+#include "platform/GifPainter.h"
 #include "platform/PictureIO.h"
 #include "platform/Rounding.h"
 #include "platform/SystemClock.h"
@@ -139,7 +141,7 @@ void TObjectThread::Terminate() {
     FTerminated = true;
     FChanged.notify_all();
   }
-  if (FThread.joinable() && FThread.get_id() != std::this_thread::get_id()) FThread.join();
+  if (FThread.joinable()) FThread.join();
 }
 
 void TObjectThread::Execute() {
@@ -183,8 +185,7 @@ void TAnimObject::Stop() {
 }
 
 std::unique_lock<std::mutex> TAnimObject::LockPicture() {
-  std::unique_lock<std::mutex> lock(FPictureLock);
-  return lock;
+  return std::unique_lock<std::mutex>(FPictureLock);
 }
 
 int TAnimObject::DrawPos(double pos, int objSize, double scale) const {
@@ -477,7 +478,9 @@ std::string TAnimObject::GetData() {
 void TAnimObject::SetData(const std::string& st) {
   FDataStr.SetText(st);
   const std::string sec = SectionName();
-  const auto readInt = [&](const char* key, int def) { return FDataStr.ReadInteger(sec, key, def); };
+  const auto readInt = [&](const char* key, int def) {
+    return FDataStr.ReadInteger(sec, key, def);
+  };
   const auto readBool = [&](const char* key, bool def) { return FDataStr.ReadBool(sec, key, def); };
   const TRect area = FMoveAreaRect.Get();
 
@@ -576,7 +579,8 @@ void TAnimImgObject::WriteFileKeys(const char* objType) {
   FDataStr.WriteString(sec, "ObjType", objType);
   // A picture of the data folder's "images/" is stored by its bare name.
   const bool inImages = ExtractFilePath(FFilename) == GetCommonFolder() + "images/";
-  FDataStr.WriteString(sec, "Filename", SingleLine(inImages ? ExtractFileName(FFilename) : FFilename));
+  const std::string stored = inImages ? ExtractFileName(FFilename) : FFilename;
+  FDataStr.WriteString(sec, "Filename", SingleLine(stored));
 }
 
 void TAnimImgObject::WriteTransparencyKeys() {
@@ -686,6 +690,113 @@ void TImgObject::SetData(const std::string& st) {
   TAnimObject::SetData(st);
 }
 
+int IndexOfColor(const TGifColorMap& colorMap, int color) {
+  for (size_t i = 0; i < colorMap.size(); ++i) {
+    const TGifColor& e = colorMap[i];
+    if ((e.Red | e.Green << 8 | e.Blue << 16) == color) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+namespace {
+// The yellow with alpha 0 that a GIF object's bitmaps start from: painted frames leave the
+// alpha byte 0, so a yellow of the picture is never drawn either.
+constexpr TColor32 kGifKey = 0x00FFFF00;
+
+// A composed frame's pixel as a Windows colour value.
+int WindowsColor(TColor32 c) {
+  return static_cast<int>(((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF));
+}
+}  // namespace
+
+TGifObject::TGifObject() : FGif(std::make_unique<TGifImage>()) {
+  FBmp = std::make_unique<TBitmap32>();
+  FFlipBmp = std::make_unique<TBitmap32>();
+}
+
+TGifObject::~TGifObject() {
+  StopThread();
+  EndMotion();
+}
+
+void TGifObject::StopThread() {
+  if (!FThreadRunning) return;
+  FGifPainter.reset();  // returns once the painter has ended
+  FThreadRunning = false;
+}
+
+void TGifObject::Stop() {
+  StopThread();
+  TAnimObject::Stop();
+}
+
+void TGifObject::Init() {
+  FFilename = FindPictureFile(FFilename);
+  if (!FileExists(FFilename)) return;
+  LoadImage(FFilename);
+  ApplyAlpha(OpacityAlpha());
+  TAnimObject::Init();
+  if (FGif->Frames.empty()) return;
+  const std::lock_guard<std::mutex> lock(FPictureLock);
+  DrawGifFrame(*FGif, 0, *FBmp);
+}
+
+void TGifObject::LoadImage(const std::string& fileName) {
+  if (!FileExists(fileName)) return;
+  // A picture that cannot be read, or frames that cannot be prepared, leave the object as far
+  // as it got.
+  try {
+    StopThread();
+    FGif->LoadFromFile(fileName);
+    TGifImage& gif = *FGif;
+    const TBitmap32 first =
+        gif.Frames.empty() ? TBitmap32() : TBitmap32(TGifCompositor(gif).Render(0));
+    for (TGifFrame& frame : gif.Frames) {
+      if (!frame.Control) continue;
+      TGifControl& control = *frame.Control;
+      // The file's own transparency is kept, never switched on for a frame that has none:
+      // its stored index would hide a colour of the picture.
+      control.Transparent = FTransparent && (control.Transparent || FTransparentType != ttGif);
+      if (FTransparentType != ttGif) {
+        const int color = FTransparentType == ttAuto
+                              ? WindowsColor(first.PixelS(0, frame.Height - 1))
+                              : static_cast<int>(FTransparentColor);
+        const int index = IndexOfColor(gif.GlobalColorMap, color);
+        if (index < 0) control.Transparent = false;
+        else control.TransparentIndex = index;
+      }
+      if (FRefreshFrame) control.Disposal = dmBackground;
+    }
+    const int64_t speed = FAnimSpeed;
+    gif.AnimationSpeed = ClampToInt32(speed <= 10 ? speed * 10 : 100 + (speed - 10) * 50);
+
+    const auto makeBitmap = [&] {
+      auto b = std::make_unique<TBitmap32>(gif.Width, gif.Height);
+      b->DrawMode = TDrawMode::dmCustom;
+      b->OnPixelCombine = [this](TColor32 F, TColor32& B, TColor32 M) { PixelCombine(F, B, M); };
+      b->Clear(kGifKey);
+      return b;
+    };
+    {
+      const std::lock_guard<std::mutex> lock(FPictureLock);
+      FBmp = makeBitmap();
+      FFlipBmp = makeBitmap();
+      FBackgroundColor = kGifKey;
+    }
+    if (gif.Frames.size() > 1)
+      FGifPainter = std::make_unique<TGifPainter>(gif, *FBmp, FPictureLock);
+    FThreadRunning = true;
+    FObjWidth = gif.Width;
+    FObjHeight = gif.Height;
+  } catch (const Exception&) {
+  }
+}
+
+void TGifObject::PixelCombine(TColor32 F, TColor32& B, TColor32 M) const {
+  if (F == FBackgroundColor) return;
+  CombineOver(F, B, M & 0xFF);
+}
+
 std::string TGifObject::GetData() {
   TAnimObject::GetData();
   const std::string sec = SectionName();
@@ -757,9 +868,3 @@ void TAnimObjects::CreateObjectsFromData(const std::string& st) {
   }
 }
 
-// --- temporary until the picture layers land ---
-class TGifImage {};
-TGifObject::TGifObject() {}
-TGifObject::~TGifObject() { EndMotion(); }
-void TGifObject::Init() {}
-void TGifObject::Stop() { TAnimObject::Stop(); }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/Bitmap32.h"
+#include "platform/GifImage.h"
 #include "platform/IniFile.h"
 
 // A scalar shared between the motion or painter thread and the GUI thread.
@@ -373,7 +374,6 @@ private:
   std::vector<uint8_t> FPngAlpha;
 };
 
-class TGifImage;
 class TGifPainter;
 
 class TGifObject : public TAnimImgObject {
@@ -394,13 +394,13 @@ public:
 
 private:
   std::unique_ptr<TGifImage> FGif;
-  TGifPainter* FGifPainter = nullptr;
+  std::unique_ptr<TGifPainter> FGifPainter;  // paints the frames into Bmp while it lives
   bool FThreadRunning = false;
 };
 
 // The index of the first colour map entry equal to a Windows colour value (red in the low
 // byte), or -1.
-int IndexOfColor(const std::vector<TColor32>& colorMap, int color);
+int IndexOfColor(const TGifColorMap& colorMap, int color);
 
 // Owns its objects; list order is drawing order and every object's ObjIndex is its position.
 class TAnimObjects {

@@ -10,6 +10,7 @@
 
 #include "engine/uObject.h"
 #include "platform/SystemClock.h"
+#include "tests/engine/ObjectTestKit.h"
 
 namespace {
 
@@ -294,15 +295,6 @@ TEST(ObjectMotion, DirFlipMirrorsWhileTravellingAgainstTheFacing) {
 }
 
 // --- the motion thread -------------------------------------------------------------------
-
-bool WaitFor(const std::function<bool()>& done) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
 
 TEST(ObjectThread, PlayStepsStopParksDestructionJoins) {
   TSeededTimeSource clock;

@@ -8,54 +8,25 @@
 #include "platform/Exception.h"
 #include "platform/FileStream.h"
 #include "platform/SystemClock.h"
+#include "tests/engine/ObjectTestKit.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
 
-constexpr TColor32 kFrame = 0xFF00FF00;  // the frame the object is drawn over: green
-
 struct TPictures {
   TTempDir Dir;
-  // Runs ImageMagick's convert; returns the file it wrote. format: an output prefix ("BMP3:").
   std::string Make(const std::string& name, const std::vector<std::string>& args,
                    const std::string& format = "") {
-    std::vector<std::string> full = {"convert"};
-    full.insert(full.end(), args.begin(), args.end());
-    full.push_back(format + Dir.File(name));
-    const TCommandResult r = RunCommand(full);
-    EXPECT_EQ(r.ExitCode, 0) << r.Output;
-    return Dir.File(name);
+    return MakePicture(Dir, name, args, format);
   }
 };
 
-// Loads a picture object as the studio makes one (defaults from an empty text) and starts it.
 std::unique_ptr<TImgObject> Started(const std::string& file, int opacity = 10,
                                     void (*adjust)(TImgObject&) = nullptr) {
-  auto obj = std::make_unique<TImgObject>();
-  obj->SetFilename(file);
-  obj->SetData("");
-  obj->SetOpacity(opacity);
-  obj->SetImgWidth(100);
-  obj->SetImgHeight(100);
-  obj->SetDisplayRect({0, 0, 100, 100});
-  if (adjust) adjust(*obj);
-  obj->Init();
-  return obj;
-}
-
-// What the renderer draws: Bmp, or while flipped a mirrored copy of it, at natural size.
-TBitmap32 DrawnOverFrame(TImgObject& obj) {
-  TBitmap32 frame(obj.ObjWidth(), obj.ObjHeight());
-  frame.Clear(kFrame);
-  const auto lock = obj.LockPicture();
-  if (obj.Flip()) {
-    obj.FlipBmp()->Assign(*obj.Bmp());
-    obj.FlipBmp()->FlipHorz();
-    frame.Draw(frame.BoundsRect(), obj.FlipBmp()->BoundsRect(), *obj.FlipBmp());
-  } else {
-    frame.Draw(frame.BoundsRect(), obj.Bmp()->BoundsRect(), *obj.Bmp());
-  }
-  return frame;
+  return StartedPicture<TImgObject>(file, [&](TImgObject& o) {
+    o.SetOpacity(opacity);
+    if (adjust) adjust(o);
+  });
 }
 
 uint32_t Red(TColor32 c) { return (c >> 16) & 0xFF; }

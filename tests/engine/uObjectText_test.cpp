@@ -33,7 +33,8 @@ std::string Python(const std::string& script, const TTempDir& dir) {
 
 TEST(CaptionCodec, WorkedValues) {
   const std::pair<std::string, std::string> cases[] = {
-      {"", ""}, {"a", "YQ"}, {"ab", "YWI"}, {"abc", "YWJj"}};  // symbol values 24 16 / 24 22 8 / …
+      // symbol values: 24 16 / 24 22 8 / 24 22 9 35
+      {"", ""}, {"a", "YQ"}, {"ab", "YWI"}, {"abc", "YWJj"}};
   for (const auto& [text, symbols] : cases) {
     EXPECT_EQ(Encode64(text), symbols);
     EXPECT_EQ(Decode64(symbols), text);
@@ -186,7 +187,8 @@ TEST(ObjectsText, WhichSectionsMakeObjects) {
     for (int i = 0; i < list.Count(); ++i) EXPECT_EQ(list[i]->ObjIndex(), i);
   }
   TAnimObjects mixed;
-  mixed.CreateObjectsFromData(Sections(2, "IMG") + "[Obj2]\r\nObjType=GIF\r\n[Obj3]\r\nObjType=TXT\r\n");
+  mixed.CreateObjectsFromData(Sections(2, "IMG") +
+                              "[Obj2]\r\nObjType=GIF\r\n[Obj3]\r\nObjType=TXT\r\n");
   EXPECT_NE(dynamic_cast<TImgObject*>(mixed[1]), nullptr);
   EXPECT_NE(dynamic_cast<TGifObject*>(mixed[2]), nullptr);
   EXPECT_NE(dynamic_cast<TTextObject*>(mixed[3]), nullptr);
