@@ -1,13 +1,13 @@
-// The test programs' main: GoogleTest inside a GUI application on the offscreen platform, so
+// The test programs' main: GoogleTest inside a widget application on the offscreen platform, so
 // that font rendering and images work without a display.
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <cstdlib>
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   ::testing::InitGoogleTest(&argc, argv);
-  QGuiApplication app(argc, argv);
+  QApplication app(argc, argv);
   return RUN_ALL_TESTS();
 }
