@@ -148,6 +148,7 @@ void TfmVantaplayScr::SetPlaying(bool on) {
   if (on == FPlaying) return;
   FPlaying = on;
   ShowCursor(!on);
+  if (FHostWindow != 0) return;  // the screensaver host owns the screen and the input
   if (on) {
     raise();
     activateWindow();
