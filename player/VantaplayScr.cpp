@@ -115,6 +115,7 @@ void RunPlayingWindow(const std::vector<std::string>& args, const std::string& r
     form->windowHandle()->setParent(QWindow::fromWinId(host));
     form->setGeometry(0, 0, foreign.Width(), foreign.Height());
   }
+  TApplication::Instance().OnTerminationSignal([&] { form->close(); });
   TApplication::Instance().Guard([&] { form->FormShow(); });
   form->show();
   QApplication::exec();
@@ -125,6 +126,7 @@ void RunPlayingWindow(const std::vector<std::string>& args, const std::string& r
 
 void RunSettings(const std::string& runningFile) {
   auto form = std::make_unique<TfmCOnfig>(runningFile);
+  TApplication::Instance().OnTerminationSignal([&] { form->close(); });
   form->show();
   TApplication::Instance().Guard([&] { form->FormShow(); });
   QApplication::exec();

@@ -144,7 +144,7 @@ void BuildSample(const TSample& s, const std::string& pictures, const std::strin
     caption->SetText({s.Caption});
     caption->SetFont("DejaVu Serif");
     caption->SetFontSize(28);
-    caption->SetTextColor(0xFFFFFF);
+    caption->SetColor(0xFFFFFF);
     caption->SetOpacity(8);
     caption->SetScaled(true);
     p.Objects().Add(std::move(caption));
