@@ -87,6 +87,12 @@ void TApplication::HandleException(const std::exception& e) {
   ModalSeam().MessageDlg(e.what(), TMsgDlgType::Error, mbOK);
 }
 
+uint32_t FrameWait(bool haveStamp, uint32_t lastFrameTick, uint32_t now) {
+  if (!haveStamp) return 0;
+  const uint32_t elapsed = now + 1 - lastFrameTick;  // unsigned: a wrapped tick stays small
+  return elapsed < 33 ? 33 - elapsed : 0;
+}
+
 int ShowCursor(bool show) {
   static int counter = 0;
   const bool wasShown = counter >= 0;

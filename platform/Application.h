@@ -4,6 +4,7 @@
 // processing, the cursor counter and the guard that keeps exceptions out of Qt's event loop.
 #include <QObject>
 #include <QTimer>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -45,6 +46,10 @@ private:
   QTimer FIdleTimer;
   bool FWaiting = false;
 };
+
+// The frame pacing of the idle loops: how long to sleep after a frame so that frames start at
+// least 32 ms apart. Ticks wrap at 32 bits; no stamp yet means no wait.
+uint32_t FrameWait(bool haveStamp, uint32_t lastFrameTick, uint32_t now);
 
 // ShowCursor's counter: the cursor shows while the counter is 0 or more. Returns the new count.
 int ShowCursor(bool show);

@@ -99,11 +99,8 @@ void TfmCOnfig::tmrAnimTimer() {
   FWaveGenerator->RenderNext();
   ShowPicture(FWaveGenerator->RenderResult());
   ++FPreviewFrames;
-  const uint32_t now = GetTickCount();
-  if (HavePreviewStamp) {
-    const uint32_t elapsed = now + 1 - PreviewLastTick;
-    if (elapsed < 33) Sleep(33 - elapsed);
-  }
+  const uint32_t wait = FrameWait(HavePreviewStamp, PreviewLastTick, GetTickCount());
+  if (wait > 0) Sleep(wait);
   PreviewLastTick = GetTickCount();
   HavePreviewStamp = true;
 }

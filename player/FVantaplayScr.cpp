@@ -46,12 +46,6 @@ TFramePlacement PlaceFrame(bool stretch, bool proportional, int screenW, int scr
   return {(screenW - frameW) / 2, (screenH - frameH) / 2};
 }
 
-uint32_t FrameWait(bool haveStamp, uint32_t lastFrameTick, uint32_t now) {
-  if (!haveStamp) return 0;
-  const uint32_t elapsed = now + 1 - lastFrameTick;  // unsigned: a wrapped tick stays small
-  return elapsed < 33 ? 33 - elapsed : 0;
-}
-
 TfmVantaplayScr::TfmVantaplayScr(std::vector<std::string> args, std::string runningFile,
                                  unsigned long hostWindow)
     : FArgs(std::move(args)), FRunningFile(std::move(runningFile)), FHostWindow(hostWindow) {

@@ -33,9 +33,6 @@ struct TFramePlacement {
 TFramePlacement PlaceFrame(bool stretch, bool proportional, int screenW, int screenH, int frameW,
                            int frameH);
 
-// The frame pacing: how long to sleep after a frame so that frames start at least 32 ms apart.
-// Ticks wrap at 32 bits; no stamp yet means no wait.
-uint32_t FrameWait(bool haveStamp, uint32_t lastFrameTick, uint32_t now);
 
 class TfmVantaplayScr : public QWidget {
   Q_OBJECT

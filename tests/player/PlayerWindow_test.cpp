@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/FileStream.h"
+#include "platform/Application.h"
 #include "player/FConfig.h"
 #include "player/FVantaplayScr.h"
 #include "tests/support/RecordingSeam.h"
