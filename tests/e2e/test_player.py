@@ -54,11 +54,15 @@ class PlayerTest(unittest.TestCase):
         self.procs = []
 
     def tearDown(self):
+        self.kill_leftovers()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def kill_leftovers(self):
+        """Ends players that a failed check left running, so that the next case starts clean."""
         for p in self.procs:
             if p.poll() is None:
                 p.kill()
                 p.wait(timeout=EXIT_TIMEOUT)
-        shutil.rmtree(self.tmp, ignore_errors=True)
 
     def env(self, **extra):
         env = {k: v for k, v in os.environ.items() if k != "QT_QPA_PLATFORM"}
@@ -125,6 +129,7 @@ class FullScreen(PlayerTest):
         ]
         for (w, h), config, (left, top, right, bottom) in cases:
             with self.subTest(picture=(w, h), settings=config):
+                self.kill_leftovers()
                 f = self.scene("Placement.scr", sf.quadrant_picture(w, h), w, h)
                 sf.settings(f, **config)
                 p = self.start_full_screen(f)
@@ -228,6 +233,7 @@ class ExitRules(PlayerTest):
     def test_a_button_or_a_key_ends(self):
         for action in (["click", "1"], ["click", "3"], ["key", "a"], ["key", "shift"]):
             with self.subTest(action=action):
+                self.kill_leftovers()
                 p = self.start_full_screen(self.scr)
                 self.assertTrue(os.path.isdir(self.extraction_folder(self.scr)))
                 self.x.xdotool(*action)
@@ -239,6 +245,12 @@ class ExitRules(PlayerTest):
         wins = wait_until(lambda: self.x.find_windows("^WindowModeScene$"), START_TIMEOUT)
         self.assertTrue(wins, "no window titled after the scene")
         self.assertTrue(self.x.released(), "window mode grabs the keyboard or pointer")
+        # At the picture's size in the middle of the screen, the white root around it.
+        img = self.wait_for_picture(352 + 1, 264 + 1, sf.QUADRANT_COLOURS[0])
+        self.assertIsNotNone(img, "the picture is not in the middle of the screen")
+        self.assertTrue(near(img.pixel(672 - 2, 504 - 2), sf.QUADRANT_COLOURS[3]))
+        for px, py in ((350, 300), (673, 300), (500, 262), (500, 505)):
+            self.assertEqual(img.pixel(px, py), (255, 255, 255), "pixel %d, %d" % (px, py))
         for i in range(10):
             self.move(400 + 15 * i, 350)
         self.x.xdotool("click", "1")
@@ -247,6 +259,35 @@ class ExitRules(PlayerTest):
         self.x.request_close(wins[0])
         self.assertEqual(self.finish(p), 0)
         self.assert_cleaned_up(exe)
+
+
+class PlainPlayer(PlayerTest):
+    def test_plays_the_file_named_by_argument_one(self):
+        plain = os.path.join(self.tmp, "VantaplayScr.exe")
+        shutil.copy(PLAYER, plain)
+        for name, full_screen in (("Built.scr", True), ("Built.exe", False)):
+            with self.subTest(name):
+                self.kill_leftovers()
+                f = self.scene(name, sf.quadrant_picture(320, 240), 320, 240)
+                sf.settings(plain, Stretch=0)  # the settings of the running file count
+                p = self.start(plain, f)
+                img = self.wait_for_picture(352 + 1, 264 + 1, sf.QUADRANT_COLOURS[0])
+                self.assertIsNotNone(img, "the scene of %s does not show" % name)
+                self.assertEqual(self.x.grabbed(), full_screen)
+                # Full screen covers the white root with black; a window leaves it.
+                self.assertEqual(img.pixel(10, 10), BLACK if full_screen else (255, 255, 255))
+                self.assertTrue(os.path.isdir(self.extraction_folder(plain)))
+                if full_screen:
+                    self.x.xdotool("key", "Escape")
+                else:
+                    self.x.request_close(self.x.find_windows("^Scene$")[0])
+                self.assertEqual(self.finish(p), 0)
+                self.assert_cleaned_up(plain)
+
+    def test_unknown_switch_ends_at_once(self):
+        f = self.scene("Odd.scr", sf.quadrant_picture(320, 240), 320, 240)
+        self.assertEqual(self.finish(self.start(f, "/X")), 0)
+        self.assert_cleaned_up(f)
 
 
 class SingleInstance(PlayerTest):
@@ -270,27 +311,31 @@ class SingleInstance(PlayerTest):
 
 class PreviewAndSettings(PlayerTest):
     def test_preview_squeezes_the_picture_into_a_foreign_window(self):
-        f = self.scene("Preview.scr", sf.quadrant_picture(800, 600), 800, 600)
-        win = self.x.create_window(152, 112)
-        try:
-            p = self.start(f, "/P", str(win))
-            self.assertEqual(self.finish(p), 0)
-            img = self.x.screenshot(win)
-        finally:
-            self.x.destroy_window(win)
-        self.assertEqual((img.width, img.height), (152, 112))
         red, lime, blue, yellow = sf.QUADRANT_COLOURS
         expected = {(1, 1): red, (150, 1): lime, (1, 110): blue, (150, 110): yellow,
                     (70, 50): red, (82, 50): lime, (70, 62): blue, (82, 62): yellow}
-        for (px, py), colour in expected.items():
-            self.assertTrue(near(img.pixel(px, py), colour),
-                            "pixel %d, %d is %s, not %s" % (px, py, img.pixel(px, py), colour))
-        self.assert_cleaned_up(f)
+        # The preview switch comes before the test of an ".exe" name.
+        for name, switch in (("Preview.scr", "/P"), ("Preview.exe", "p")):
+            with self.subTest(name=name, switch=switch):
+                self.kill_leftovers()
+                f = self.scene(name, sf.quadrant_picture(800, 600), 800, 600)
+                win = self.x.create_window(152, 112)
+                try:
+                    self.assertEqual(self.finish(self.start(f, switch, str(win))), 0)
+                    img = self.x.screenshot(win)
+                finally:
+                    self.x.destroy_window(win)
+                self.assertEqual((img.width, img.height), (152, 112))
+                for (px, py), colour in expected.items():
+                    self.assertTrue(near(img.pixel(px, py), colour), "pixel %d, %d is %s, not %s"
+                                    % (px, py, img.pixel(px, py), colour))
+                self.assert_cleaned_up(f)
 
     def test_settings_dialog_shows_and_leaves_no_folder(self):
         f = self.scene("Dialog.scr", sf.quadrant_picture(320, 240), 320, 240)
         for how in ("close request", "Escape"):
             with self.subTest(closed_by=how):
+                self.kill_leftovers()
                 p = self.start(f, "/C")
                 wins = wait_until(lambda: self.x.find_windows("^Configuration$"), START_TIMEOUT)
                 self.assertTrue(wins, "no window titled Configuration")
@@ -429,6 +474,7 @@ class CraftedPackage(PlayerTest):
         left, top = (1024 - w) // 2, (768 - h) // 2
         for n, (name, make, plays) in enumerate(cases):
             with self.subTest(name):
+                self.kill_leftovers()
                 f = os.path.join(self.tmp, "Broken%d.scr" % n)
                 make(f)
                 p = self.start_full_screen(f)
