@@ -162,8 +162,10 @@ class FullScreen(PlayerTest):
         sf.settings(f, Stretch=0)
         p = self.start_full_screen(f)
         left, top = 192, 144
-        first = wait_until(lambda: (lambda i: i if i.pixel(left + 1, top + 1) != BLACK
-                                    else None)(self.x.screenshot()), START_TIMEOUT, 0.2)
+        def drawn():
+            img = self.x.screenshot()
+            return img if img.pixel(left + 1, top + 1) != BLACK else None
+        first = wait_until(drawn, START_TIMEOUT, 0.2)
         self.assertIsNotNone(first, "nothing is drawn")
         time.sleep(0.5)  # a dozen frames
         second = self.x.screenshot()
@@ -333,22 +335,29 @@ class PreviewAndSettings(PlayerTest):
 
     def test_settings_dialog_shows_and_leaves_no_folder(self):
         f = self.scene("Dialog.scr", sf.quadrant_picture(320, 240), 320, 240)
-        for how in ("close request", "Escape"):
+        ini = os.path.join(self.tmp, "Dialog.ini")
+        defaults = ["[Config]", "Speed=100", "Stretch=1", "Proportional=0", "Sound=1", "Music=1",
+                    "ClockPos=1", "ShowClock=0"]
+        # (how the dialog is closed, the settings file it leaves: None for none)
+        for how, written in (("close request", None), ("Escape", None), ("Return", defaults)):
             with self.subTest(closed_by=how):
                 self.kill_leftovers()
                 p = self.start(f, "/C")
                 wins = wait_until(lambda: self.x.find_windows("^Configuration$"), START_TIMEOUT)
                 self.assertTrue(wins, "no window titled Configuration")
                 self.assertTrue(os.path.isdir(self.extraction_folder(f)))
-                if how == "Escape":
-                    self.x.xdotool("windowfocus", "--sync", str(wins[0]))
-                    self.x.xdotool("key", "Escape")
-                else:
+                if how == "close request":
                     self.x.request_close(wins[0])
+                else:  # Return presses OK, the default button
+                    self.x.xdotool("windowfocus", "--sync", str(wins[0]))
+                    self.x.xdotool("key", how)
                 self.assertEqual(self.finish(p), 0)
                 self.assert_cleaned_up(f)
-                self.assertFalse(os.path.exists(os.path.join(self.tmp, "Dialog.ini")),
-                                 "closing without OK wrote settings")
+                if written is None:
+                    self.assertFalse(os.path.exists(ini), "closing without OK wrote settings")
+                else:
+                    with open(ini, "rb") as fi:
+                        self.assertEqual(fi.read().decode().split("\r\n"), written + [""])
 
 
 def goertzel_level(samples, freq, rate):
