@@ -146,11 +146,12 @@ void TfmVantaplayScr::SetPlaying(bool on) {
   if (on) {
     raise();
     activateWindow();
-    // The window may not be mapped yet: retry until the server grants the grab.
+    // The window may not exist or be mapped yet (a sound started at show lets this run before
+    // the window is shown): retry until the server grants the grab.
     auto grab = std::make_shared<std::function<void()>>();
     *grab = [this, grab] {
-      if (!FPlaying || !windowHandle()) return;
-      const bool ok = windowHandle()->setKeyboardGrabEnabled(true) &&
+      if (!FPlaying) return;
+      const bool ok = windowHandle() && windowHandle()->setKeyboardGrabEnabled(true) &&
                       windowHandle()->setMouseGrabEnabled(true);
       if (!ok) QTimer::singleShot(50, this, *grab);
     };

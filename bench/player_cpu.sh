@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# CPU cost of the player playing full screen at 1920 x 1080.
+#
+# Usage: bench/player_cpu.sh [BUILD_DIR] [PROJECT.kvx] [SECONDS]
+#   BUILD_DIR defaults to ./build, PROJECT to the sample "Beautiful Lake", SECONDS to 10.
+#
+# Packs the project into a screensaver with build_scene, starts it with /S on an Xvfb screen of
+# 1920 x 1080 (Stretch on, so the scene is resized to 1920 x 1080), lets it play, reads the
+# player's user + system CPU time from /proc/<pid>/stat one second after the start and again
+# SECONDS later, and ends it with a key. It prints the CPU time of that span as a share of one
+# core (1.00 = one core busy all the time) and the frames rendered over the whole run
+# (VANTAPLAY_FRAME_COUNT_FILE). The pacing caps play at about 31 frames a second; a share well
+# below 1 with a frame rate near that cap means the player keeps up with room to spare.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+project=${2:-$build/samples/Beautiful Lake.kvx}
+seconds=${3:-10}
+
+work=$(mktemp -d)
+xvfb_pid="" player_pid=""
+cleanup() {
+  [[ -z "$player_pid" ]] || kill "$player_pid" 2>/dev/null || true
+  [[ -z "$xvfb_pid" ]] || kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+mkdir -m 700 "$work/run"
+mkdir "$work/home"
+timeout 60 "$build/tools/build_scene" "$project" "$work/Bench.scr" "$build/player/VantaplayScr"
+printf '[Config]\r\nStretch=1\r\nProportional=0\r\nSound=0\r\nMusic=0\r\n' >"$work/Bench.ini"
+
+exec {fd}<> <(:)  # a pipe for the display number Xvfb picks
+Xvfb -displayfd "$fd" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+read -r -t 30 -u "$fd" display
+export DISPLAY=":$display" HOME="$work/home" XDG_RUNTIME_DIR="$work/run" SDL_AUDIODRIVER=dummy
+export VANTAPLAY_FRAME_COUNT_FILE="$work/frames.txt"
+unset QT_QPA_PLATFORM
+
+cpu_ticks() { # utime + stime of a process, in clock ticks (fields 14 and 15 after the name)
+  local stat
+  stat=$(<"/proc/$1/stat")
+  stat=${stat##*) }
+  read -r -a f <<<"$stat"
+  echo $((f[11] + f[12]))
+}
+
+start=$(date +%s.%N)
+timeout $((seconds + 60)) "$work/Bench.scr" /S &
+player_pid=$!  # the time limit's process; the player is its child
+sleep 1
+scr_pid=$(pgrep -P "$player_pid")
+t0=$(date +%s.%N) c0=$(cpu_ticks "$scr_pid")
+sleep "$seconds"
+t1=$(date +%s.%N) c1=$(cpu_ticks "$scr_pid")
+timeout 30 xdotool key Escape
+wait "$player_pid"
+player_pid=""
+end=$(date +%s.%N)
+
+hz=$(getconf CLK_TCK)
+frames=$(<"$work/frames.txt")
+awk -v c="$((c1 - c0))" -v hz="$hz" -v t0="$t0" -v t1="$t1" -v f="$frames" -v s="$start" \
+  -v e="$end" 'BEGIN {
+    printf "player CPU: %.2f of one core over %.1f s of play at 1920 x 1080\n", c / hz / (t1 - t0), t1 - t0
+    printf "frames: %d in %.1f s (%.1f per second)\n", f, e - s, f / (e - s)
+  }'
