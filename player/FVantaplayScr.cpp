@@ -146,20 +146,20 @@ void TfmVantaplayScr::SetPlaying(bool on) {
   if (on) {
     raise();
     activateWindow();
-    // The window may not exist or be mapped yet (a sound started at show lets this run before
-    // the window is shown): retry until the server grants the grab.
-    auto grab = std::make_shared<std::function<void()>>();
-    *grab = [this, grab] {
-      if (!FPlaying) return;
-      const bool ok = windowHandle() && windowHandle()->setKeyboardGrabEnabled(true) &&
-                      windowHandle()->setMouseGrabEnabled(true);
-      if (!ok) QTimer::singleShot(50, this, *grab);
-    };
-    QTimer::singleShot(0, this, *grab);
+    QTimer::singleShot(0, this, [this] { TryGrab(); });
   } else if (windowHandle()) {
     windowHandle()->setKeyboardGrabEnabled(false);
     windowHandle()->setMouseGrabEnabled(false);
   }
+}
+
+// The window may not exist or be mapped yet (a sound started at show lets the queue run before
+// the window is shown): retry until the server grants the grab.
+void TfmVantaplayScr::TryGrab() {
+  if (!FPlaying) return;
+  const bool ok = windowHandle() && windowHandle()->setKeyboardGrabEnabled(true) &&
+                  windowHandle()->setMouseGrabEnabled(true);
+  if (!ok) QTimer::singleShot(50, this, [this] { TryGrab(); });
 }
 
 void TfmVantaplayScr::AppIdle(bool& done) {

@@ -65,6 +65,7 @@ private:
   void MediaPlayerNotify();
   void FormClose();
   void SetPlaying(bool on);  // the grab and hidden cursor of full-screen play
+  void TryGrab();
   void ScheduleSlot(int slot);
   bool CanPlay() const;
 
