@@ -1,6 +1,9 @@
 #include "engine/uMaskCodec.h"
 
 #include <algorithm>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "platform/Exception.h"
 
@@ -19,6 +22,20 @@ namespace {
 int32_t RunCode(uint32_t value, int64_t length) {
   return static_cast<int32_t>(MaskColorToLayer(value) + 10 * length);
 }
+
+// The first index from i on whose pixel differs from value, or n. Painted masks have long
+// runs, so four pixels are compared at a time.
+size_t RunEnd(const TColor32* p, size_t i, size_t n, uint32_t value) {
+#ifdef __SSE2__
+  const __m128i v = _mm_set1_epi32(static_cast<int>(value));
+  for (; i + 4 <= n; i += 4) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(x, v)) != 0xFFFF) break;
+  }
+#endif
+  while (i < n && p[i] == value) ++i;
+  return i;
+}
 }  // namespace
 
 TDynIntArray EncodeMask(const TBitmap32& mask) {
@@ -30,18 +47,11 @@ TDynIntArray EncodeMask(const TBitmap32& mask) {
   size_t runs = 1;
   for (size_t i = 1; i < n; ++i) runs += p[i] != p[i - 1];
   data.reserve(2 + runs);
-  uint32_t value = p[0];
-  int64_t length = 1;
-  for (size_t i = 1; i < n; ++i) {
-    if (p[i] == value) {
-      ++length;
-      continue;
-    }
-    data.push_back(RunCode(value, length));
-    value = p[i];
-    length = 1;
+  for (size_t start = 0; start < n;) {
+    const size_t end = RunEnd(p, start + 1, n, p[start]);
+    data.push_back(RunCode(p[start], static_cast<int64_t>(end - start)));
+    start = end;
   }
-  data.push_back(RunCode(value, length));
   return data;
 }
 
