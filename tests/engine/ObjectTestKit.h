@@ -15,18 +15,6 @@
 
 inline constexpr TColor32 kFrame = 0xFF00FF00;  // the frame objects are drawn over: green
 
-// Runs ImageMagick's convert; returns the file it wrote. format: an output prefix ("BMP3:").
-inline std::string MakePicture(const TTempDir& dir, const std::string& name,
-                               const std::vector<std::string>& args,
-                               const std::string& format = "") {
-  std::vector<std::string> full = {"convert"};
-  full.insert(full.end(), args.begin(), args.end());
-  full.push_back(format + dir.File(name));
-  const TCommandResult r = RunCommand(full);
-  EXPECT_EQ(r.ExitCode, 0) << r.Output;
-  return dir.File(name);
-}
-
 // A picture object with the settings of a new one (an empty text) in a 100 x 100 picture
 // space, adjusted and started.
 template <typename TObj>

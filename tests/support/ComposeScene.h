@@ -38,17 +38,6 @@ inline TRect ChangedBox(const TBitmap32& frame) {
   return box;
 }
 
-// Runs ImageMagick's convert; format is an output prefix ("BMP3:").
-inline std::string MakePicture(const TTempDir& dir, const std::string& name,
-                        const std::vector<std::string>& args, const std::string& format = "") {
-  std::vector<std::string> full = {"convert"};
-  full.insert(full.end(), args.begin(), args.end());
-  full.push_back(format + dir.File(name));
-  const TCommandResult r = RunCommand(full);
-  EXPECT_EQ(r.ExitCode, 0) << r.Output;
-  return dir.File(name);
-}
-
 struct TScene {
   TProject Project;
   TAnimEngine Engine;

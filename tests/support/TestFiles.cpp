@@ -1,5 +1,7 @@
 #include "tests/support/TestFiles.h"
 
+#include <gtest/gtest.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,4 +66,14 @@ TCommandResult RunCommand(const std::vector<std::string>& args, int timeoutSecon
 
 bool HaveCommand(const std::string& name) {
   return RunCommand({"sh", "-c", "command -v \"$0\" >/dev/null", name}, 10).ExitCode == 0;
+}
+
+std::string MakePicture(const TTempDir& dir, const std::string& name,
+                        const std::vector<std::string>& args, const std::string& format) {
+  std::vector<std::string> full = {"convert"};
+  full.insert(full.end(), args.begin(), args.end());
+  full.push_back(format + dir.File(name));
+  const TCommandResult r = RunCommand(full);
+  EXPECT_EQ(r.ExitCode, 0) << r.Output;
+  return dir.File(name);
 }

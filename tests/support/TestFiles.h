@@ -28,3 +28,7 @@ struct TCommandResult {
 // Runs a program with arguments (no shell), with a time limit in seconds.
 TCommandResult RunCommand(const std::vector<std::string>& args, int timeoutSeconds = 60);
 bool HaveCommand(const std::string& name);
+// Runs ImageMagick's convert with args and writes dir/name (format: an output prefix such as
+// "BMP3:"); a failure is a test failure. Returns the file's path.
+std::string MakePicture(const TTempDir& dir, const std::string& name,
+                        const std::vector<std::string>& args, const std::string& format = "");
