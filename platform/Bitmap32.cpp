@@ -83,8 +83,7 @@ void TBitmap32::BlendHorzLineS(int x1, int y, int x2, TColor32 c) {
   if (x1 > x2) std::swap(x1, x2);
   x1 = std::max(x1, 0);
   x2 = std::min(x2, FWidth - 1);
-  TColor32* row = Row(y);
-  for (int x = x1; x <= x2; ++x) row[x] = pixel::Blend(c, row[x], 255);
+  if (x1 <= x2) pixel::TFixedBlend(c, 255).Span(Row(y) + x1, x2 - x1 + 1);
 }
 
 QImage TBitmap32::ImageView() {

@@ -394,6 +394,24 @@ TEST(BlendedPixels, PixelAndSpanBlendInTheColourAndClip) {
   EXPECT_EQ(b.Pixel(1, 0), bg);
 }
 
+// Spans are blended several pixels at a time: every pixel of spans of odd and even lengths,
+// over targets of every channel value, must still follow the formula.
+TEST(BlendedPixels, SpansFollowTheFormulaOnEveryPixel) {
+  for (int fa = 0; fa < 256; ++fa)
+    for (TColor32 v = 0; v < 256; v += 17) {
+      const TColor32 c = (TColor32(fa) << 24) | ((v * 0x010101u) ^ 0x00FF00u);
+      for (int n : {1, 2, 7, 256}) {
+        TBitmap32 b(n, 1);
+        for (int x = 0; x < n; ++x) b.SetPixel(x, 0, TColor32(x * 0x01010101u) ^ 0x00FF00FFu);
+        const TBitmap32 before = b;
+        b.BlendHorzLineS(0, 0, n - 1, c);
+        for (int x = 0; x < n; ++x)
+          ASSERT_EQ(b.Pixel(x, 0), ReferenceBlend(c, before.Pixel(x, 0), 255))
+              << std::hex << c << " over " << before.Pixel(x, 0) << std::dec << " n " << n;
+      }
+    }
+}
+
 TEST(ImageView, SharesThePixels) {
   TBitmap32 b(3, 2);
   b.SetPixel(2, 1, 0x80112233);
