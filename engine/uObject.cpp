@@ -623,10 +623,15 @@ void TImgObject::LoadImage(const std::string& fileName) {
   TPictureAlpha alpha;
   LoadPictureFromFile(fileName, *bmp, alpha);
   const bool png = UpperCase(ExtractFileExt(fileName)) == ".PNG";
+  // Without an alpha channel the picture's own alpha is never used: it is drawn a run at a time.
   const auto setUp = [&](TBitmap32& b) {
     b.DrawMode = TDrawMode::dmCustom;
     b.OnPixelCombine = [this](TColor32 F, TColor32& B, TColor32 M) { PixelCombine(F, B, M); };
-    if (png) b.OnPixelGetAlpha = [this](int X, int Y, int a) { return PixelGetAlpha(X, Y, a); };
+    b.OnRowCombine = [this](const TColor32* F, TColor32* B, int n, TColor32 M) {
+      RowCombine(F, B, n, M);
+    };
+    if (png && alpha.HasAlpha)
+      b.OnPixelGetAlpha = [this](int X, int Y, int a) { return PixelGetAlpha(X, Y, a); };
   };
   setUp(*bmp);
   auto flip = std::make_unique<TBitmap32>(bmp->Width(), bmp->Height());
@@ -649,19 +654,40 @@ void TImgObject::LoadImage(const std::string& fileName) {
 
 namespace {
 // F over B with weight m (0 … 255); B takes m as its alpha.
-void CombineOver(TColor32 F, TColor32& B, uint32_t m) {
+inline TColor32 CombineOver(TColor32 F, TColor32 B, uint32_t m) {
   const auto channel = [&](int shift) {
     const uint32_t f = (F >> shift) & 0xFF, b = (B >> shift) & 0xFF;
     return ((f * m + b * (255 - m)) / 255) << shift;
   };
-  B = (m << 24) | channel(16) | channel(8) | channel(0);
+  return (m << 24) | channel(16) | channel(8) | channel(0);
+}
+
+// CombineOver on n pixels with weight M's low byte; with a key, pixels of the key stay out.
+// Written as a select so that the loop vectorises.
+void CombineRun(const TColor32* F, TColor32* B, int n, TColor32 M, bool keyed, TColor32 key) {
+  const uint32_t m = M & 0xFF;
+  if (!keyed) {
+    for (int i = 0; i < n; ++i) B[i] = CombineOver(F[i], B[i], m);
+    return;
+  }
+  for (int i = 0; i < n; ++i) {
+    const TColor32 f = F[i], b = B[i];
+    B[i] = f == key ? b : CombineOver(f, b, m);
+  }
 }
 }  // namespace
 
-void TImgObject::PixelCombine(TColor32 F, TColor32& B, TColor32 M) const {
+bool TImgObject::KeyInUse() const {
   const bool ownTransparency = FPngImg && FTransparentType == ttGif;
-  if (FTransparent && !ownTransparency && F == FBackgroundColor) return;
-  CombineOver(F, B, M & 0xFF);
+  return FTransparent && !ownTransparency;
+}
+
+void TImgObject::PixelCombine(TColor32 F, TColor32& B, TColor32 M) const {
+  CombineRun(&F, &B, 1, M, KeyInUse(), FBackgroundColor);
+}
+
+void TImgObject::RowCombine(const TColor32* F, TColor32* B, int n, TColor32 M) const {
+  CombineRun(F, B, n, M, KeyInUse(), FBackgroundColor);
 }
 
 int TImgObject::PixelGetAlpha(int X, int Y, int alpha) const {
@@ -774,6 +800,9 @@ void TGifObject::LoadImage(const std::string& fileName) {
       auto b = std::make_unique<TBitmap32>(gif.Width, gif.Height);
       b->DrawMode = TDrawMode::dmCustom;
       b->OnPixelCombine = [this](TColor32 F, TColor32& B, TColor32 M) { PixelCombine(F, B, M); };
+      b->OnRowCombine = [this](const TColor32* F, TColor32* B, int n, TColor32 M) {
+        RowCombine(F, B, n, M);
+      };
       b->Clear(kGifKey);
       return b;
     };
@@ -793,8 +822,11 @@ void TGifObject::LoadImage(const std::string& fileName) {
 }
 
 void TGifObject::PixelCombine(TColor32 F, TColor32& B, TColor32 M) const {
-  if (F == FBackgroundColor) return;
-  CombineOver(F, B, M & 0xFF);
+  CombineRun(&F, &B, 1, M, true, FBackgroundColor);
+}
+
+void TGifObject::RowCombine(const TColor32* F, TColor32* B, int n, TColor32 M) const {
+  CombineRun(F, B, n, M, true, FBackgroundColor);
 }
 
 std::string TGifObject::GetData() {

@@ -365,10 +365,15 @@ public:
 
   // Drawing callbacks: F the picture's pixel, B the frame's pixel, M the alpha to use; X and
   // Y the column and row of the source pixel drawn, alpha the source's master alpha.
+  // RowCombine is PixelCombine over n pixels.
   void PixelCombine(TColor32 F, TColor32& B, TColor32 M) const;
+  void RowCombine(const TColor32* F, TColor32* B, int n, TColor32 M) const;
   int PixelGetAlpha(int X, int Y, int alpha) const;
 
 private:
+  // Whether pixels of the key colour are left out.
+  bool KeyInUse() const;
+
   TShared<bool> FPngImg;
   TShared<bool> FPngHasAlpha;
   std::vector<uint8_t> FPngAlpha;
@@ -388,6 +393,7 @@ public:
   void LoadImage(const std::string& fileName);
   void StopThread();
   void PixelCombine(TColor32 F, TColor32& B, TColor32 M) const;
+  void RowCombine(const TColor32* F, TColor32* B, int n, TColor32 M) const;
 
   ANIM_PROPERTY(int, AnimSpeed, 0);
   ANIM_PROPERTY(bool, RefreshFrame, false);

@@ -53,7 +53,36 @@ void TRain::RenderRain() {
   const double slant = std::cos(Direction * std::numbers::pi / 180);
   const bool closingLoop = SeamlessMode && FLoop.NextFrame();
   for (TRainRec& drop : FRain) MoveDrop(drop, t, slant, closingLoop, w, h);
-  for (const TRainRec& drop : FRain) DrawDrop(drop, slant);
+  // The drops lie anywhere in a frame far larger than the caches: the rows of a drop a few
+  // places ahead are fetched while this one is drawn.
+  constexpr size_t kAhead = 8;
+  for (size_t i = 0; i < FRain.size(); ++i) {
+    if (i + kAhead < FRain.size()) Prefetch(FRain[i + kAhead], slant);
+    DrawDrop(FRain[i], slant);
+  }
+}
+
+TRain::TStreak TRain::StreakOf(const TRainRec& drop, double slant) const {
+  const int64_t d = drop.Distance;
+  const double length = std::clamp(MasterLength, 0, MaxMasterLength) / 10.0;
+  TStreak s;
+  s.X = Round(drop.X);
+  s.Y = Round(drop.Y);
+  s.EndY = Round(drop.Length * d * length + s.Y);
+  s.EndX = SeamlessMode ? s.X : Round(slant * static_cast<double>(s.EndY - s.Y) + s.X);
+  return s;
+}
+
+void TRain::Prefetch(const TRainRec& drop, double slant) const {
+  const TStreak s = StreakOf(drop, slant);
+  const int64_t from = std::max<int64_t>(std::min(s.Y, s.EndY), 0);
+  const int64_t to = std::min<int64_t>(std::max(s.Y, s.EndY), FBitmap->Height() - 1);
+  const int64_t w = FBitmap->Width();
+  for (int64_t row = from; row <= to; ++row) {
+    // Close enough to the streak's column on that row: the line it lies on.
+    const int64_t x = s.EndY == s.Y ? s.X : s.X + (s.EndX - s.X) * (row - s.Y) / (s.EndY - s.Y);
+    __builtin_prefetch(FBitmap->Row(static_cast<int>(row)) + std::clamp<int64_t>(x, 0, w - 1), 1);
+  }
 }
 
 void TRain::MoveDrop(TRainRec& drop, double t, double slant, bool closingLoop, int w, int h) {
@@ -74,11 +103,8 @@ void TRain::MoveDrop(TRainRec& drop, double t, double slant, bool closingLoop, i
 
 void TRain::DrawDrop(const TRainRec& drop, double slant) {
   const int64_t d = drop.Distance;
-  const double length = std::clamp(MasterLength, 0, MaxMasterLength) / 10.0;
-  const int64_t px = Round(drop.X);
-  const int64_t py = Round(drop.Y);
-  const int64_t endY = Round(drop.Length * d * length + py);
-  const int64_t endX = SeamlessMode ? px : Round(slant * static_cast<double>(endY - py) + px);
+  const TStreak s = StreakOf(drop, slant);
+  const int64_t px = s.X, py = s.Y, endX = s.EndX, endY = s.EndY;
   // Anti-aliasing reaches one pixel beyond the streak; a streak wholly outside draws nothing.
   if (std::max(py, endY) < -1 || std::min(py, endY) > FBitmap->Height() ||
       std::max(px, endX) < -1 || std::min(px, endX) > FBitmap->Width())

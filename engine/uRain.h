@@ -47,7 +47,14 @@ private:
   void InitFree();
   void InitLooping();
   void MoveDrop(TRainRec& drop, double t, double slant, bool closingLoop, int w, int h);
+  // The ends of a drop's streak in frame pixels.
+  struct TStreak {
+    int64_t X = 0, Y = 0, EndX = 0, EndY = 0;
+  };
+  TStreak StreakOf(const TRainRec& drop, double slant) const;
   void DrawDrop(const TRainRec& drop, double slant);
+  // Asks the processor for the frame's rows under a drop's streak.
+  void Prefetch(const TRainRec& drop, double slant) const;
 
   int32_t FRainCount = 0;
   TBitmap32* FBitmap = nullptr;

@@ -1,10 +1,31 @@
 #include "engine/uSnow.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/Rounding.h"
 #include "platform/SystemClock.h"
+
+namespace {
+
+// Half the width of row i (0 … radius) of a disc: Round(sqrt(radius² - i²)); the flakes' radii
+// come from a table.
+int64_t DiscHalfWidth(int radius, int64_t i) {
+  const auto exact = [](int64_t r, int64_t row) {
+    return Round(std::sqrt(static_cast<double>(r * r - row * row)));
+  };
+  constexpr int kTabled = TSnow::MaxSnowSize / 2;
+  static const auto table = [&] {
+    std::array<std::array<int64_t, kTabled + 1>, kTabled + 1> t{};
+    for (int r = 0; r <= kTabled; ++r)
+      for (int row = 0; row <= r; ++row) t[size_t(r)][size_t(row)] = exact(r, row);
+    return t;
+  }();
+  return radius <= kTabled ? table[size_t(radius)][size_t(i)] : exact(radius, i);
+}
+
+}  // namespace
 
 void TSnow::SetSnowSize(int64_t size) {
   FSnowsize = static_cast<int32_t>(std::clamp<int64_t>(size, 1, MaxSnowSize));
@@ -57,7 +78,24 @@ void TSnow::RenderSnow() {
   const double t = WeatherUnitStep(UseTimer, RenderTime, 70, FSpeed, MasterSpeed);
   const bool closingLoop = SeamlessMode && FLoop.NextFrame();
   for (TSnowRec& flake : FSnow) MoveFlake(flake, t, closingLoop, w, h);
-  for (const TSnowRec& flake : FSnow) DrawFlake(Round(flake.X), Round(flake.Y), flake.Distance);
+  // The flakes lie anywhere in a frame far larger than the caches: the rows of a flake a few
+  // places ahead are fetched while this one is drawn.
+  constexpr size_t kAhead = 8;
+  for (size_t i = 0; i < FSnow.size(); ++i) {
+    if (i + kAhead < FSnow.size()) Prefetch(FSnow[i + kAhead]);
+    const TSnowRec& flake = FSnow[i];
+    DrawFlake(Round(flake.X), Round(flake.Y), flake.Distance);
+  }
+}
+
+void TSnow::Prefetch(const TSnowRec& flake) const {
+  const int reach = FSnowsize / 2;
+  const int64_t x = std::clamp<int64_t>(Round(flake.X) - reach, 0, FBitmap->Width() - 1);
+  const int64_t y = Round(flake.Y);
+  const int64_t from = std::max<int64_t>(y - reach, 0);
+  const int64_t to = std::min<int64_t>(y + reach, FBitmap->Height() - 1);
+  for (int64_t row = from; row <= to; ++row)
+    __builtin_prefetch(FBitmap->Row(static_cast<int>(row)) + x, 1);
 }
 
 void TSnow::MoveFlake(TSnowRec& flake, double t, bool closingLoop, int w, int h) {
@@ -121,7 +159,7 @@ void TSnow::DrawBall(int px, int py, int radius, TColor32 Col) {
   if (!FBitmap || FBitmap->Empty() || radius < 0) return;
   const int64_t h = FBitmap->Height();
   auto span = [&](int64_t i, int64_t row) {
-    const int64_t half = Round(std::sqrt(static_cast<double>(int64_t(radius) * radius - i * i)));
+    const int64_t half = DiscHalfWidth(radius, i);
     FBitmap->BlendHorzLineS(ClampToInt32(px - half), static_cast<int>(row),
                             ClampToInt32(px + half), Col);
   };

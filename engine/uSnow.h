@@ -51,6 +51,8 @@ private:
   void InitLooping();
   void MoveFlake(TSnowRec& flake, double t, bool closingLoop, int w, int h);
   void DrawFlake(int64_t px, int64_t py, int32_t a);
+  // Asks the processor for the frame's rows under a flake.
+  void Prefetch(const TSnowRec& flake) const;
   void Blend(int64_t x, int64_t y, TColor32 c);
 
   int32_t FSnowCount = 0;

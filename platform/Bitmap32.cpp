@@ -35,6 +35,7 @@ void TBitmap32::Assign(const TBitmap32& src) {
   StretchFilter = src.StretchFilter;
   OnPixelCombine = src.OnPixelCombine;
   OnPixelGetAlpha = src.OnPixelGetAlpha;
+  OnRowCombine = src.OnRowCombine;
   Font = src.Font;
   SetMasterAlpha(src.MasterAlpha());
 }
@@ -82,8 +83,7 @@ void TBitmap32::BlendHorzLineS(int x1, int y, int x2, TColor32 c) {
   if (x1 > x2) std::swap(x1, x2);
   x1 = std::max(x1, 0);
   x2 = std::min(x2, FWidth - 1);
-  TColor32* row = Row(y);
-  for (int x = x1; x <= x2; ++x) row[x] = pixel::Blend(c, row[x], 255);
+  if (x1 <= x2) pixel::TFixedBlend(c, 255).Span(Row(y) + x1, x2 - x1 + 1);
 }
 
 QImage TBitmap32::ImageView() {
@@ -100,23 +100,30 @@ const QImage TBitmap32::ImageView() const {
 
 namespace {
 
-// How the pixels of one source are put onto the target; the callbacks are asked per pixel
-// in the custom mode only.
+// How the pixels of one source are put onto the target; the callbacks are asked in the custom
+// mode only, per run where no alpha is asked per pixel.
 struct TCombiner {
   TDrawMode Mode;
   uint32_t Master;
   const TPixelCombineEvent* Combine;
   const TPixelGetAlphaEvent* GetAlpha;
+  const TRowCombineEvent* RowCombine;
 
   TCombiner(const TBitmap32& src, TDrawMode mode)
       : Mode(mode),
         Master(static_cast<uint32_t>(src.MasterAlpha())),
         Combine(src.OnPixelCombine ? &src.OnPixelCombine : nullptr),
-        GetAlpha(src.OnPixelGetAlpha ? &src.OnPixelGetAlpha : nullptr) {}
+        GetAlpha(src.OnPixelGetAlpha ? &src.OnPixelGetAlpha : nullptr),
+        RowCombine(src.OnRowCombine ? &src.OnRowCombine : nullptr) {}
 
   bool DrawsNothing() const {
     return (Mode == TDrawMode::dmBlend && Master == 0) ||
-           (Mode == TDrawMode::dmCustom && Combine == nullptr);
+           (Mode == TDrawMode::dmCustom && Combine == nullptr && RowCombine == nullptr);
+  }
+
+  void CombinePixel(TColor32 F, TColor32& B, uint32_t m) const {
+    if (Combine) (*Combine)(F, B, m);
+    else (*RowCombine)(&F, &B, 1, m);
   }
 
   // n pixels of s onto d; source column of pixel i: srcX ? srcX[i] : srcX0 + i, row srcY.
@@ -129,12 +136,16 @@ struct TCombiner {
         for (int i = 0; i < n; ++i) d[i] = pixel::Blend(s[i], d[i], Master);
         break;
       case TDrawMode::dmCustom:
+        if (RowCombine && !GetAlpha) {
+          (*RowCombine)(s, d, n, Master);
+          break;
+        }
         for (int i = 0; i < n; ++i) {
           uint32_t m = Master;
           if (GetAlpha)
             m = static_cast<uint32_t>(pixel::ClampAlpha(
                 (*GetAlpha)(srcX ? srcX[i] : srcX0 + i, srcY, static_cast<int>(Master))));
-          (*Combine)(s[i], d[i], m);
+          CombinePixel(s[i], d[i], m);
         }
         break;
     }

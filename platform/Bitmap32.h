@@ -31,7 +31,7 @@ using TColor32 = uint32_t;
 enum class TDrawMode {
   dmOpaque,  // source pixels copied as they stand
   dmBlend,   // source blended by its own alpha times the master alpha
-  dmCustom   // every drawn pixel goes through OnPixelCombine
+  dmCustom   // every drawn pixel goes through OnPixelCombine (or OnRowCombine)
 };
 
 // How a stretched draw samples its source. Nearest takes the pixel under each target pixel's
@@ -44,6 +44,9 @@ using TPixelCombineEvent = std::function<void(TColor32 F, TColor32& B, TColor32 
 // Alpha (0..255) for the source pixel at column X, row Y of the source bitmap, used in place of
 // the master alpha, which comes in as Alpha. Results outside 0..255 are clamped.
 using TPixelGetAlphaEvent = std::function<int(int X, int Y, int Alpha)>;
+// A run of n pixels at once: F the source pixels, B the target pixels, M the alpha for all of
+// them; must do what OnPixelCombine does to each pixel in turn. F may be B itself.
+using TRowCombineEvent = std::function<void(const TColor32* F, TColor32* B, int n, TColor32 M)>;
 
 struct TFont32 {
   std::string Name = "Arial";  // family
@@ -101,6 +104,9 @@ public:
   TStretchFilter StretchFilter = TStretchFilter::sfNearest;
   TPixelCombineEvent OnPixelCombine;
   TPixelGetAlphaEvent OnPixelGetAlpha;
+  // The custom mode's combine for whole runs: taken in place of OnPixelCombine wherever
+  // OnPixelGetAlpha is not set, and for single pixels where OnPixelCombine is not set.
+  TRowCombineEvent OnRowCombine;
   TFont32 Font;
   // Written by motion threads while the renderer draws, hence atomic; clamped to 0..255.
   int MasterAlpha() const { return FMasterAlpha.load(std::memory_order_relaxed); }

@@ -135,6 +135,64 @@ TEST(PictureObject, PngWithAKeyIsDrawnWithItsKeyAndMasterAlpha) {
   EXPECT_EQ(f.Pixel(1, 1), 0xFFFF0000u);  // the file's alpha is not used with a key
 }
 
+// The renderer hands the pictures' pixels over a run at a time; that must draw exactly what
+// the same bitmaps draw pixel by pixel, over a frame of varied pixels, at natural size,
+// clipped and stretched.
+TEST(PictureObject, RunsDrawWhatSinglePixelsDraw) {
+  if (!HaveCommand("convert")) GTEST_SKIP() << "ImageMagick missing";
+  TPictures pics;
+  const std::vector<std::string> drawing = {"-size", "7x5", "xc:blue", "-fill", "red", "-draw",
+                                            "point 1,1", "-fill", "rgb(10,200,30)", "-draw",
+                                            "rectangle 3,0 6,2"};
+  const std::string bmp = pics.Make("keyed.bmp", drawing, "BMP3:");
+  std::vector<std::string> translucent = drawing;
+  translucent.insert(translucent.end(), {"-alpha", "set", "-channel", "A", "-fx", "0.6",
+                                         "+channel", "-define", "png:color-type=6"});
+  const std::string png = pics.Make("keyed.png", translucent);
+  const std::string gif = pics.Make("keyed.gif", drawing);
+  struct TCase {
+    const char* Name;
+    std::string File;
+    int Opacity;
+    void (*Adjust)(TAnimImgObject&);
+  } cases[] = {
+      {"automatic key", bmp, 10, [](TAnimImgObject&) {}},
+      {"no key, half opacity", bmp, 5, [](TAnimImgObject& o) { o.SetTransparent(false); }},
+      {"manual key", bmp, 7, [](TAnimImgObject& o) {
+         o.SetTransparentType(ttManual);
+         o.SetTransparentColor(0x1EC80A);
+       }},
+      {"png, own alpha", png, 8, [](TAnimImgObject&) {}},
+      {"png, automatic key", png, 8, [](TAnimImgObject& o) { o.SetTransparentType(ttAuto); }},
+      {"gif", gif, 6, [](TAnimImgObject& o) { o.SetTransparentType(ttAuto); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const auto adjust = [&](TAnimImgObject& o) {
+      o.SetOpacity(c.Opacity);
+      c.Adjust(o);
+    };
+    std::unique_ptr<TAnimImgObject> obj;
+    if (c.File == gif) obj = StartedPicture<TGifObject>(c.File, adjust);
+    else obj = StartedPicture<TImgObject>(c.File, adjust);
+    const auto lock = obj->LockPicture();
+    const TBitmap32& runs = *obj->Bmp();
+    TBitmap32 pixels(runs);
+    pixels.OnRowCombine = nullptr;
+    ASSERT_TRUE(runs.OnRowCombine);
+    for (const TRect& to : {TRect{2, 1, 9, 6}, TRect{-3, -2, 4, 3}, TRect{1, 0, 12, 7},
+                            TRect{0, 1, 4, 4}}) {
+      TBitmap32 a(10, 7), b(10, 7);
+      for (int i = 0; i < 70; ++i) a.Bits()[i] = b.Bits()[i] = 0x80000000u + i * 0x03050709u;
+      a.Draw(to, runs.BoundsRect(), runs);
+      b.Draw(to, pixels.BoundsRect(), pixels);
+      EXPECT_EQ(std::vector<TColor32>(a.Bits(), a.Bits() + 70),
+                std::vector<TColor32>(b.Bits(), b.Bits() + 70))
+          << to.Left << "," << to.Top;
+    }
+  }
+}
+
 TEST(PictureObject, MissingAndBrokenPictures) {
   TTempDir dir;
   auto missing = Started(dir.File("nowhere.png"));

@@ -141,6 +141,64 @@ TEST(Draw, CustomModeWithoutCombineCallbackDrawsNothing) {
   EXPECT_EQ(dst.Pixel(1, 1), 0xFF000000u);
 }
 
+// The run callback takes each drawn run of a row at once, with the source pixels under it,
+// whether clipped or stretched; with an alpha asked per pixel, or without the pixel callback,
+// runs are one pixel long.
+TEST(Draw, RowCallbackTakesTheRunsOfEveryDrawnRow) {
+  struct TRun {
+    std::vector<TColor32> F;
+    TColor32 B0, M;
+    bool operator==(const TRun&) const = default;
+  };
+  TBitmap32 src(3, 2);
+  for (int i = 0; i < 6; ++i) src.Bits()[i] = 0xFF000010u + i;
+  src.DrawMode = TDrawMode::dmCustom;
+  src.SetMasterAlpha(99);
+  std::vector<TRun> runs;
+  int pixelCalls = 0;
+  src.OnPixelCombine = [&](TColor32, TColor32&, TColor32) { ++pixelCalls; };
+  src.OnRowCombine = [&](const TColor32* F, TColor32* B, int n, TColor32 M) {
+    runs.push_back({std::vector<TColor32>(F, F + n), B[0], M});
+    for (int i = 0; i < n; ++i) B[i] = F[i] + 0x100;
+  };
+  const auto target = [] {
+    TBitmap32 t(4, 2);
+    for (int i = 0; i < 8; ++i) t.Bits()[i] = 0xFF0000A0u + i;
+    return t;
+  };
+
+  TBitmap32 dst = target();
+  dst.Draw(-1, 0, src);  // the first column cut off
+  EXPECT_EQ(runs, (std::vector<TRun>{{{0xFF000011, 0xFF000012}, 0xFF0000A0, 99},
+                                     {{0xFF000014, 0xFF000015}, 0xFF0000A4, 99}}));
+  EXPECT_EQ(dst.Pixel(1, 1), 0xFF000115u);
+  EXPECT_EQ(dst.Pixel(2, 1), 0xFF0000A6u);
+
+  runs.clear();
+  dst = target();
+  dst.Draw({1, 1, 4, 3}, {0, 0, 3, 1}, src);  // nearest, twice as high, one row visible
+  EXPECT_EQ(runs, (std::vector<TRun>{{{0xFF000010, 0xFF000011, 0xFF000012}, 0xFF0000A5, 99}}));
+
+  runs.clear();
+  dst = target();
+  src.StretchFilter = TStretchFilter::sfDraft;
+  dst.Draw({0, 0, 2, 1}, {0, 0, 2, 1}, src);  // same size: the block draw
+  dst.Draw({0, 0, 4, 1}, {0, 0, 2, 1}, src);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[1].F.size(), 4u);
+  EXPECT_EQ(pixelCalls, 0);
+
+  runs.clear();
+  src.OnPixelGetAlpha = [](int x, int, int) { return 10 * x; };
+  dst = target();
+  dst.Draw(0, 0, {0, 0, 2, 1}, src);
+  EXPECT_EQ(pixelCalls, 2);
+  EXPECT_TRUE(runs.empty());
+  src.OnPixelCombine = nullptr;
+  dst.Draw(0, 0, {0, 0, 2, 1}, src);
+  EXPECT_EQ(runs, (std::vector<TRun>{{{0xFF000010}, 0xFF0000A0, 0}, {{0xFF000011}, 0xFF0000A1, 10}}));
+}
+
 // The alpha callback is asked for every drawn pixel with its source column and row, and its
 // answer (clamped) replaces the master alpha.
 struct TAlphaProbe {
@@ -334,6 +392,24 @@ TEST(BlendedPixels, PixelAndSpanBlendInTheColourAndClip) {
   EXPECT_EQ(b.Pixel(3, 1), ReferenceBlend(c, bg, 255));
   EXPECT_EQ(b.Pixel(4, 1), ReferenceBlend(c, bg, 255));
   EXPECT_EQ(b.Pixel(1, 0), bg);
+}
+
+// Spans are blended several pixels at a time: every pixel of spans of odd and even lengths,
+// over targets of every channel value, must still follow the formula.
+TEST(BlendedPixels, SpansFollowTheFormulaOnEveryPixel) {
+  for (int fa = 0; fa < 256; ++fa)
+    for (TColor32 v = 0; v < 256; v += 17) {
+      const TColor32 c = (TColor32(fa) << 24) | ((v * 0x010101u) ^ 0x00FF00u);
+      for (int n : {1, 2, 7, 256}) {
+        TBitmap32 b(n, 1);
+        for (int x = 0; x < n; ++x) b.SetPixel(x, 0, TColor32(x * 0x01010101u) ^ 0x00FF00FFu);
+        const TBitmap32 before = b;
+        b.BlendHorzLineS(0, 0, n - 1, c);
+        for (int x = 0; x < n; ++x)
+          ASSERT_EQ(b.Pixel(x, 0), ReferenceBlend(c, before.Pixel(x, 0), 255))
+              << std::hex << c << " over " << before.Pixel(x, 0) << std::dec << " n " << n;
+      }
+    }
 }
 
 TEST(ImageView, SharesThePixels) {

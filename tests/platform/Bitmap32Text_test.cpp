@@ -6,6 +6,9 @@
 #include <QFontMetrics>
 
 #include <climits>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/Bitmap32.h"
 
@@ -89,6 +92,36 @@ TEST(Text, ColourAlphaScalesTheCoverage) {
   TBitmap32 none(80, 40);
   none.Textout(5, 5, "HH", 0x00FFFFFF);
   EXPECT_EQ(InkOf(none, 0).Right, -1);
+}
+
+// What was drawn before is kept for the next frame; each call must still draw what a thread
+// that never drew anything draws for it, whatever changed in between.
+TEST(Text, DrawsAsAFreshThreadAfterEveryChange) {
+  struct TCall {
+    const char* Text;
+    int X, Y, Points;
+    TColor32 Color;
+  } calls[] = {
+      {"Water", 5, 4, 15, 0xFFFFFFFF}, {"Water", 5, 4, 15, 0xFFFFFFFF},
+      {"Waves", 5, 4, 15, 0xFFFFFFFF}, {"Water", 6, 4, 15, 0xFFFFFFFF},
+      {"Water", 5, 9, 15, 0xFFFFFFFF}, {"Water", -9, -6, 15, 0xFFFFFFFF},
+      {"Water", 60, 4, 15, 0xFFFFFFFF}, {"Water", 5, 4, 18, 0xFFFFFFFF},
+      {"Water", 5, 4, 15, 0x80FF2040},
+  };
+  const auto draw = [](const TCall& c) {
+    TBitmap32 b(70, 30);
+    b.Clear(0xFF102030);
+    b.Font = {"DejaVu Sans", c.Points};
+    b.Textout(c.X, c.Y, c.Text, c.Color);
+    return std::pair{std::vector<TColor32>(b.Bits(), b.Bits() + 70 * 30), b.TextWidth(c.Text)};
+  };
+  for (const TCall& c : calls) {
+    const auto kept = draw(c);
+    std::pair<std::vector<TColor32>, int> fresh;
+    std::thread([&] { fresh = draw(c); }).join();
+    EXPECT_EQ(kept.first, fresh.first) << c.Text << " at " << c.X << "," << c.Y;
+    EXPECT_EQ(kept.second, fresh.second);
+  }
 }
 
 TEST(Text, ClipsAtTheEdgesAndFarOutside) {
