@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <limits>
 #include <thread>
 
 #include "engine/uWorkerPool.h"
@@ -14,11 +15,20 @@ int64_t Clamp64(int64_t v, int64_t lo, int64_t hi) { return v < lo ? lo : (v > h
 
 int64_t AbsRemainder(const TWaveLayer& l) { return l.Remainder < 0 ? -int64_t(l.Remainder) : l.Remainder; }
 
-// The per-pixel vertical wave of Directions 2 to 5, xx counted from the edge the wave runs from.
+// The phase of the per-pixel vertical wave of Directions 2 to 5, xx counted from the edge the
+// wave runs from. Every step is monotonic in xx (k and H are positive), so a row's phases lie
+// between those of its first and last column.
+int64_t PixelPhase(const TWaveFrame& f, const TWaveLayer& l, const TWaveRowValues& v, int xx, int y) {
+  return Round(double(xx) * v.F / 2 * (double(f.H) - double(y) / 2) / double(f.H) +
+               double(l.Counter));
+}
+
+int64_t PhaseWave(const TWaveFrame& f, const TWaveLayer& l, double a, int64_t phase) {
+  return Round(TableCos(f.CosTable, phase % AbsRemainder(l)) * a);
+}
+
 int64_t PixelWave(const TWaveFrame& f, const TWaveLayer& l, const TWaveRowValues& v, int xx, int y) {
-  const double t =
-      double(xx) * v.F / 2 * (double(f.H) - double(y) / 2) / double(f.H) + double(l.Counter);
-  return Round(TableCos(f.CosTable, Round(t) % AbsRemainder(l)) * v.A);
+  return PhaseWave(f, l, v.A, PixelPhase(f, l, v, xx, y));
 }
 
 inline void RenderWavePixel(const TWaveFrame& f, const TWaveRowValues* values, int y, int x) {
@@ -175,6 +185,15 @@ VP_AVX2 inline __m256i Clamp8(__m256i v, __m256i lo, __m256i hi) {
   return _mm256_min_epi32(_mm256_max_epi32(v, lo), hi);
 }
 
+// Four pixel phases, rounded as PixelPhase rounds them, of columns xx counted from the edge.
+VP_AVX2 inline __m256d PixelPhase4(const TWaveFrame& f, const TFastLayer& p, __m128i xx, __m256d k) {
+  __m256d t = _mm256_mul_pd(_mm256_cvtepi32_pd(xx), _mm256_set1_pd(p.F));
+  t = _mm256_mul_pd(t, _mm256_set1_pd(0.5));  // the same double as t / 2
+  t = _mm256_div_pd(_mm256_mul_pd(t, k), _mm256_set1_pd(double(f.H)));
+  t = _mm256_add_pd(t, _mm256_set1_pd(p.C));
+  return _mm256_round_pd(t, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+}
+
 // a rem m for whole numbers 0 <= a < 2^50 and m >= 1 held in doubles: the quotient from the
 // reciprocal is off by at most one, which the two corrections take back.
 VP_AVX2 inline __m256d RemPd(__m256d a, __m256d m, __m256d invM) {
@@ -188,12 +207,7 @@ VP_AVX2 inline __m256d RemPd(__m256d a, __m256d m, __m256d invM) {
 // Four pixel waves; false when a phase is too large for the double path.
 VP_AVX2 inline bool PixelWave4(const TWaveFrame& f, const TFastLayer& p, __m128i xx, double k,
                                __m128i& out) {
-  __m256d t = _mm256_mul_pd(_mm256_cvtepi32_pd(xx), _mm256_set1_pd(p.F));
-  t = _mm256_mul_pd(t, _mm256_set1_pd(0.5));  // the same double as t / 2
-  t = _mm256_mul_pd(t, _mm256_set1_pd(k));
-  t = _mm256_div_pd(t, _mm256_set1_pd(double(f.H)));
-  t = _mm256_add_pd(t, _mm256_set1_pd(p.C));
-  const __m256d phase = _mm256_round_pd(t, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+  const __m256d phase = PixelPhase4(f, p, xx, _mm256_set1_pd(k));
   // |phase rem R| rem 360 = (|phase| rem R) rem 360 for truncating remainders.
   const __m256d a = _mm256_andnot_pd(_mm256_set1_pd(-0.0), phase);
   if (_mm256_movemask_pd(_mm256_cmp_pd(a, _mm256_set1_pd(MaxVectorPhase), _CMP_LT_OQ)) != 0xF)
@@ -250,6 +264,114 @@ void CopyRow(const TWaveFrame& f, const TFastLayer& p, int y, int x0, int x1) {
   std::fill(dst + hi, dst + x1, src[w - 1]);
 }
 
+VP_AVX2 inline void Store8(int32_t* to, __m256i value) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), value);
+}
+
+// Table limits: phases a frame may span, and random offsets that the destination-row order takes.
+constexpr int64_t MaxPixelWavePhases = 1 << 18;
+constexpr int MaxDestinationRand = 255;
+
+// Fills the pixel-wave table of layer i, or leaves it not Ready when the layer has Perspective
+// (without it every row has the same amplitude and frequency) or its phases or shifts are too
+// wide for the table.
+void BuildPixelWaveTable(const TWaveFrame& f, const TWaveRowValues* rows, size_t i,
+                         TPixelWaveTable& table) {
+  const TWaveLayer& l = f.Layers[i];
+  table.Ready = false;
+  const int d = l.Direction;
+  if (!l.Vertical || d < 2 || d > 5 || l.Perspective || l.SMaskY > l.EMaskY) return;
+  if (int64_t(f.W) * f.H > std::numeric_limits<int32_t>::max()) return;
+  const int first = std::max(l.SMaskY, 0), last = std::min(l.EMaskY, f.H - 1);
+  if (first > last) return;
+  const double a = rows[size_t(first) * WaveLayerCount + i].A;
+  int64_t lo = std::numeric_limits<int64_t>::max(), hi = std::numeric_limits<int64_t>::min();
+  for (int y = first; y <= last; ++y) {
+    const TWaveRowValues& v = rows[size_t(y) * WaveLayerCount + i];
+    for (int xx : {0, f.W - 1}) {
+      const int64_t p = PixelPhase(f, l, v, xx, y);
+      lo = std::min(lo, p);
+      hi = std::max(hi, p);
+    }
+  }
+  if (lo < std::numeric_limits<int32_t>::min() || hi > std::numeric_limits<int32_t>::max() ||
+      hi - lo >= MaxPixelWavePhases)
+    return;
+  table.First = int32_t(lo);
+  table.Offset.resize(size_t(hi - lo + 1));
+  int64_t maxShift = 0;
+  for (int64_t p = lo; p <= hi; ++p) {
+    const int64_t V = PhaseWave(f, l, a, p);
+    maxShift = std::max(maxShift, V < 0 ? -V : V);
+    if (maxShift >= f.H) return;
+    table.Offset[size_t(p - lo)] = int32_t(V * f.W);
+  }
+  table.MaxShift = int32_t(maxShift);
+  table.Ready = true;
+}
+
+// One row of a per-pixel wave whose rows read all lie in the layer and in the picture: the
+// phases come in blocks of eight, their source rows from the table.
+VP_AVX2 void PixelWaveRow(const TWaveFrame& f, const TFastLayer& p, const TPixelWaveTable& table,
+                          const TWaveRowValues* values, int y, int x0, int x1) {
+  const ptrdiff_t w = f.W;
+  const TColor32* src = f.Sample[y];
+  TColor32* dst = f.Result + y * w;
+  const int32_t* offset = table.Offset.data();
+  const __m256d k = _mm256_set1_pd(double(f.H) - double(y) / 2);
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i shift = _mm256_set1_epi32(p.S), xMax = _mm256_set1_epi32(f.W - 1);
+  alignas(32) int32_t index[8], column[8];
+  int x = x0;
+  for (; x + 8 <= x1; x += 8) {
+    const __m256i xv = _mm256_add_epi32(_mm256_set1_epi32(x), lane);
+    const __m256i xx = p.FromRight ? _mm256_sub_epi32(xMax, xv) : xv;
+    const __m256i phase = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm256_cvtpd_epi32(PixelPhase4(f, p, _mm256_castsi256_si128(xx), k))),
+        _mm256_cvtpd_epi32(PixelPhase4(f, p, _mm256_extracti128_si256(xx, 1), k)), 1);
+    Store8(index, _mm256_sub_epi32(phase, _mm256_set1_epi32(table.First)));
+    Store8(column, p.Horizontal ? Clamp8(_mm256_sub_epi32(xv, shift), _mm256_setzero_si256(), xMax) : xv);
+    for (int i = 0; i < 8; ++i) dst[x + i] = src[ptrdiff_t(column[i]) + offset[index[i]]];
+  }
+  RenderWaveRow(f, values, y, x, x1);
+}
+
+// Rows y0 … y1 of layer L, every one wholly in the layer with every row it reads or writes, whose
+// random offsets move the destination row as well: done by destination row, so that the writes
+// run along rows. A column's pixel of destination row t comes from the one source row y that
+// moves there (y = t + r), or for t = 0, where the rows above clamp, from the last of them.
+void DestinationRows(const TWaveFrame& f, const TWaveRowValues* rows, size_t L, int y0, int y1,
+                     int x0, int x1) {
+  const TWaveLayer& l = f.Layers[L];
+  const int maxRand = l.MaxRand;
+  std::array<const TColor32*, MaxDestinationRand + 1> src;
+  std::array<int32_t, MaxDestinationRand + 1> shift;
+  for (int t = std::max(y0 - maxRand, 0); t <= y1; ++t) {
+    bool all = true;
+    for (int r = 0; r <= maxRand; ++r) {
+      const int y = t >= 1 ? t + r : std::min(r, y1);
+      src[size_t(r)] = nullptr;
+      if (y < y0 || y > y1) {
+        all = false;
+        continue;
+      }
+      const TWaveRowValues& v = rows[size_t(y) * WaveLayerCount + L];
+      src[size_t(r)] = f.Sample[ClampRow(int64_t(y) + (l.Vertical ? v.V : 0) - r, f.H)];
+      shift[size_t(r)] = l.Horizontal ? ClampShift(v.S) : 0;
+    }
+    TColor32* dst = f.Result + size_t(t) * size_t(f.W);
+    const int32_t* rand = l.Rand;
+    if (all && !l.Horizontal) {
+      for (int x = x0; x < x1; ++x) dst[x] = src[size_t(rand[x])][x];
+      continue;
+    }
+    for (int x = x0; x < x1; ++x) {
+      const size_t r = size_t(rand[x]);
+      if (src[r]) dst[x] = src[r][std::clamp(x - shift[r], 0, f.W - 1)];
+    }
+  }
+}
+
 // A row's moves, worked out block by block and carried out afterwards: per column the index
 // of the source pixel, of the destination pixel and of the layer entry that the destination
 // row must hold, and the column's layer (-1: nothing to do). Reading the indices back only
@@ -260,10 +382,6 @@ struct TRowMoves {
   explicit TRowMoves(int width)
       : From(size_t(width)), To(size_t(width)), Check(size_t(width)), Layer(size_t(width), -1) {}
 };
-
-VP_AVX2 inline void Store8(int32_t* to, __m256i value) {
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), value);
-}
 
 // Works out the moves of eight pixels of layer L from column x (offset i in the row's moves);
 // `active` marks the pixels of the layer. False when the block must take the plain rule.
@@ -354,7 +472,24 @@ void ApplyMoves(const TWaveFrame& f, TRowMoves& moves, size_t count, bool checke
   }
 }
 
-VP_AVX2 void RenderStripAvx2(const TWaveFrame& f, const TWaveRowValues* rows, int x0, int x1) {
+// Whether every row that pixels of row y with layer p read or write lies wholly in that layer.
+bool RowUnchecked(const TWaveFrame& f, const TFastLayer& p, int layer, int y) {
+  const auto [lo, hi] = RowWindow(p, y, f.H);
+  return f.RowLayer[hi] == layer && f.RowRunStart[hi] <= lo;
+}
+
+// The last row from y0 on that, like y0, lies wholly in layer L and needs no checks.
+int UncheckedRun(const TWaveFrame& f, const TWaveRowValues* rows, size_t L, int y0) {
+  int y = y0;
+  while (y + 1 < f.H && f.RowLayer[y + 1] == int(L) &&
+         RowUnchecked(f, FastLayer(f.Layers[L], rows[size_t(y + 1) * WaveLayerCount + L]), int(L),
+                      y + 1))
+    ++y;
+  return y;
+}
+
+VP_AVX2 void RenderStripAvx2(const TWaveFrame& f, const TWaveRowValues* rows,
+                             const TPixelWaveTable* pixelWaves, int x0, int x1) {
   std::array<TFastLayer, WaveLayerCount> layers;
   TRowMoves moves(x1 - x0);
   const __m128i all = _mm_set1_epi16(-1);
@@ -371,10 +506,21 @@ VP_AVX2 void RenderStripAvx2(const TWaveFrame& f, const TWaveRowValues* rows, in
     bool checked = true;
     if (rowLayer >= 0) {
       const TFastLayer& p = layers[size_t(rowLayer)];
-      const auto [lo, hi] = RowWindow(p, y, f.H);
-      checked = !(f.RowLayer[hi] == rowLayer && f.RowRunStart[hi] <= lo);
+      checked = !RowUnchecked(f, p, rowLayer, y);
       if (!checked && !p.PixelWave && !p.RandSrc && !p.RandDst) {
         CopyRow(f, p, y, x0, x1);
+        continue;
+      }
+      if (!checked && p.RandDst && p.MaxRand <= MaxDestinationRand) {
+        const int last = UncheckedRun(f, rows, size_t(rowLayer), y);
+        DestinationRows(f, rows, size_t(rowLayer), y, last, x0, x1);
+        y = last;
+        continue;
+      }
+      const TPixelWaveTable& table = pixelWaves[rowLayer];
+      if (!checked && p.PixelWave && table.Ready && y >= table.MaxShift &&
+          y + table.MaxShift <= f.H - 1) {
+        PixelWaveRow(f, p, table, values, y, x0, x1);
         continue;
       }
       for (; x + 8 <= x1; x += 8)
@@ -441,6 +587,9 @@ void TWaveRenderer::RenderFast(const TWaveFrame& frame) {
   for (int y = 0; y < h; ++y) setup.Row(y, FRowValues.data() + size_t(y) * WaveLayerCount);
 
   const bool vector = FUseSimd && HaveAvx2() && VectorSafe(frame);
+  if (vector)
+    for (size_t i = 0; i < WaveLayerCount; ++i)
+      BuildPixelWaveTable(frame, FRowValues.data(), i, FPixelWaves[i]);
   // Column strips of at least 64 columns on 8-column bounds, so that no block is shared.
   constexpr int64_t MinThreadedPixels = 1 << 16;
   int strips = 1;
@@ -449,7 +598,7 @@ void TWaveRenderer::RenderFast(const TWaveFrame& frame) {
   auto strip = [&](int i) {
     const int x0 = (w * i / strips) / 8 * 8;
     const int x1 = i + 1 == strips ? w : (w * (i + 1) / strips) / 8 * 8;
-    if (vector) RenderStripAvx2(frame, FRowValues.data(), x0, x1);
+    if (vector) RenderStripAvx2(frame, FRowValues.data(), FPixelWaves.data(), x0, x1);
     else RenderStripPlain(frame, FRowValues.data(), x0, x1);
   };
   if (strips == 1) {

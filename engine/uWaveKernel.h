@@ -5,7 +5,8 @@
 // the plain order; the fast one works on blocks of eight pixels (AVX2 when the processor has
 // it) and may split the frame into column strips on worker threads. Every write of a pixel
 // stays in the pixel's own column, so strips that keep their rows in ascending order give the
-// reference kernel's frame bit for bit.
+// reference kernel's frame bit for bit; a run of rows whose random offsets move the destination
+// row is written by destination row instead, each pixel once with the value of its last write.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -77,6 +78,16 @@ private:
   std::array<double, WaveLayerCount> FA{}, FF{}, FAStep{}, FFStep{};
 };
 
+// A layer's per-pixel vertical wave for one frame, when amplitude and frequency are the same in
+// every row: the source-row offset V × W for each phase First … First + size − 1 that a pixel of
+// the frame can reach, so that a pixel needs neither a remainder nor a cosine of its own.
+struct TPixelWaveTable {
+  bool Ready = false;
+  int32_t First = 0;
+  int32_t MaxShift = 0;  // the largest |V| in the table
+  std::vector<int32_t> Offset;
+};
+
 // Renders one frame with a kernel; reusable buffers and the worker threads live here.
 class TWaveRenderer {
 public:
@@ -101,6 +112,7 @@ private:
   int FThreadCount = 1;
   bool FUseSimd = true;
   std::vector<TWaveRowValues> FRowValues;  // H rows of 8 layers
+  std::array<TPixelWaveTable, WaveLayerCount> FPixelWaves;
   std::unique_ptr<TWorkerPool> FPool;
 };
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 
 #include "engine/uAnimEngine.h"
 #include "engine/uBVProject.h"
@@ -373,51 +374,96 @@ void RandomScene(std::mt19937& g, TScene& scene, bool hostile) {
   scene.Project.SetMasterSpeed(masters[pick(0, 4)]);
 }
 
-TEST(WaveKernels, FastFramesEqualReferenceFrames) {
-  TSeededTime time;
-  TScopedTimeSource scope(time);
-  std::mt19937 g(20240611);
-  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(g); };
+// Renders frames of the scene with the reference kernel and with the fast one on several
+// thread counts, with and without SIMD, and expects the same pixels after every frame.
+void ExpectKernelsAgree(TSeededTime& time, std::mt19937& g, TScene& scene, bool useTimer,
+                        const std::string& what) {
   struct TVariant {
     int threads;
     bool simd;
   };
   const TVariant variants[] = {{1, true}, {3, true}, {8, true}, {2, false}};
+  TAnimEngine reference;
+  std::vector<std::unique_ptr<TAnimEngine>> fast;
+  reference.WaveRenderer().SetKernel(TWaveKernel::Reference);
+  for (const TVariant& v : variants) {
+    fast.push_back(std::make_unique<TAnimEngine>());
+    fast.back()->WaveRenderer().SetThreadCount(v.threads);
+    fast.back()->WaveRenderer().SetUseSimd(v.simd);
+  }
+  const uint32_t seed = uint32_t(g());
+  auto start = [&](TAnimEngine& e) {
+    time.Seed(seed);
+    e.SetUseTimer(useTimer);
+    e.SetProject(scene.Project);
+    e.InitRender();
+  };
+  start(reference);
+  for (auto& e : fast) start(*e);
+  const int w = scene.Project.Image().Width(), h = scene.Project.Image().Height();
+  const size_t bytes = size_t(w) * size_t(h) * sizeof(TColor32);
+  for (int frame = 0; frame < 12; ++frame) {
+    time.Advance(uint64_t(std::uniform_int_distribution<int>(0, 90)(g)));
+    reference.RenderNext();
+    for (size_t i = 0; i < fast.size(); ++i) {
+      fast[i]->RenderNext();
+      ASSERT_EQ(std::memcmp(fast[i]->Result().Bits(), reference.Result().Bits(), bytes), 0)
+          << what << " (" << w << " x " << h << "), frame " << frame << ", variant " << i;
+    }
+  }
+}
+
+TEST(WaveKernels, FastFramesEqualReferenceFrames) {
+  TSeededTime time;
+  TScopedTimeSource scope(time);
+  std::mt19937 g(20240611);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(g); };
   for (int sceneNo = 0; sceneNo < 48; ++sceneNo) {
     const bool large = sceneNo % 8 == 7;  // large enough for column strips
     const int w = large ? pick(300, 420) : pick(1, 90);
     const int h = large ? pick(220, 260) : pick(1, 70);
     TScene scene(w, h);
     RandomScene(g, scene, sceneNo % 12 == 5);
-    const bool useTimer = pick(0, 1);
+    ExpectKernelsAgree(time, g, scene, pick(0, 1), "scene " + std::to_string(sceneNo));
+  }
+}
 
-    TAnimEngine reference;
-    std::vector<std::unique_ptr<TAnimEngine>> fast;
-    reference.WaveRenderer().SetKernel(TWaveKernel::Reference);
-    for (const TVariant& v : variants) {
-      fast.push_back(std::make_unique<TAnimEngine>());
-      fast.back()->WaveRenderer().SetThreadCount(v.threads);
-      fast.back()->WaveRenderer().SetUseSimd(v.simd);
-    }
-    const uint32_t seed = uint32_t(g());
-    auto start = [&](TAnimEngine& e) {
-      time.Seed(seed);
-      e.SetUseTimer(useTimer);
-      e.SetProject(scene.Project);
-      e.InitRender();
-    };
-    start(reference);
-    for (auto& e : fast) start(*e);
-    const size_t bytes = size_t(w) * size_t(h) * sizeof(TColor32);
-    for (int frame = 0; frame < 12; ++frame) {
-      time.Advance(uint64_t(pick(0, 90)));
-      reference.RenderNext();
-      for (size_t i = 0; i < fast.size(); ++i) {
-        fast[i]->RenderNext();
-        ASSERT_EQ(std::memcmp(fast[i]->Result().Bits(), reference.Result().Bits(), bytes), 0)
-            << "scene " << sceneNo << " (" << w << " x " << h << "), frame " << frame
-            << ", variant " << i;
-      }
+// Water over whole rows lets the fast kernel move rows without layer checks: by destination
+// row when random offsets move the destination, and from a per-frame phase table for waves
+// per pixel. The cases sit on both sides of those paths' limits: random offsets up to 255,
+// phase spans of 2^18 (Freq 1300 against 1320 over 400 columns), shifts as large as the picture.
+TEST(WaveKernels, FastFramesEqualReferenceFramesOnWholeRowsOfWater) {
+  TSeededTime time;
+  TScopedTimeSource scope(time);
+  std::mt19937 g(77);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(g); };
+  const struct {
+    int amp, freq, distortion;
+  } cases[] = {{6, 17, 20}, {6, 17, 256}, {6, 17, 257}, {25, 60, 1},  {6, 1300, 0},
+               {6, 1320, 0}, {119, 17, 3}, {121, 40, 0}, {-9, 33, 2}, {0, 0, 300}};
+  int caseNo = 0;
+  for (const auto& c : cases) {
+    for (int direction = 0; direction < 6; ++direction) {
+      const int w = 400, h = 120;
+      TScene scene(w, h);
+      // Bands from the top, also shorter than the random offsets, which clamp to row 0.
+      const int y0 = pick(0, 1) ? 0 : pick(1, 40);
+      const int y1 = y0 == 0 && pick(0, 2) == 0 ? pick(2, 12) : pick(0, 1) ? h : pick(80, h);
+      scene.Paint(1, 0, y0, w, y1);
+      if (pick(0, 1)) scene.Paint(2, pick(0, w - 1), pick(0, h - 1), w, h);  // a second layer
+      TWaveParam& l = scene.Layer(0);
+      l.SetAmp(c.amp);
+      l.SetFreq(c.freq);
+      l.SetDistortion(c.distortion);
+      l.SetDirection(direction);
+      l.SetSpeed(pick(-40, 40));
+      l.SetVertical(pick(0, 3) != 0);
+      l.SetHorizontal(pick(0, 1));
+      l.SetPerspective(pick(0, 3) == 0);
+      l.SetRemainder(pick(0, 1) ? 360 : 180);
+      l.SetMirror(pick(0, 1));
+      scene.Layer(1).SetWaveParamRec(scene.Layer(0).WaveParamRec());
+      ExpectKernelsAgree(time, g, scene, pick(0, 1), "case " + std::to_string(caseNo++));
     }
   }
 }
