@@ -1,6 +1,7 @@
 #include "platform/Bitmap32.h"
 
 #include <algorithm>
+#include <utility>
 #include <cstring>
 
 #include "platform/Exception.h"
@@ -37,6 +38,21 @@ void TBitmap32::Assign(const TBitmap32& src) {
   OnPixelGetAlpha = src.OnPixelGetAlpha;
   OnRowCombine = src.OnRowCombine;
   Font = src.Font;
+  SetMasterAlpha(src.MasterAlpha());
+}
+
+void TBitmap32::TakeFrom(TBitmap32& src) noexcept {
+  if (&src == this) return;
+  FWidth = std::exchange(src.FWidth, 0);
+  FHeight = std::exchange(src.FHeight, 0);
+  FBits = std::move(src.FBits);
+  src.FBits.clear();
+  DrawMode = src.DrawMode;
+  StretchFilter = src.StretchFilter;
+  OnPixelCombine = std::move(src.OnPixelCombine);
+  OnPixelGetAlpha = std::move(src.OnPixelGetAlpha);
+  OnRowCombine = std::move(src.OnRowCombine);
+  Font = std::move(src.Font);
   SetMasterAlpha(src.MasterAlpha());
 }
 

@@ -68,6 +68,12 @@ public:
     Assign(other);
     return *this;
   }
+  // Moving hands the pixels over without copying them; the source is left empty.
+  TBitmap32(TBitmap32&& other) noexcept { TakeFrom(other); }
+  TBitmap32& operator=(TBitmap32&& other) noexcept {
+    TakeFrom(other);
+    return *this;
+  }
 
   // Negative sizes count as 0; new pixels are 0 (transparent black).
   void SetSize(int width, int height);
@@ -147,6 +153,8 @@ public:
   const QImage ImageView() const;
 
 private:
+  void TakeFrom(TBitmap32& src) noexcept;
+
   int FWidth = 0;
   int FHeight = 0;
   std::vector<TColor32> FBits;
