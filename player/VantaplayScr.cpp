@@ -89,8 +89,7 @@ void RunPreview(const std::string& cmdValue, const std::string& runningFile) {
       window.Draw(squeezed);
     }
   }
-  DeleteFile(header);
-  DeleteFile(projectFile);
+  // Removing the folder removes the two extracted files with it.
   if (!RemoveFolder(folder)) throw Exception("Unable to remove directory " + folder);
 }
 

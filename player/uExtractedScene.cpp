@@ -44,8 +44,5 @@ std::string TExtractedScene::MusicPath() const {
   return FTempPath + "music" + ExtractFileExt(FHeader.MusicFile);
 }
 
-bool TExtractedScene::DeleteTempFiles() {
-  for (const std::string& f : FResFiles)
-    if (!f.empty()) DeleteFile(f);
-  return FTempPath.empty() || RemoveFolder(FTempPath);
-}
+// Removing the folder removes every file extracted into it.
+bool TExtractedScene::DeleteTempFiles() { return FTempPath.empty() || RemoveFolder(FTempPath); }
