@@ -1,6 +1,7 @@
 #include "engine/uAnimEngine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <numbers>
 #include <utility>
@@ -11,7 +12,9 @@
 #include "engine/uObject.h"
 #include "engine/uRain.h"
 #include "engine/uSnow.h"
+#include "engine/uWorkerPool.h"
 #include "platform/Exception.h"
+#include "platform/PixelBlend.h"
 #include "platform/Rounding.h"
 #include "platform/SystemClock.h"
 
@@ -291,14 +294,71 @@ void TAnimEngine::Compose(uint32_t elapsed) {
   if (!Composed()) return;
   // Sized here too: objects or the clock may have come since InitRender sized it.
   SizeAdvResult();
-  std::copy(FResult->Bits(), FResult->Bits() + size_t(FWidth) * size_t(FHeight),
-            FAdvResult->Bits());
-  DrawObjects();
-  if (FWeatherEnable) DrawWeather(elapsed);
-  if (FShowClock) DrawClock();
+  const TOverlayPlan plan = PlanObjects();
+  const bool weather = FWeatherEnable && StepWeather(elapsed);
+  DrawBands(plan.Draws, weather);
 }
 
-void TAnimEngine::DrawWeather(uint32_t elapsed) {
+namespace {
+
+// Rows per band: a band of the frame and of the wave frame it is copied from stay in the
+// processor's nearest caches while the overlays draw into it.
+int AutoBandRows(int width) {
+  constexpr int64_t kBandBytes = 256 * 1024;
+  return int(std::max<int64_t>(1, kBandBytes / (int64_t(std::max(width, 1)) * 4)));
+}
+
+}  // namespace
+
+// Each band copies its rows of the wave frame and draws every overlay clipped to them. The clock
+// lies over everything and reads the frame under it, so it is drawn by whichever band finishes
+// the last of its rows; those bands are handed out first so that it overlaps the others.
+void TAnimEngine::DrawBands(const std::vector<TOverlay>& draws, bool weather) {
+  const int threads = FWaveRenderer.ThreadCount();
+  if (!FComposePool || FComposePool->Threads() != threads)
+    FComposePool = std::make_unique<TWorkerPool>(threads);
+  const int W = FAdvResult->Width(), H = FAdvResult->Height();
+  const int rows = AutoBandRows(W);
+  const int bands = FComposeBands > 0 ? FComposeBands : (H + rows - 1) / rows;
+  const auto bandRect = [&](int i) {
+    return TRect{0, int(int64_t(H) * i / bands), W, int(int64_t(H) * (i + 1) / bands)};
+  };
+  const TLocalTime now = FShowClock ? Now() : TLocalTime{};
+  const TPoint clockPos = FClock->GetPosition(FWidth, FHeight);
+  const TRect clockRows{0, clockPos.Y, W,
+                        ClampToInt32(int64_t(clockPos.Y) + FClock->Height())};
+  const auto underClock = [&](int i) {
+    const TRect band = bandRect(i);
+    return FShowClock && !band.IsEmpty() && !IntersectRect(band, clockRows).IsEmpty();
+  };
+  std::vector<int> order;  // job -> band
+  for (int i = 0; i < bands; ++i)
+    if (underClock(i)) order.push_back(i);
+  const int clockBands = int(order.size());
+  for (int i = 0; i < bands; ++i)
+    if (!underClock(i)) order.push_back(i);
+  std::atomic<int> clockBandsLeft{clockBands};
+  const TColor32* from = FResult->Bits();
+  TColor32* to = FAdvResult->Bits();
+  FComposePool->Run(bands, [&](int job) {
+    const TRect band = bandRect(order[size_t(job)]);
+    if (band.IsEmpty()) return;
+    const size_t first = size_t(band.Top) * size_t(W), end = size_t(band.Bottom) * size_t(W);
+    pixel::CopyPixels(to + first, from + first, end - first);
+    DrawOverlays(draws, band);
+    if (weather) {
+      if (FSnow) FSnow->DrawClipped(band);
+      else if (FRain) FRain->DrawClipped(band);
+    }
+    // The last band under the clock sees every other one's rows finished.
+    if (job < clockBands && clockBandsLeft.fetch_sub(1, std::memory_order_acq_rel) == 1)
+      DrawClockAt(now);
+  });
+  // A clock wholly outside the frame shows nothing, but is drawn as ever.
+  if (FShowClock && clockBands == 0) DrawClockAt(now);
+}
+
+bool TAnimEngine::StepWeather(uint32_t elapsed) {
   const TWeatherParamRec& w = FProject->Weather().WeatherParamRec();
   // A gap too long for an Integer is a pause like any other above one second.
   const int32_t renderTime = int32_t(std::min<uint32_t>(elapsed, uint32_t(INT32_MAX)));
@@ -311,8 +371,10 @@ void TAnimEngine::DrawWeather(uint32_t elapsed) {
     s.SetSnowSize(std::min(w.Param3, 8));
     s.UseTimer = FUseTimer;
     s.SeamlessMode = FSeamlessMode;
-    s.RenderSnow();
-  } else if (w.WeatherType == 2 && FRain) {
+    s.Step();
+    return true;
+  }
+  if (w.WeatherType == 2 && FRain) {
     TRain& r = *FRain;
     r.RenderTime = renderTime;
     r.MasterSpeed = FMasterSpeed;
@@ -321,38 +383,50 @@ void TAnimEngine::DrawWeather(uint32_t elapsed) {
     r.Opacity = w.Param5;
     r.Direction = ClampToInt32(180 - int64_t(w.Param3));
     r.UseTimer = FUseTimer;
-    r.RenderRain();
+    r.Step();
+    return true;
   }
+  return false;
 }
 
 void TAnimEngine::DrawObjects() {
-  if (!FObjectEnabled || !FObjects) return;
+  const TOverlayPlan plan = PlanObjects();
+  DrawOverlays(plan.Draws, FAdvResult->BoundsRect());
+}
+
+TAnimEngine::TOverlayPlan TAnimEngine::PlanObjects() {
+  TOverlayPlan plan;
+  if (!FObjectEnabled || !FObjects) return plan;
   for (int i = 0; i < FObjects->Count(); ++i) {
     TAnimObject& obj = *(*FObjects)[i];
     if (!obj.Enabled() || !obj.Visible()) continue;
     if (auto* text = dynamic_cast<TTextObject*>(&obj)) {
-      DrawText(*text, 255);
+      PlanCaption(*text, plan.Draws);
       continue;
     }
     if (!dynamic_cast<TAnimImgObject*>(&obj)) continue;
     const int left = obj.Left(), top = obj.Top();
     // The painter of a GIF changes Bmp only under this lock; nothing replaces it meanwhile.
-    const auto lock = obj.LockPicture();
-    TBitmap32* bmp = obj.Bmp();
-    if (!bmp || bmp->Empty()) continue;
+    auto lock = obj.LockPicture();
+    const TBitmap32* src = obj.FramePicture();
+    if (!src) continue;
     const int w = obj.ObjWidth(), h = obj.ObjHeight();
     int right = ClampToInt32(int64_t(left) + w), bottom = ClampToInt32(int64_t(top) + h);
     if (obj.Scaled()) {
       right = ClampToInt32(Round(left + w * obj.WidthScale() * obj.WidthSize() / 100));
       bottom = ClampToInt32(Round(top + h * obj.HeightScale() * obj.HeightSize() / 100));
     }
-    const TBitmap32* src = bmp;
-    if (obj.Flip() && obj.FlipBmp()) {
-      obj.FlipBmp()->Assign(*bmp);
-      obj.FlipBmp()->FlipHorz();
-      src = obj.FlipBmp();
-    }
-    FAdvResult->Draw({left, top, right, bottom}, {0, 0, w, h}, *src);
+    plan.Draws.push_back({src, {left, top, right, bottom}, {0, 0, w, h}, src->MasterAlpha(), {}});
+    plan.Locks.push_back(std::move(lock));
+  }
+  return plan;
+}
+
+void TAnimEngine::DrawOverlays(const std::vector<TOverlay>& draws, const TRect& clip) {
+  TBitmap32& frame = *FAdvResult;
+  for (const TOverlay& o : draws) {
+    if (o.Picture) frame.DrawClipped(clip, o.Dst, o.Src, *o.Picture, o.Alpha);
+    else frame.DrawTextMask(clip, o.Text);
   }
 }
 
@@ -389,6 +463,12 @@ int64_t AlignedStart(TAlign align, int64_t span, int64_t size, int64_t margin) {
 }  // namespace
 
 void TAnimEngine::DrawText(TTextObject& obj, int /*alpha*/) {
+  std::vector<TOverlay> lines;
+  PlanCaption(obj, lines);
+  DrawOverlays(lines, FAdvResult->BoundsRect());
+}
+
+void TAnimEngine::PlanCaption(TTextObject& obj, std::vector<TOverlay>& draws) {
   TBitmap32& frame = *FAdvResult;
   const int W = frame.Width(), H = frame.Height();
   if (W == 0 || H == 0) return;
@@ -409,12 +489,16 @@ void TAnimEngine::DrawText(TTextObject& obj, int /*alpha*/) {
     const int64_t y = y0 + int64_t(i) * pitch;
     if (y >= H) break;  // later lines lie lower still
     const int64_t x = AlignedStart(horz, W, frame.TextWidth(lines[i]), kMargin);
-    frame.Textout(ClampToInt32(x), ClampToInt32(y), lines[i], color);
+    const TBitmap32::TTextMask mask =
+        frame.MakeTextMask(ClampToInt32(x), ClampToInt32(y), lines[i], color);
+    draws.push_back({nullptr, {}, {}, 255, mask});
   }
 }
 
-void TAnimEngine::DrawClock() {
+void TAnimEngine::DrawClock() { DrawClockAt(Now()); }
+
+void TAnimEngine::DrawClockAt(const TLocalTime& now) {
   const TPoint pos = FClock->GetPosition(FWidth, FHeight);
   FClock->GetBackground(*FAdvResult, pos.X, pos.Y);
-  FAdvResult->Draw(pos.X, pos.Y, FClock->result());
+  FAdvResult->Draw(pos.X, pos.Y, FClock->result(now));
 }

@@ -7,10 +7,14 @@
 //
 // Threads: composition runs on the caller's thread while the objects' motion and painter
 // threads write what it reads; it reads them through their untorn accessors and draws their
-// pictures under the objects' picture locks.
+// pictures under the objects' picture locks. The composed frame is drawn in horizontal bands,
+// side by side on the wave renderer's number of threads: everything that moves (objects,
+// captions' fades, weather, random draws) is read or stepped once per frame on the caller
+// before the bands draw, so that the pixels are the same for every thread and band count.
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "engine/uCommonConst.h"
@@ -23,6 +27,8 @@ class TProject;
 class TRain;
 class TSnow;
 class TTextObject;
+class TWorkerPool;
+struct TLocalTime;
 
 class TAnimEngine {
 public:
@@ -56,7 +62,7 @@ public:
   // Stops every object's motion (and a GIF's painting).
   void RenderStop();
 
-  // Composition steps of RenderNext, drawing into AdvResult.
+  // Composition steps, each over the whole of AdvResult; RenderNext draws them band by band.
   void DrawObjects();
   void DrawText(TTextObject& obj, int alpha);
   void DrawClock();
@@ -83,8 +89,13 @@ public:
   TSnow* Snow() const { return FSnow.get(); }
   TRain* Rain() const { return FRain.get(); }
 
-  // Which kernel renders the water and on how many threads (tests and benchmarks).
+  // Which kernel renders the water and on how many threads (tests and benchmarks); the
+  // composed frame uses as many.
   TWaveRenderer& WaveRenderer() { return FWaveRenderer; }
+  // Bands the composed frame is drawn in (tests and benchmarks); 0, the default, takes bands
+  // of a height that suits the processor's caches. Bands beyond the frame's rows are empty.
+  int ComposeBands() const { return FComposeBands; }
+  void SetComposeBands(int count) { FComposeBands = count < 0 ? 0 : count; }
 
   // The current phase of layer i in degrees.
   int32_t Counter(int i) const { return int32_t(FCounter[size_t(i)]); }
@@ -99,7 +110,28 @@ private:
   // The composed frame at the wave frame's size.
   void SizeAdvResult();
   void Compose(uint32_t elapsed);
-  void DrawWeather(uint32_t elapsed);
+
+  // What a frame's objects and captions draw, read once before the bands draw: a picture
+  // stretched from Src into Dst at its master alpha of the moment, or a line of a caption. The
+  // pictures' locks are held until every band is drawn.
+  struct TOverlay {
+    const TBitmap32* Picture = nullptr;
+    TRect Dst, Src;
+    int Alpha = 255;
+    TBitmap32::TTextMask Text;
+  };
+  struct TOverlayPlan {
+    std::vector<TOverlay> Draws;
+    std::vector<std::unique_lock<std::mutex>> Locks;
+  };
+  TOverlayPlan PlanObjects();
+  void PlanCaption(TTextObject& obj, std::vector<TOverlay>& draws);
+  void DrawOverlays(const std::vector<TOverlay>& draws, const TRect& clip);
+  // Hands the frame's values to the overlay of the current type and moves it one step; returns
+  // whether an overlay is to be drawn.
+  bool StepWeather(uint32_t elapsed);
+  void DrawBands(const std::vector<TOverlay>& draws, bool weather);
+  void DrawClockAt(const TLocalTime& now);
 
   int FHeight = 0, FWidth = 0;
   std::array<uint32_t, 9> FCounter{};  // wraps as the design's 32-bit Integer
@@ -131,6 +163,8 @@ private:
   uint32_t FDegCounter = 0;
   std::unique_ptr<TClock> FClock;
   bool FShowClock = false;
+  int FComposeBands = 0;
+  std::unique_ptr<TWorkerPool> FComposePool;  // as many threads as the wave renderer
 
   int FMaskWidth = 0, FMaskHeight = 0;  // the mask's size when its rows were taken
   std::vector<int16_t> FRowLayer;      // row summaries of the layer map for the fast kernel

@@ -60,9 +60,11 @@ TClockHands TClock::HandEnds(int hour, int minute, int second, int width, int he
 
 TColor32 TClock::FaceColor() const { return Color32FromRGB(FColor, FTransparency); }
 
-TBitmap32& TClock::result() {
+TBitmap32& TClock::result() { return result(Now()); }
+
+TBitmap32& TClock::result(const TLocalTime& now) {
   DrawNumbers();
-  DrawHands();
+  DrawHands(now);
   return FBmp;
 }
 
@@ -93,8 +95,7 @@ void TClock::DrawNumbers() {
   }
 }
 
-void TClock::DrawHands() {
-  const TLocalTime now = Now();
+void TClock::DrawHands(const TLocalTime& now) {
   const TClockHands hands = HandEnds(now.Hour, now.Minute, now.Second, FBmp.Width(), FBmp.Height());
   const TColor32 face = FaceColor();
   const TPoint c = hands.Center;

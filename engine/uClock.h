@@ -6,6 +6,7 @@
 
 #include "platform/Bitmap32.h"
 #include "platform/Geometry.h"
+#include "platform/SystemClock.h"
 
 enum TClockPosition { cpTopLeft, cpTopRight, cpBottomLeft, cpBottomRight };
 
@@ -27,8 +28,10 @@ public:
   TPoint GetPosition(int scrWidth, int scrHeight) const;
   // Copies the frame's block under the clock (at x, y) into the clock bitmap.
   void GetBackground(const TBitmap32& canvas, int x, int y);
-  // Draws ticks and hands onto the copied background and returns the clock bitmap.
+  // Draws ticks and hands onto the copied background and returns the clock bitmap; the hands
+  // show the local time now, or the given time.
   TBitmap32& result();
+  TBitmap32& result(const TLocalTime& now);
   // A thick anti-aliased line: two blended polygons, one widened sideways, one up and down.
   static void ThickLine(TBitmap32& bitmap, int x, int y, int x2, int y2, TColor32 color,
                         int thickness);
@@ -48,7 +51,7 @@ public:
 
 private:
   void DrawNumbers();
-  void DrawHands();
+  void DrawHands(const TLocalTime& now);
   TColor32 FaceColor() const;
 
   TBitmap32 FBmp;

@@ -188,6 +188,15 @@ std::unique_lock<std::mutex> TAnimObject::LockPicture() {
   return std::unique_lock<std::mutex>(FPictureLock);
 }
 
+const TBitmap32* TAnimObject::FramePicture() {
+  if (!FBmp || FBmp->Empty()) return nullptr;
+  FPictureMirrored = FFlip && FFlipBmp;
+  if (!FPictureMirrored) return FBmp.get();
+  FFlipBmp->Assign(*FBmp);
+  FFlipBmp->FlipHorz();
+  return FFlipBmp.get();
+}
+
 int TAnimObject::DrawPos(double pos, int objSize, double scale) const {
   const double half = objSize / 2.0;
   return ClampToInt32(Round(FScaled ? (pos - half) * scale : pos * scale - half));
@@ -695,7 +704,7 @@ int TImgObject::PixelGetAlpha(int X, int Y, int alpha) const {
   // and fades apply to it as to any other picture.
   if (!(FTransparent && FTransparentType == ttGif && FPngHasAlpha)) return alpha;
   const int w = FObjWidth, h = FObjHeight;
-  if (FFlip) X = w - 1 - X;  // the mirrored copy is drawn: read the mirrored column
+  if (FPictureMirrored) X = w - 1 - X;  // the mirrored copy is drawn: read the mirrored column
   if (X < 0 || Y < 0 || X >= w || Y >= h) return 0;
   const size_t i = static_cast<size_t>(X) + static_cast<size_t>(Y) * static_cast<size_t>(w);
   if (i >= FPngAlpha.size()) return 0;

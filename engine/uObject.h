@@ -155,6 +155,10 @@ public:
   std::unique_lock<std::mutex> LockPicture();
   TBitmap32* Bmp() const { return FBmp.get(); }
   TBitmap32* FlipBmp() const { return FFlipBmp.get(); }
+  // The picture to draw this frame, with the picture lock held: Bmp, or when Flip is set and
+  // there is a FlipBmp, FlipBmp remade from Bmp and mirrored; null without a picture. Flip is
+  // read once here, so that every part of a frame, drawn band by band, faces the same way.
+  const TBitmap32* FramePicture();
   // The alpha last set by Init or a fade: the pictures' master alpha, a caption's CurrOpacity.
   int MasterAlpha() const { return FMasterAlpha; }
 
@@ -294,6 +298,7 @@ protected:
 
   std::mutex FPictureLock;
   TShared<int> FMasterAlpha{255};
+  bool FPictureMirrored = false;  // FramePicture's last choice, under the picture lock
 
 private:
   void ApplyFade(int64_t elapsed, int durationSec);

@@ -46,6 +46,12 @@ void TRain::InitLooping() {
 }
 
 void TRain::RenderRain() {
+  Step();
+  if (FBitmap) DrawClipped(FBitmap->BoundsRect());
+}
+
+void TRain::Step() {
+  FStreaks.clear();
   if (!FBitmap || FBitmap->Empty()) return;
   const int w = FBitmap->Width();
   const int h = FBitmap->Height();
@@ -53,13 +59,20 @@ void TRain::RenderRain() {
   const double slant = std::cos(Direction * std::numbers::pi / 180);
   const bool closingLoop = SeamlessMode && FLoop.NextFrame();
   for (TRainRec& drop : FRain) MoveDrop(drop, t, slant, closingLoop, w, h);
-  // The drops lie anywhere in a frame far larger than the caches: the rows of a drop a few
-  // places ahead are fetched while this one is drawn.
-  constexpr size_t kAhead = 8;
-  for (size_t i = 0; i < FRain.size(); ++i) {
-    if (i + kAhead < FRain.size()) Prefetch(FRain[i + kAhead], slant);
-    DrawDrop(FRain[i], slant);
+  for (const TRainRec& drop : FRain) {
+    const TStreak s = StreakOf(drop, slant);
+    // Anti-aliasing reaches one pixel beyond the streak; a streak wholly outside draws nothing.
+    if (std::max(s.Y, s.EndY) < -1 || std::min(s.Y, s.EndY) > h || std::max(s.X, s.EndX) < -1 ||
+        std::min(s.X, s.EndX) > w)
+      continue;
+    FStreaks.push_back(s);
   }
+}
+
+void TRain::DrawClipped(const TRect& clip) {
+  for (const TStreak& s : FStreaks)
+    if (std::max(s.Y, s.EndY) + 1 >= clip.Top && std::min(s.Y, s.EndY) - 1 < clip.Bottom)
+      DrawStreak(clip, s);
 }
 
 TRain::TStreak TRain::StreakOf(const TRainRec& drop, double slant) const {
@@ -70,19 +83,12 @@ TRain::TStreak TRain::StreakOf(const TRainRec& drop, double slant) const {
   s.Y = Round(drop.Y);
   s.EndY = Round(drop.Length * d * length + s.Y);
   s.EndX = SeamlessMode ? s.X : Round(slant * static_cast<double>(s.EndY - s.Y) + s.X);
+  s.JX = Round(s.X + static_cast<double>((s.EndX - s.X) * 6) / 8);
+  s.JY = Round(s.Y + static_cast<double>((s.EndY - s.Y) * 6) / 8);
+  const uint8_t grey = static_cast<uint8_t>(55 / (5 - d) + 200);
+  s.Upper = Grey32(grey, WeatherAlpha(150 - 20 * (5 - d), Opacity));
+  s.Lower = Grey32(grey, WeatherAlpha(255 - 20 * (5 - d), Opacity));
   return s;
-}
-
-void TRain::Prefetch(const TRainRec& drop, double slant) const {
-  const TStreak s = StreakOf(drop, slant);
-  const int64_t from = std::max<int64_t>(std::min(s.Y, s.EndY), 0);
-  const int64_t to = std::min<int64_t>(std::max(s.Y, s.EndY), FBitmap->Height() - 1);
-  const int64_t w = FBitmap->Width();
-  for (int64_t row = from; row <= to; ++row) {
-    // Close enough to the streak's column on that row: the line it lies on.
-    const int64_t x = s.EndY == s.Y ? s.X : s.X + (s.EndX - s.X) * (row - s.Y) / (s.EndY - s.Y);
-    __builtin_prefetch(FBitmap->Row(static_cast<int>(row)) + std::clamp<int64_t>(x, 0, w - 1), 1);
-  }
 }
 
 void TRain::MoveDrop(TRainRec& drop, double t, double slant, bool closingLoop, int w, int h) {
@@ -101,24 +107,12 @@ void TRain::MoveDrop(TRainRec& drop, double t, double slant, bool closingLoop, i
   if (!SeamlessMode && drop.Y > h) drop.Y = -Random(100);
 }
 
-void TRain::DrawDrop(const TRainRec& drop, double slant) {
-  const int64_t d = drop.Distance;
-  const TStreak s = StreakOf(drop, slant);
-  const int64_t px = s.X, py = s.Y, endX = s.EndX, endY = s.EndY;
-  // Anti-aliasing reaches one pixel beyond the streak; a streak wholly outside draws nothing.
-  if (std::max(py, endY) < -1 || std::min(py, endY) > FBitmap->Height() ||
-      std::max(px, endX) < -1 || std::min(px, endX) > FBitmap->Width())
-    return;
-  const int64_t jx = Round(px + static_cast<double>((endX - px) * 6) / 8);
-  const int64_t jy = Round(py + static_cast<double>((endY - py) * 6) / 8);
-  const uint8_t grey = static_cast<uint8_t>(55 / (5 - d) + 200);
-  const TColor32 upper = Grey32(grey, WeatherAlpha(150 - 20 * (5 - d), Opacity));
-  const TColor32 lower = Grey32(grey, WeatherAlpha(255 - 20 * (5 - d), Opacity));
-  // Within the bounds checked above every end lies well inside the Integer range.
+void TRain::DrawStreak(const TRect& clip, const TStreak& s) {
+  // Within the bounds Step checked every end lies well inside the Integer range.
   auto line = [&](int64_t x1, int64_t y1, int64_t x2, int64_t y2, TColor32 c) {
-    FBitmap->LineAS(static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2),
-                    static_cast<int>(y2), c, false);
+    FBitmap->LineASClipped(clip, static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2),
+                           static_cast<int>(y2), c, false);
   };
-  line(px, py, jx, jy, upper);
-  line(jx, jy, endX, endY, lower);
+  line(s.X, s.Y, s.JX, s.JY, s.Upper);
+  line(s.JX, s.JY, s.EndX, s.EndY, s.Lower);
 }

@@ -33,6 +33,10 @@ public:
   void Init();
   // Moves every drop one step and draws all of them into the bitmap.
   void RenderRain();
+  // RenderRain in two halves, for a frame drawn in bands: Step moves every drop (once per
+  // frame), DrawClipped then draws the pixels of the streaks that lie inside clip.
+  void Step();
+  void DrawClipped(const TRect& clip);
 
   int32_t RenderTime = 0;    // milliseconds since the previous frame
   int32_t Direction = 0;     // degrees: 90 straight down, below slanting right, above left
@@ -47,18 +51,19 @@ private:
   void InitFree();
   void InitLooping();
   void MoveDrop(TRainRec& drop, double t, double slant, bool closingLoop, int w, int h);
-  // The ends of a drop's streak in frame pixels.
+  // A drop's streak in frame pixels: from (X, Y) to the joint (JX, JY) in the upper colour,
+  // on to (EndX, EndY) in the lower one.
   struct TStreak {
-    int64_t X = 0, Y = 0, EndX = 0, EndY = 0;
+    int64_t X = 0, Y = 0, JX = 0, JY = 0, EndX = 0, EndY = 0;
+    TColor32 Upper = 0, Lower = 0;
   };
   TStreak StreakOf(const TRainRec& drop, double slant) const;
-  void DrawDrop(const TRainRec& drop, double slant);
-  // Asks the processor for the frame's rows under a drop's streak.
-  void Prefetch(const TRainRec& drop, double slant) const;
+  void DrawStreak(const TRect& clip, const TStreak& s);
 
   int32_t FRainCount = 0;
   TBitmap32* FBitmap = nullptr;
   std::vector<TRainRec> FRain;
+  std::vector<TStreak> FStreaks;  // this frame's, worked out by Step
   int32_t FSpeed = 2;
   TWeatherLoop FLoop;
 };

@@ -72,30 +72,32 @@ void TSnow::InitLooping() {
 }
 
 void TSnow::RenderSnow() {
+  Step();
+  if (FBitmap) DrawClipped(FBitmap->BoundsRect());
+}
+
+void TSnow::Step() {
+  FPlaced.clear();
   if (!FBitmap || FBitmap->Empty()) return;
   const int w = FBitmap->Width();
   const int h = FBitmap->Height();
   const double t = WeatherUnitStep(UseTimer, RenderTime, 70, FSpeed, MasterSpeed);
   const bool closingLoop = SeamlessMode && FLoop.NextFrame();
-  for (TSnowRec& flake : FSnow) MoveFlake(flake, t, closingLoop, w, h);
-  // The flakes lie anywhere in a frame far larger than the caches: the rows of a flake a few
-  // places ahead are fetched while this one is drawn.
-  constexpr size_t kAhead = 8;
-  for (size_t i = 0; i < FSnow.size(); ++i) {
-    if (i + kAhead < FSnow.size()) Prefetch(FSnow[i + kAhead]);
-    const TSnowRec& flake = FSnow[i];
-    DrawFlake(Round(flake.X), Round(flake.Y), flake.Distance);
+  for (TSnowRec& flake : FSnow) {
+    MoveFlake(flake, t, closingLoop, w, h);
+    FPlaced.push_back({Round(flake.X), Round(flake.Y), flake.Distance});
   }
 }
 
-void TSnow::Prefetch(const TSnowRec& flake) const {
-  const int reach = FSnowsize / 2;
-  const int64_t x = std::clamp<int64_t>(Round(flake.X) - reach, 0, FBitmap->Width() - 1);
-  const int64_t y = Round(flake.Y);
-  const int64_t from = std::max<int64_t>(y - reach, 0);
-  const int64_t to = std::min<int64_t>(y + reach, FBitmap->Height() - 1);
-  for (int64_t row = from; row <= to; ++row)
-    __builtin_prefetch(FBitmap->Row(static_cast<int>(row)) + x, 1);
+void TSnow::DrawClipped(const TRect& clip) {
+  if (!FBitmap) return;
+  const TRect area = IntersectRect(clip, FBitmap->BoundsRect());
+  if (area.IsEmpty()) return;
+  // No flake reaches further than half the largest size from its centre.
+  constexpr int64_t kReach = MaxSnowSize / 2;
+  for (const TPlaced& p : FPlaced)
+    if (p.Y + kReach >= area.Top && p.Y - kReach < area.Bottom)
+      DrawFlake(area, p.X, p.Y, p.Distance);
 }
 
 void TSnow::MoveFlake(TSnowRec& flake, double t, bool closingLoop, int w, int h) {
@@ -115,11 +117,12 @@ void TSnow::MoveFlake(TSnowRec& flake, double t, bool closingLoop, int w, int h)
   if (!SeamlessMode && flake.Y > h - 1) flake.Y = -Random(100);
 }
 
-void TSnow::Blend(int64_t x, int64_t y, TColor32 c) {
-  FBitmap->BlendPixelS(static_cast<int>(x), static_cast<int>(y), c);
+void TSnow::Blend(const TRect& clip, int64_t x, int64_t y, TColor32 c) {
+  if (x >= clip.Left && y >= clip.Top && x < clip.Right && y < clip.Bottom)
+    FBitmap->BlendPixelS(static_cast<int>(x), static_cast<int>(y), c);
 }
 
-void TSnow::DrawFlake(int64_t px, int64_t py, int32_t a) {
+void TSnow::DrawFlake(const TRect& clip, int64_t px, int64_t py, int32_t a) {
   // No flake reaches further than MaxSnowSize from its centre; beyond that nothing shows.
   if (px < -MaxSnowSize || py < -MaxSnowSize || px > FBitmap->Width() + MaxSnowSize ||
       py > FBitmap->Height() + MaxSnowSize)
@@ -129,43 +132,52 @@ void TSnow::DrawFlake(int64_t px, int64_t py, int32_t a) {
   const int64_t smaller = std::min(FSnowsize - a, 2);
   const TColor32 main = Grey32(255, WeatherAlpha(250 - 60 * smaller, Opacity));
   const TColor32 edge = Grey32(255, WeatherAlpha(180 - 60 * smaller, Opacity));
-  Blend(px, py, main);
+  Blend(clip, px, py, main);
   if (a == 2) {
     const TColor32 side = Grey32(255, WeatherAlpha(80, Opacity));
-    Blend(px + 1, py, side);
-    Blend(px, py + 1, side);
+    Blend(clip, px + 1, py, side);
+    Blend(clip, px, py + 1, side);
   } else if (a == 3) {
     const TColor32 side = Grey32(255, WeatherAlpha(200, Opacity));
     const TColor32 corner = Grey32(255, WeatherAlpha(60, Opacity));
-    Blend(px - 1, py, side);
-    Blend(px, py - 1, side);
-    Blend(px + 1, py, side);
-    Blend(px, py + 1, side);
-    Blend(px - 1, py - 1, corner);
-    Blend(px - 1, py + 1, corner);
-    Blend(px + 1, py - 1, corner);
-    Blend(px + 1, py + 1, corner);
+    Blend(clip, px - 1, py, side);
+    Blend(clip, px, py - 1, side);
+    Blend(clip, px + 1, py, side);
+    Blend(clip, px, py + 1, side);
+    Blend(clip, px - 1, py - 1, corner);
+    Blend(clip, px - 1, py + 1, corner);
+    Blend(clip, px + 1, py - 1, corner);
+    Blend(clip, px + 1, py + 1, corner);
   } else if (a == 4) {
     static constexpr int Block[11][2] = {{-1, 0}, {-1, 1}, {0, -1}, {0, 1}, {0, 2}, {1, -1},
                                          {1, 0},  {1, 1},  {1, 2},  {2, 0}, {2, 1}};
-    for (const auto& d : Block) Blend(px + d[0], py + d[1], main);
+    for (const auto& d : Block) Blend(clip, px + d[0], py + d[1], main);
   } else if (a > 4) {
-    DrawBall(static_cast<int>(px), static_cast<int>(py), a / 2, edge);
-    DrawBall(static_cast<int>(px), static_cast<int>(py), a / 2 - 1, main);
+    DrawBallClipped(clip, static_cast<int>(px), static_cast<int>(py), a / 2, edge);
+    DrawBallClipped(clip, static_cast<int>(px), static_cast<int>(py), a / 2 - 1, main);
   }
 }
 
 void TSnow::DrawBall(int px, int py, int radius, TColor32 Col) {
-  if (!FBitmap || FBitmap->Empty() || radius < 0) return;
-  const int64_t h = FBitmap->Height();
+  if (FBitmap) DrawBallClipped(FBitmap->BoundsRect(), px, py, radius, Col);
+}
+
+void TSnow::DrawBallClipped(const TRect& clip, int px, int py, int radius, TColor32 Col) {
+  if (!FBitmap || radius < 0) return;
+  const TRect area = IntersectRect(clip, FBitmap->BoundsRect());
+  if (area.IsEmpty()) return;
   auto span = [&](int64_t i, int64_t row) {
     const int64_t half = DiscHalfWidth(radius, i);
-    FBitmap->BlendHorzLineS(ClampToInt32(px - half), static_cast<int>(row),
-                            ClampToInt32(px + half), Col);
+    const int64_t from = std::max<int64_t>(px - half, area.Left);
+    const int64_t to = std::min<int64_t>(px + half, area.Right - 1LL);
+    if (from <= to)
+      FBitmap->BlendHorzLineS(static_cast<int>(from), static_cast<int>(row),
+                              static_cast<int>(to), Col);
   };
-  // Only the rows inside the bitmap are visited, so a far-off or huge disc costs nothing.
-  for (int64_t i = std::max<int64_t>(0, -int64_t(py)); i <= std::min<int64_t>(radius, h - 1 - py); ++i)
-    span(i, py + i);
-  for (int64_t i = std::max<int64_t>(1, py - h + 1); i <= std::min<int64_t>(radius, py); ++i)
-    span(i, py - i);
+  // Only the rows inside the area are visited, so a far-off or huge disc costs nothing.
+  const int64_t top = area.Top, bottom = area.Bottom;
+  const int64_t down = std::min<int64_t>(radius, bottom - 1 - py);
+  for (int64_t i = std::max<int64_t>(0, top - py); i <= down; ++i) span(i, py + i);
+  const int64_t up = std::min<int64_t>(radius, py - top);
+  for (int64_t i = std::max<int64_t>(1, py - bottom + 1); i <= up; ++i) span(i, py - i);
 }

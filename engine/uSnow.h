@@ -36,6 +36,10 @@ public:
   void Init();
   // Moves every flake one step and draws all of them into the bitmap.
   void RenderSnow();
+  // RenderSnow in two halves, for a frame drawn in bands: Step moves every flake (once per
+  // frame), DrawClipped then draws the pixels of the flakes that lie inside clip.
+  void Step();
+  void DrawClipped(const TRect& clip);
   // A filled disc: rows py - radius … py + radius, each blended in Col and clipped.
   void DrawBall(int px, int py, int radius, TColor32 Col);
 
@@ -50,14 +54,20 @@ private:
   void InitFree();
   void InitLooping();
   void MoveFlake(TSnowRec& flake, double t, bool closingLoop, int w, int h);
-  void DrawFlake(int64_t px, int64_t py, int32_t a);
-  // Asks the processor for the frame's rows under a flake.
-  void Prefetch(const TSnowRec& flake) const;
-  void Blend(int64_t x, int64_t y, TColor32 c);
+  void DrawFlake(const TRect& clip, int64_t px, int64_t py, int32_t a);
+  void DrawBallClipped(const TRect& clip, int px, int py, int radius, TColor32 Col);
+  void Blend(const TRect& clip, int64_t x, int64_t y, TColor32 c);
+
+  // Where a flake is drawn this frame, worked out by Step.
+  struct TPlaced {
+    int64_t X = 0, Y = 0;
+    int32_t Distance = 0;
+  };
 
   int32_t FSnowCount = 0;
   TBitmap32* FBitmap = nullptr;
   std::vector<TSnowRec> FSnow;
+  std::vector<TPlaced> FPlaced;
   int32_t FSpeed = 2;
   int32_t FSnowsize = 8;
   TWeatherLoop FLoop;

@@ -125,9 +125,9 @@ struct TCombiner {
   const TPixelGetAlphaEvent* GetAlpha;
   const TRowCombineEvent* RowCombine;
 
-  TCombiner(const TBitmap32& src, TDrawMode mode)
+  TCombiner(const TBitmap32& src, TDrawMode mode, int master)
       : Mode(mode),
-        Master(static_cast<uint32_t>(src.MasterAlpha())),
+        Master(static_cast<uint32_t>(pixel::ClampAlpha(master))),
         Combine(src.OnPixelCombine ? &src.OnPixelCombine : nullptr),
         GetAlpha(src.OnPixelGetAlpha ? &src.OnPixelGetAlpha : nullptr),
         RowCombine(src.OnRowCombine ? &src.OnRowCombine : nullptr) {}
@@ -177,19 +177,19 @@ long long NearestSource(long long i, long long srcLen, long long dstLen) {
 
 namespace {
 
-// Puts srcRect of src at (dstX, dstY) of dst, both clipped. In 64 bits: a far-off rectangle
-// must not overflow into view.
-void DrawBlock(TBitmap32& dst, int dstX, int dstY, const TRect& srcRect, const TBitmap32& src,
-               const TCombiner& how) {
+// Puts srcRect of src at (dstX, dstY) of dst, clipped to src and to area (which lies inside
+// dst). In 64 bits: a far-off rectangle must not overflow into view.
+void DrawBlock(TBitmap32& dst, const TRect& area, int dstX, int dstY, const TRect& srcRect,
+               const TBitmap32& src, const TCombiner& how) {
   if (how.DrawsNothing()) return;
   const long long sx0 = std::max<long long>(srcRect.Left, 0);
   const long long sy0 = std::max<long long>(srcRect.Top, 0);
   const long long sx1 = std::min<long long>(srcRect.Right, src.Width());
   const long long sy1 = std::min<long long>(srcRect.Bottom, src.Height());
-  const long long dx0 = std::max<long long>(dstX + (sx0 - srcRect.Left), 0);
-  const long long dy0 = std::max<long long>(dstY + (sy0 - srcRect.Top), 0);
-  const long long dx1 = std::min<long long>(dstX + (sx1 - srcRect.Left), dst.Width());
-  const long long dy1 = std::min<long long>(dstY + (sy1 - srcRect.Top), dst.Height());
+  const long long dx0 = std::max<long long>(dstX + (sx0 - srcRect.Left), area.Left);
+  const long long dy0 = std::max<long long>(dstY + (sy0 - srcRect.Top), area.Top);
+  const long long dx1 = std::min<long long>(dstX + (sx1 - srcRect.Left), area.Right);
+  const long long dy1 = std::min<long long>(dstY + (sy1 - srcRect.Top), area.Bottom);
   if (dx1 <= dx0 || dy1 <= dy0) return;
   // Within range now that some pixel is known to be drawn.
   const int offX = static_cast<int>(static_cast<long long>(srcRect.Left) - dstX);
@@ -202,7 +202,8 @@ void DrawBlock(TBitmap32& dst, int dstX, int dstY, const TRect& srcRect, const T
 }  // namespace
 
 void TBitmap32::CopyRect(int dstX, int dstY, const TBitmap32& src, const TRect& srcRect) {
-  DrawBlock(*this, dstX, dstY, srcRect, src, TCombiner(src, TDrawMode::dmOpaque));
+  DrawBlock(*this, BoundsRect(), dstX, dstY, srcRect, src,
+            TCombiner(src, TDrawMode::dmOpaque, src.MasterAlpha()));
 }
 
 void TBitmap32::Draw(int dstX, int dstY, const TBitmap32& src) {
@@ -210,24 +211,25 @@ void TBitmap32::Draw(int dstX, int dstY, const TBitmap32& src) {
 }
 
 void TBitmap32::Draw(int dstX, int dstY, const TRect& srcRect, const TBitmap32& src) {
-  DrawBlock(*this, dstX, dstY, srcRect, src, TCombiner(src, src.DrawMode));
+  DrawBlock(*this, BoundsRect(), dstX, dstY, srcRect, src,
+            TCombiner(src, src.DrawMode, src.MasterAlpha()));
 }
 
 namespace {
 
-// The target pixels [First, End) of a stretched span whose centres map into the source pixels
-// [validFirst, validEnd), with the source pixel under each centre.
+// The target pixels [First, End) within [lo, hi) of a stretched span whose centres map into
+// the source, with the source pixel under each centre.
 struct TSpanMap {
   int First = 0;
   int End = 0;
   std::vector<int> Source;
 };
 
-TSpanMap MapSpan(long long dstStart, long long dstLen, int dstSize, long long srcStart,
+TSpanMap MapSpan(long long dstStart, long long dstLen, int lo, int hi, long long srcStart,
                  long long srcLen, int srcSize) {
   TSpanMap m;
-  const long long from = std::max<long long>(dstStart, 0);
-  const long long to = std::min<long long>(dstStart + dstLen, dstSize);
+  const long long from = std::max<long long>(dstStart, lo);
+  const long long to = std::min<long long>(dstStart + dstLen, hi);
   for (long long d = from; d < to; ++d) {
     const long long s = srcStart + NearestSource(d - dstStart, srcLen, dstLen);
     if (s < 0 || s >= srcSize) {
@@ -244,17 +246,23 @@ TSpanMap MapSpan(long long dstStart, long long dstLen, int dstSize, long long sr
 }  // namespace
 
 void TBitmap32::Draw(const TRect& dstRect, const TRect& srcRect, const TBitmap32& src) {
-  if (dstRect.IsEmpty() || srcRect.IsEmpty() || src.Empty() || Empty()) return;
+  DrawClipped(BoundsRect(), dstRect, srcRect, src, src.MasterAlpha());
+}
+
+void TBitmap32::DrawClipped(const TRect& clip, const TRect& dstRect, const TRect& srcRect,
+                            const TBitmap32& src, int masterAlpha) {
+  const TRect area = IntersectRect(clip, BoundsRect());
+  if (dstRect.IsEmpty() || srcRect.IsEmpty() || src.Empty() || area.IsEmpty()) return;
+  const TCombiner how(src, src.DrawMode, masterAlpha);
   if (dstRect.Width() == srcRect.Width() && dstRect.Height() == srcRect.Height()) {
-    Draw(dstRect.Left, dstRect.Top, srcRect, src);
+    DrawBlock(*this, area, dstRect.Left, dstRect.Top, srcRect, src, how);
     return;
   }
-  const TCombiner how(src, src.DrawMode);
   if (how.DrawsNothing()) return;
-  const TSpanMap xs =
-      MapSpan(dstRect.Left, dstRect.Width(), FWidth, srcRect.Left, srcRect.Width(), src.Width());
-  const TSpanMap ys = MapSpan(dstRect.Top, dstRect.Height(), FHeight, srcRect.Top,
-                              srcRect.Height(), src.Height());
+  const TSpanMap xs = MapSpan(dstRect.Left, dstRect.Width(), area.Left, area.Right,
+                              srcRect.Left, srcRect.Width(), src.Width());
+  const TSpanMap ys = MapSpan(dstRect.Top, dstRect.Height(), area.Top, area.Bottom,
+                              srcRect.Top, srcRect.Height(), src.Height());
   const int cols = xs.End - xs.First, rows = ys.End - ys.First;
   if (cols <= 0 || rows <= 0) return;
   if (src.StretchFilter == TStretchFilter::sfNearest) {

@@ -148,6 +148,24 @@ public:
   int TextHeight(std::string_view text) const;
   void Textout(int x, int y, std::string_view text, TColor32 c);
 
+  // Drawing in bands: one frame drawn by several threads at once, each into its own rows. Each
+  // clipped form changes exactly the pixels inside clip that its plain form changes, to the
+  // same values, and leaves every other pixel alone. A draw takes the master alpha as passed,
+  // so that every band of a frame uses the same value.
+  void DrawClipped(const TRect& clip, const TRect& dstRect, const TRect& srcRect,
+                   const TBitmap32& src, int masterAlpha);
+  void LineASClipped(const TRect& clip, int x1, int y1, int x2, int y2, TColor32 c,
+                     bool drawLast = false);
+  // A text's coverage placed where Textout puts it, made once (on the thread that owns the
+  // font) and blended band by band.
+  struct TTextMask {
+    QImage Coverage;  // Format_Alpha8; null when nothing shows
+    int Left = 0, Top = 0;
+    TColor32 Color = 0;
+  };
+  TTextMask MakeTextMask(int x, int y, std::string_view text, TColor32 c) const;
+  void DrawTextMask(const TRect& clip, const TTextMask& mask);
+
   // A QImage (Format_ARGB32) over the pixels without copying; valid until the next SetSize.
   QImage ImageView();
   const QImage ImageView() const;

@@ -7,8 +7,10 @@
 
 namespace {
 
-void BlendCovered(TBitmap32& bmp, long long x, long long y, TColor32 c, uint32_t coverage) {
-  if (x < 0 || y < 0 || x >= bmp.Width() || y >= bmp.Height() || coverage == 0) return;
+void BlendCovered(TBitmap32& bmp, const TRect& area, long long x, long long y, TColor32 c,
+                  uint32_t coverage) {
+  if (x < area.Left || y < area.Top || x >= area.Right || y >= area.Bottom || coverage == 0)
+    return;
   TColor32& p = bmp.Row(static_cast<int>(y))[x];
   p = pixel::Blend(c, p, coverage);
 }
@@ -16,8 +18,16 @@ void BlendCovered(TBitmap32& bmp, long long x, long long y, TColor32 c, uint32_t
 }  // namespace
 
 // Steps along the major axis one pixel at a time and splits each step's coverage between the
-// two pixels nearest to the exact minor coordinate. Only steps inside the bitmap are visited.
+// two pixels nearest to the exact minor coordinate. Only steps inside the clip are visited; a
+// step's pixels depend on the line alone, never on the clip.
 void TBitmap32::LineAS(int x1, int y1, int x2, int y2, TColor32 c, bool drawLast) {
+  LineASClipped(BoundsRect(), x1, y1, x2, y2, c, drawLast);
+}
+
+void TBitmap32::LineASClipped(const TRect& clip, int x1, int y1, int x2, int y2, TColor32 c,
+                              bool drawLast) {
+  const TRect area = IntersectRect(clip, BoundsRect());
+  if (area.IsEmpty()) return;
   const long long dx = static_cast<long long>(x2) - x1, dy = static_cast<long long>(y2) - y1;
   const bool xMajor = std::llabs(dx) >= std::llabs(dy);
   const long long major = xMajor ? dx : dy;
@@ -25,30 +35,32 @@ void TBitmap32::LineAS(int x1, int y1, int x2, int y2, TColor32 c, bool drawLast
   if (steps == 0) return;
   const long long dir = major >= 0 ? 1 : -1;
   const long long start = xMajor ? x1 : y1, minorStart = xMajor ? y1 : x1;
-  const long long size = xMajor ? FWidth : FHeight;
-  // Steps k with start + dir * k inside [0, size).
+  const long long lo = xMajor ? area.Left : area.Top, hi = xMajor ? area.Right : area.Bottom;
+  // Steps k with start + dir * k inside [lo, hi).
   long long kFrom = 0, kTo = steps - 1;
   if (dir > 0) {
-    kFrom = std::max(kFrom, -start);
-    kTo = std::min(kTo, size - 1 - start);
+    kFrom = std::max(kFrom, lo - start);
+    kTo = std::min(kTo, hi - 1 - start);
   } else {
-    kFrom = std::max(kFrom, start - (size - 1));
-    kTo = std::min(kTo, start);
+    kFrom = std::max(kFrom, start - (hi - 1));
+    kTo = std::min(kTo, start - lo);
   }
   const double slope = major == 0 ? 0 : static_cast<double>(xMajor ? dy : dx) / std::llabs(major);
-  const double minorLimit = static_cast<double>(xMajor ? FHeight : FWidth) + 1;
+  // Steps whose two pixels both lie outside the clip across the line are skipped early.
+  const double minorLow = static_cast<double>(xMajor ? area.Top : area.Left) - 2;
+  const double minorHigh = static_cast<double>(xMajor ? area.Bottom : area.Right) + 1;
   for (long long k = kFrom; k <= kTo; ++k) {
     const double minor = minorStart + slope * static_cast<double>(k);
-    if (minor < -2 || minor > minorLimit) continue;
+    if (minor < minorLow || minor > minorHigh) continue;
     const double base = std::floor(minor);
     const uint32_t second = static_cast<uint32_t>((minor - base) * 255 + 0.5);
     const long long m = static_cast<long long>(base), p = start + dir * k;
     if (xMajor) {
-      BlendCovered(*this, p, m, c, 255 - second);
-      BlendCovered(*this, p, m + 1, c, second);
+      BlendCovered(*this, area, p, m, c, 255 - second);
+      BlendCovered(*this, area, p, m + 1, c, second);
     } else {
-      BlendCovered(*this, m, p, c, 255 - second);
-      BlendCovered(*this, m + 1, p, c, second);
+      BlendCovered(*this, area, m, p, c, 255 - second);
+      BlendCovered(*this, area, m + 1, p, c, second);
     }
   }
 }

@@ -112,7 +112,12 @@ int TBitmap32::TextWidth(std::string_view text) const { return TFontCache::For(F
 int TBitmap32::TextHeight(std::string_view) const { return TFontCache::For(Font).Height(); }
 
 void TBitmap32::Textout(int x, int y, std::string_view text, TColor32 c) {
-  if (Empty() || text.empty() || (c >> 24) == 0) return;
+  DrawTextMask(BoundsRect(), MakeTextMask(x, y, text, c));
+}
+
+TBitmap32::TTextMask TBitmap32::MakeTextMask(int x, int y, std::string_view text,
+                                             TColor32 c) const {
+  if (Empty() || text.empty() || (c >> 24) == 0) return {};
   TFontCache& font = TFontCache::For(Font);
   // The cell plus room for glyphs that reach past their advance, within the bitmap.
   const long long margin = font.Height();
@@ -122,16 +127,25 @@ void TBitmap32::Textout(int x, int y, std::string_view text, TColor32 c) {
                    static_cast<int>(std::min<long long>(static_cast<long long>(y) + margin,
                                                         INT32_MAX))};
   const TRect area = IntersectRect(cell, BoundsRect());
-  if (area.IsEmpty()) return;
+  if (area.IsEmpty()) return {};
   // Within range: the cell's corner lies at most one margin outside the area.
   const QImage& mask =
       font.Mask(text, static_cast<int>(static_cast<long long>(x) - area.Left),
                 static_cast<int>(static_cast<long long>(y) - area.Top), area.Width(),
                 area.Height());
-  for (int row = 0; row < mask.height(); ++row) {
-    const uchar* m = mask.constScanLine(row);
-    TColor32* p = Row(area.Top + row) + area.Left;
-    for (int i = 0; i < mask.width(); ++i)
-      if (m[i]) p[i] = pixel::Blend(c, p[i], m[i]);
+  return {mask, area.Left, area.Top, c};
+}
+
+void TBitmap32::DrawTextMask(const TRect& clip, const TTextMask& mask) {
+  const QImage& coverage = mask.Coverage;
+  if (coverage.isNull()) return;
+  const TRect area = IntersectRect(
+      IntersectRect(clip, BoundsRect()),
+      {mask.Left, mask.Top, mask.Left + coverage.width(), mask.Top + coverage.height()});
+  for (int y = area.Top; y < area.Bottom; ++y) {
+    const uchar* m = coverage.constScanLine(y - mask.Top) + (area.Left - mask.Left);
+    TColor32* p = Row(y) + area.Left;
+    for (int i = 0; i < area.Right - area.Left; ++i)
+      if (m[i]) p[i] = pixel::Blend(mask.Color, p[i], m[i]);
   }
 }

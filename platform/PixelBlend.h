@@ -1,6 +1,7 @@
 #pragma once
 // Inline pixel arithmetic shared by the drawing code; the formula is stated in Bitmap32.h.
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -71,6 +72,22 @@ private:
   uint32_t FA, FOpaque;
   TLanes FParts;
 };
+
+// Copies n pixels between buffers that do not overlap. The library's copy is slow on some
+// processors for copies of a few hundred kilobytes whose ends are not equally aligned; this
+// one keeps the same pace whatever the alignment.
+inline void CopyPixels(uint32_t* d, const uint32_t* s, size_t n) {
+  using TBlock = uint32_t __attribute__((vector_size(32)));
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    TBlock a, b;
+    std::memcpy(&a, s + i, sizeof a);
+    std::memcpy(&b, s + i + 8, sizeof b);
+    std::memcpy(d + i, &a, sizeof a);
+    std::memcpy(d + i + 8, &b, sizeof b);
+  }
+  for (; i < n; ++i) d[i] = s[i];
+}
 
 inline int ClampAlpha(int a) { return a < 0 ? 0 : a > 255 ? 255 : a; }
 

@@ -36,13 +36,8 @@ inline TBitmap32 DrawnOverFrame(TAnimObject& obj) {
   TBitmap32 frame(obj.ObjWidth(), obj.ObjHeight());
   frame.Clear(kFrame);
   const auto lock = obj.LockPicture();
-  TBitmap32* drawn = obj.Bmp();
-  if (obj.Flip()) {
-    obj.FlipBmp()->Assign(*obj.Bmp());
-    obj.FlipBmp()->FlipHorz();
-    drawn = obj.FlipBmp();
-  }
-  frame.Draw(frame.BoundsRect(), drawn->BoundsRect(), *drawn);
+  const TBitmap32* drawn = obj.FramePicture();
+  if (drawn) frame.Draw(frame.BoundsRect(), drawn->BoundsRect(), *drawn);
   return frame;
 }
 

@@ -1,6 +1,7 @@
 // ctest-labels: tsan asan
 // A frame with a picture object, a GIF object, a caption, snow and the clock, composed while
-// the objects' motion threads move, fade and flip them and a GIF's painter runs.
+// the objects' motion threads move, fade and flip them and a GIF's painter runs, on the
+// calling thread alone and in bands on several threads.
 #include <gtest/gtest.h>
 
 #include "engine/uAnimEngine.h"
@@ -12,8 +13,11 @@ namespace {
 
 using namespace compose_scene;
 
-// Under ThreadSanitizer no read of the renderer may race a write of those threads.
-TEST(ComposeThreads, FrameWithObjectsCaptionSnowAndClockWhileObjectsMove) {
+// Under ThreadSanitizer no read of the renderer may race a write of those threads, nor one
+// band's drawing another's.
+class ComposeThreads : public testing::TestWithParam<int> {};  // the renderer's threads
+
+TEST_P(ComposeThreads, FrameWithObjectsCaptionSnowAndClockWhileObjectsMove) {
   if (!HaveCommand("convert")) GTEST_SKIP() << "ImageMagick missing";
   TTempDir dir;
   const std::string png = MakePicture(
@@ -42,6 +46,8 @@ TEST(ComposeThreads, FrameWithObjectsCaptionSnowAndClockWhileObjectsMove) {
   caption.SetAppearEffectDur(1);
   s.SetWeather(1, 300);
   s.Engine.SetShowClock(true);
+  s.Engine.WaveRenderer().SetThreadCount(GetParam());
+  s.Engine.SetComposeBands(GetParam() == 1 ? 0 : 9);  // bands of 26 or 27 rows
   s.Engine.SetProject(s.Project);
   s.Engine.InitRender();
   s.Engine.SetWeatherActive(true);
@@ -56,5 +62,7 @@ TEST(ComposeThreads, FrameWithObjectsCaptionSnowAndClockWhileObjectsMove) {
   s.Engine.RenderStop();
   EXPECT_GT(changed, 30);
 }
+
+INSTANTIATE_TEST_SUITE_P(Threads, ComposeThreads, testing::Values(1, 4));
 
 }  // namespace
