@@ -3,6 +3,8 @@
 // one corner of the frame.
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "platform/Bitmap32.h"
 #include "platform/Geometry.h"
@@ -35,6 +37,8 @@ public:
   // A thick anti-aliased line: two blended polygons, one widened sideways, one up and down.
   static void ThickLine(TBitmap32& bitmap, int x, int y, int x2, int y2, TColor32 color,
                         int thickness);
+  static std::array<std::vector<TFloatPoint>, 2> ThickLinePolygons(int x, int y, int x2, int y2,
+                                                                   int thickness);
   static TClockHands HandEnds(int hour, int minute, int second, int width, int height);
 
   int Transparency() const { return FTransparency; }
@@ -50,11 +54,29 @@ public:
   TPoint Number2(int i) const { return FNumber2[size_t(i - 1)]; }
 
 private:
-  void DrawNumbers();
-  void DrawHands(const TLocalTime& now);
+  // One blended stroke of the face (a polygon or a line) as the coverage it gives each pixel
+  // of the clock bitmap: the ticks stay and the hands move once a second, so each frame blends
+  // the kept coverage over its background, pixel for pixel as drawing the stroke would.
+  struct TStroke {
+    TColor32 Color = 0;
+    bool Face = false;  // in the face colour of the moment instead of Color
+    std::vector<std::pair<int32_t, uint8_t>> Cover;  // pixel index, coverage
+  };
+  using TStrokeDraw = std::function<void(TBitmap32& probe)>;
+  // The stroke from a to b that draw puts on the probe.
+  void AddStroke(std::vector<TStroke>& strokes, TPoint a, TPoint b, TColor32 color, bool face,
+                 const TStrokeDraw& draw);
+  void AddThickLine(std::vector<TStroke>& strokes, TPoint a, TPoint b, TColor32 color, bool face);
+  void AddLine(std::vector<TStroke>& strokes, TPoint a, TPoint b, TColor32 color, bool face);
+  void PlaceHands(const TLocalTime& now);
+  void DrawStrokes(const std::vector<TStroke>& strokes);
   TColor32 FaceColor() const;
 
   TBitmap32 FBmp;
+  TBitmap32 FProbe;  // transparent black between strokes
+  std::vector<TStroke> FTickStrokes, FHandStrokes;
+  bool FHandsPlaced = false;
+  int FHandsHour = 0, FHandsMinute = 0, FHandsSecond = 0;
   std::array<TPoint, 60> FNumber{};
   std::array<TPoint, 60> FNumber2{};
   int FTransparency = 0;
