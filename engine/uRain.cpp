@@ -70,9 +70,32 @@ void TRain::Step() {
 }
 
 void TRain::DrawClipped(const TRect& clip) {
-  for (const TStreak& s : FStreaks)
-    if (std::max(s.Y, s.EndY) + 1 >= clip.Top && std::min(s.Y, s.EndY) - 1 < clip.Bottom)
-      DrawStreak(clip, s);
+  if (!FBitmap) return;
+  const TRect area = IntersectRect(clip, FBitmap->BoundsRect());
+  if (area.IsEmpty()) return;
+  const auto touches = [&](const TStreak& s) {
+    return std::max(s.Y, s.EndY) + 1 >= area.Top && std::min(s.Y, s.EndY) - 1 < area.Bottom;
+  };
+  // The drops lie anywhere in an area that may be far larger than the caches: the rows of a
+  // streak a few places ahead are fetched while this one is drawn.
+  constexpr size_t kAhead = 8;
+  for (size_t i = 0; i < FStreaks.size(); ++i) {
+    if (i + kAhead < FStreaks.size() && touches(FStreaks[i + kAhead]))
+      Prefetch(area, FStreaks[i + kAhead]);
+    if (touches(FStreaks[i])) DrawStreak(area, FStreaks[i]);
+  }
+}
+
+void TRain::Prefetch(const TRect& area, const TStreak& s) const {
+  const int64_t from = std::max<int64_t>(std::min(s.Y, s.EndY), area.Top);
+  const int64_t to = std::min<int64_t>(std::max(s.Y, s.EndY), area.Bottom - 1);
+  for (int64_t row = from; row <= to; ++row) {
+    // Close enough to the streak's column on that row: the line it lies on.
+    const int64_t x = s.EndY == s.Y ? s.X : s.X + (s.EndX - s.X) * (row - s.Y) / (s.EndY - s.Y);
+    __builtin_prefetch(FBitmap->Row(static_cast<int>(row)) +
+                           std::clamp<int64_t>(x, area.Left, area.Right - 1),
+                       1);
+  }
 }
 
 TRain::TStreak TRain::StreakOf(const TRainRec& drop, double slant) const {

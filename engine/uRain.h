@@ -59,6 +59,8 @@ private:
   };
   TStreak StreakOf(const TRainRec& drop, double slant) const;
   void DrawStreak(const TRect& clip, const TStreak& s);
+  // Asks the processor for the rows of area under a streak.
+  void Prefetch(const TRect& area, const TStreak& s) const;
 
   int32_t FRainCount = 0;
   TBitmap32* FBitmap = nullptr;

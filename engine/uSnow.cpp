@@ -95,9 +95,27 @@ void TSnow::DrawClipped(const TRect& clip) {
   if (area.IsEmpty()) return;
   // No flake reaches further than half the largest size from its centre.
   constexpr int64_t kReach = MaxSnowSize / 2;
-  for (const TPlaced& p : FPlaced)
-    if (p.Y + kReach >= area.Top && p.Y - kReach < area.Bottom)
-      DrawFlake(area, p.X, p.Y, p.Distance);
+  const auto touches = [&](const TPlaced& p) {
+    return p.Y + kReach >= area.Top && p.Y - kReach < area.Bottom;
+  };
+  // The flakes lie anywhere in an area that may be far larger than the caches: the rows of a
+  // flake a few places ahead are fetched while this one is drawn.
+  constexpr size_t kAhead = 8;
+  for (size_t i = 0; i < FPlaced.size(); ++i) {
+    if (i + kAhead < FPlaced.size() && touches(FPlaced[i + kAhead]))
+      Prefetch(area, FPlaced[i + kAhead]);
+    const TPlaced& p = FPlaced[i];
+    if (touches(p)) DrawFlake(area, p.X, p.Y, p.Distance);
+  }
+}
+
+void TSnow::Prefetch(const TRect& area, const TPlaced& flake) const {
+  const int reach = FSnowsize / 2;
+  const int64_t x = std::clamp<int64_t>(flake.X - reach, area.Left, area.Right - 1);
+  const int64_t from = std::max<int64_t>(flake.Y - reach, area.Top);
+  const int64_t to = std::min<int64_t>(flake.Y + reach, area.Bottom - 1);
+  for (int64_t row = from; row <= to; ++row)
+    __builtin_prefetch(FBitmap->Row(static_cast<int>(row)) + x, 1);
 }
 
 void TSnow::MoveFlake(TSnowRec& flake, double t, bool closingLoop, int w, int h) {

@@ -63,6 +63,8 @@ private:
     int64_t X = 0, Y = 0;
     int32_t Distance = 0;
   };
+  // Asks the processor for the rows of area under a flake.
+  void Prefetch(const TRect& area, const TPlaced& flake) const;
 
   int32_t FSnowCount = 0;
   TBitmap32* FBitmap = nullptr;

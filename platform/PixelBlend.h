@@ -73,9 +73,9 @@ private:
   TLanes FParts;
 };
 
-// Copies n pixels between buffers that do not overlap. The library's copy is slow on some
-// processors for copies of a few hundred kilobytes whose ends are not equally aligned; this
-// one keeps the same pace whatever the alignment.
+// Copies n pixels between buffers that do not overlap. For copies of some kilobytes up to a
+// few megabytes the C library takes a string-move path that some processors run several times
+// slower than plain vector moves; this one keeps an even pace at every size and alignment.
 inline void CopyPixels(uint32_t* d, const uint32_t* s, size_t n) {
   using TBlock = uint32_t __attribute__((vector_size(32)));
   size_t i = 0;
