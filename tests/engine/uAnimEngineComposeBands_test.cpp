@@ -1,4 +1,4 @@
-// ctest-labels: asan
+// ctest-labels: tsan asan
 // The composed frame is drawn in horizontal bands, side by side on several threads. Whatever
 // the thread and band counts, every frame must be bit-identical to the one drawn in a single
 // band on the calling thread: bands here cut through pictures (plain, mirrored, stretched, a
