@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <thread>
 
@@ -284,7 +285,7 @@ void BuildPixelWaveTable(const TWaveFrame& f, const TWaveRowValues* rows, size_t
   if (int64_t(f.W) * f.H > std::numeric_limits<int32_t>::max()) return;
   const int first = std::max(l.SMaskY, 0), last = std::min(l.EMaskY, f.H - 1);
   if (first > last) return;
-  const double a = rows[size_t(first) * WaveLayerCount + i].A;
+  const TWaveRowValues& v0 = rows[size_t(first) * WaveLayerCount + i];
   int64_t lo = std::numeric_limits<int64_t>::max(), hi = std::numeric_limits<int64_t>::min();
   for (int y = first; y <= last; ++y) {
     const TWaveRowValues& v = rows[size_t(y) * WaveLayerCount + i];
@@ -294,44 +295,96 @@ void BuildPixelWaveTable(const TWaveFrame& f, const TWaveRowValues* rows, size_t
       hi = std::max(hi, p);
     }
   }
-  if (lo < std::numeric_limits<int32_t>::min() || hi > std::numeric_limits<int32_t>::max() ||
-      hi - lo >= MaxPixelWavePhases)
-    return;
+  if (lo < std::numeric_limits<int32_t>::min() || hi > std::numeric_limits<int32_t>::max()) return;
+  // A phase's wave depends on |phase| rem Remainder only, so phases of one sign repeat it.
+  const int64_t period = AbsRemainder(l);
+  const int64_t blockSpan = int64_t(std::min(std::ceil(std::fabs(v0.F) * 4), 1e12)) + 2;  // 7 steps of F / 2, rounded
+  int64_t size = hi - lo + 1;
+  table.Period = 0;
+  if ((lo >= 0 || hi <= 0) && size > period + blockSpan) {
+    size = period + blockSpan;
+    table.Period = int32_t(period);
+  }
+  if (size > MaxPixelWavePhases) return;
   table.First = int32_t(lo);
-  table.Offset.resize(size_t(hi - lo + 1));
+  table.PhaseBound = double(std::max(-lo, hi)) + std::fabs(double(l.Counter)) + 2;
+  table.Offset.resize(size_t(size));
   int64_t maxShift = 0;
-  for (int64_t p = lo; p <= hi; ++p) {
-    const int64_t V = PhaseWave(f, l, a, p);
+  for (int64_t j = 0; j < size; ++j) {
+    const int64_t V = PhaseWave(f, l, v0.A, lo + j);
     maxShift = std::max(maxShift, V < 0 ? -V : V);
     if (maxShift >= f.H) return;
-    table.Offset[size_t(p - lo)] = int32_t(V * f.W);
+    table.Offset[size_t(j)] = int32_t(V * f.W);
   }
   table.MaxShift = int32_t(maxShift);
   table.Ready = true;
 }
 
+// Four pixel phases as PixelPhase4 gives them, but multiplying by 1 / H instead of dividing:
+// the quotients differ by a few units in the last place, which moves a sum by less than
+// bound × 2^-49. A sum whose distance to its nearest whole number stays below `limit`
+// (0.5 − bound × 2^-48) therefore rounds as the exact sum does. False when one does not.
+VP_AVX2 inline bool QuickPixelPhase4(__m128i xx, __m256d halfF, __m256d k, __m256d invH,
+                                     __m256d c, __m256d limit, __m256d& phase) {
+  // xx × (F / 2) is the double that xx × F / 2 gives: halving is exact.
+  const __m256d t = _mm256_mul_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(xx), halfF), k);
+  const __m256d s = _mm256_add_pd(_mm256_mul_pd(t, invH), c);
+  phase = _mm256_round_pd(s, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+  const __m256d off = _mm256_andnot_pd(_mm256_set1_pd(-0.0), _mm256_sub_pd(s, phase));
+  return _mm256_movemask_pd(_mm256_cmp_pd(off, limit, _CMP_LT_OQ)) == 0xF;
+}
+
 // One row of a per-pixel wave whose rows read all lie in the layer and in the picture: the
-// phases come in blocks of eight, their source rows from the table.
+// phases come in blocks of eight, their source rows from the table. A block's phases run from
+// one end lane to the other; with a periodic table they are read from a base phase, a whole
+// number of periods after First, that the block's smallest phase is kept within one period of.
 VP_AVX2 void PixelWaveRow(const TWaveFrame& f, const TFastLayer& p, const TPixelWaveTable& table,
                           const TWaveRowValues* values, int y, int x0, int x1) {
   const ptrdiff_t w = f.W;
   const TColor32* src = f.Sample[y];
   TColor32* dst = f.Result + y * w;
   const int32_t* offset = table.Offset.data();
+  const int64_t size = int64_t(table.Offset.size()), period = table.Period;
   const __m256d k = _mm256_set1_pd(double(f.H) - double(y) / 2);
+  const __m256d halfF = _mm256_set1_pd(p.F * 0.5), invH = _mm256_set1_pd(1.0 / double(f.H));
+  const __m256d c = _mm256_set1_pd(p.C);
+  const __m256d limit = _mm256_set1_pd(0.5 - std::ldexp(table.PhaseBound, -48));
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i shift = _mm256_set1_epi32(p.S), xMax = _mm256_set1_epi32(f.W - 1);
-  alignas(32) int32_t index[8], column[8];
+  int64_t base = table.First;
+  // The row that comes into reach with the next row: fetched ahead, as the scattered reads
+  // that first touch it would each wait for memory.
+  const TColor32* ahead = f.Sample[std::min(y + table.MaxShift + 1, f.H - 1)];
   int x = x0;
   for (; x + 8 <= x1; x += 8) {
     const __m256i xv = _mm256_add_epi32(_mm256_set1_epi32(x), lane);
     const __m256i xx = p.FromRight ? _mm256_sub_epi32(xMax, xv) : xv;
-    const __m256i phase = _mm256_inserti128_si256(
-        _mm256_castsi128_si256(_mm256_cvtpd_epi32(PixelPhase4(f, p, _mm256_castsi256_si128(xx), k))),
-        _mm256_cvtpd_epi32(PixelPhase4(f, p, _mm256_extracti128_si256(xx, 1), k)), 1);
-    Store8(index, _mm256_sub_epi32(phase, _mm256_set1_epi32(table.First)));
-    Store8(column, p.Horizontal ? Clamp8(_mm256_sub_epi32(xv, shift), _mm256_setzero_si256(), xMax) : xv);
-    for (int i = 0; i < 8; ++i) dst[x + i] = src[ptrdiff_t(column[i]) + offset[index[i]]];
+    const __m128i xxLo = _mm256_castsi256_si128(xx), xxHi = _mm256_extracti128_si256(xx, 1);
+    __m256d lo, hi;
+    if (!QuickPixelPhase4(xxLo, halfF, k, invH, c, limit, lo)) lo = PixelPhase4(f, p, xxLo, k);
+    if (!QuickPixelPhase4(xxHi, halfF, k, invH, c, limit, hi)) hi = PixelPhase4(f, p, xxHi, k);
+    const __m256i phase = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm256_cvtpd_epi32(lo)),
+                                                  _mm256_cvtpd_epi32(hi), 1);
+    const int64_t a = _mm256_cvtsi256_si32(phase), b = _mm256_extract_epi32(phase, 7);
+    const int64_t least = std::min(a, b), most = std::max(a, b);
+    if (period != 0 && (least < base || least - base >= period)) {
+      if (least >= base && least - base < 2 * period) base += period;  // the step along a row
+      else base = table.First + (least - table.First) / period * period;
+    }
+    if (least < base || most - base >= size) {
+      RenderWaveRow(f, values, y, x, x + 8);
+      continue;
+    }
+    if ((x & 15) == 0) _mm_prefetch(reinterpret_cast<const char*>(ahead + x), _MM_HINT_T0);
+    alignas(32) int32_t index[8];
+    Store8(index, _mm256_sub_epi32(phase, _mm256_set1_epi32(int32_t(base))));
+    if (p.Horizontal) {
+      alignas(32) int32_t column[8];
+      Store8(column, Clamp8(_mm256_sub_epi32(xv, shift), _mm256_setzero_si256(), xMax));
+      for (int i = 0; i < 8; ++i) dst[x + i] = src[ptrdiff_t(column[i]) + offset[index[i]]];
+    } else {
+      for (int i = 0; i < 8; ++i) dst[x + i] = src[x + i + ptrdiff_t(offset[index[i]])];
+    }
   }
   RenderWaveRow(f, values, y, x, x1);
 }

@@ -79,12 +79,17 @@ private:
 };
 
 // A layer's per-pixel vertical wave for one frame, when amplitude and frequency are the same in
-// every row: the source-row offset V × W for each phase First … First + size − 1 that a pixel of
-// the frame can reach, so that a pixel needs neither a remainder nor a cosine of its own.
+// every row: the source-row offset V × W of phases from First on, so that a pixel needs neither
+// a remainder nor a cosine of its own. When the frame's phases span more than a period and all
+// have one sign, the wave repeats every Period (Remainder) phases and the table holds one
+// period plus the widest span of a block of eight pixels; otherwise Period is 0 and the table
+// holds every phase from First to the last one a pixel can reach.
 struct TPixelWaveTable {
   bool Ready = false;
   int32_t First = 0;
+  int32_t Period = 0;
   int32_t MaxShift = 0;  // the largest |V| in the table
+  double PhaseBound = 0;  // bounds |phase| and the counter's share of it, for the rounding check
   std::vector<int32_t> Offset;
 };
 

@@ -468,4 +468,26 @@ TEST(WaveKernels, FastFramesEqualReferenceFramesOnWholeRowsOfWater) {
   }
 }
 
+// At a height of 49 rows many pixel phases of a low frequency end exactly in .5, where a
+// quotient one unit off in its last place would round the other way.
+TEST(WaveKernels, FastFramesEqualReferenceFramesWherePixelPhasesEndInAHalf) {
+  TSeededTime time;
+  TScopedTimeSource scope(time);
+  std::mt19937 g(5);
+  for (int direction : {2, 3}) {
+    for (int speed : {0, 1}) {
+      TScene scene(400, 49);
+      scene.Paint(1, 0, 0, 400, 49);
+      TWaveParam& l = scene.Layer(0);
+      l.SetDirection(direction);
+      l.SetAmp(21);
+      l.SetFreq(1);
+      l.SetSpeed(speed);
+      l.SetVertical(true);
+      ExpectKernelsAgree(time, g, scene, false,
+                         "direction " + std::to_string(direction) + ", speed " + std::to_string(speed));
+    }
+  }
+}
+
 }  // namespace
