@@ -419,11 +419,14 @@ TEST(WaveKernels, FastFramesEqualReferenceFrames) {
   std::mt19937 g(20240611);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(g); };
   for (int sceneNo = 0; sceneNo < 48; ++sceneNo) {
-    const bool large = sceneNo % 8 == 7;  // large enough for column strips
+    const bool large = sceneNo % 8 == 7;  // large enough for threads
     const int w = large ? pick(300, 420) : pick(1, 90);
     const int h = large ? pick(220, 260) : pick(1, 70);
     TScene scene(w, h);
     RandomScene(g, scene, sceneNo % 12 == 5);
+    // Without random offsets every write stays in its row, and threads take bands of rows.
+    if (large && pick(0, 1))
+      for (int i = 0; i < 8; ++i) scene.Layer(i).SetDistortion(0);
     ExpectKernelsAgree(time, g, scene, pick(0, 1), "scene " + std::to_string(sceneNo));
   }
 }
