@@ -93,7 +93,7 @@ struct TPixelWaveTable {
   int32_t MaxShift = 0;  // the largest |V| in the table
   double PhaseBound = 0;  // bounds |phase| and the counter's share of it, for the rounding check
   std::vector<int32_t> Offset;
-  std::vector<double> ColumnF;  // per column, the first factors of its phase
+  std::vector<double> ColumnF;  // xx × F / 2 of each column, the start of its phase
 };
 
 // Renders one frame with a kernel; reusable buffers and the worker threads live here.
