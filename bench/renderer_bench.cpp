@@ -72,7 +72,7 @@ void BM_Frame(benchmark::State& state, char scenario, TWaveKernel kernel) {
   engine.InitRender();
   engine.RenderNext();  // warm up buffers and threads
 
-  const double copy = CopySeconds(engine.Result());
+  double copy = CopySeconds(engine.Result());
   int64_t frames = 0;
   const auto t0 = Clock::now();
   for (auto _ : state) {
@@ -80,6 +80,8 @@ void BM_Frame(benchmark::State& state, char scenario, TWaveKernel kernel) {
     ++frames;
   }
   const double frame = std::chrono::duration<double>(Clock::now() - t0).count() / double(frames);
+  // The copy again after the frames: a busy moment before them then leaves it unaffected.
+  copy = std::min(copy, CopySeconds(engine.Result()));
   state.counters["frame_ms"] = frame * 1e3;
   state.counters["copy_ms"] = copy * 1e3;
   state.counters["x_copy"] = frame / copy;

@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <thread>
 
@@ -284,7 +285,7 @@ void BuildPixelWaveTable(const TWaveFrame& f, const TWaveRowValues* rows, size_t
   if (int64_t(f.W) * f.H > std::numeric_limits<int32_t>::max()) return;
   const int first = std::max(l.SMaskY, 0), last = std::min(l.EMaskY, f.H - 1);
   if (first > last) return;
-  const double a = rows[size_t(first) * WaveLayerCount + i].A;
+  const TWaveRowValues& v0 = rows[size_t(first) * WaveLayerCount + i];
   int64_t lo = std::numeric_limits<int64_t>::max(), hi = std::numeric_limits<int64_t>::min();
   for (int y = first; y <= last; ++y) {
     const TWaveRowValues& v = rows[size_t(y) * WaveLayerCount + i];
@@ -294,44 +295,137 @@ void BuildPixelWaveTable(const TWaveFrame& f, const TWaveRowValues* rows, size_t
       hi = std::max(hi, p);
     }
   }
-  if (lo < std::numeric_limits<int32_t>::min() || hi > std::numeric_limits<int32_t>::max() ||
-      hi - lo >= MaxPixelWavePhases)
-    return;
+  if (lo < std::numeric_limits<int32_t>::min() || hi > std::numeric_limits<int32_t>::max()) return;
+  // A phase's wave depends on |phase| rem Remainder only, so phases of one sign repeat it.
+  const int64_t period = AbsRemainder(l);
+  // 15 steps of at most F / 2 across a block of sixteen pixels, rounded.
+  const int64_t blockSpan = int64_t(std::min(std::ceil(std::fabs(v0.F) * 8), 1e12)) + 2;
+  int64_t size = hi - lo + 1;
+  table.Period = 0;
+  if ((lo >= 0 || hi <= 0) && size > period + blockSpan) {
+    size = period + blockSpan;
+    table.Period = int32_t(period);
+  }
+  if (size > MaxPixelWavePhases) return;
   table.First = int32_t(lo);
-  table.Offset.resize(size_t(hi - lo + 1));
+  table.PhaseBound = double(std::max(-lo, hi)) + std::fabs(double(l.Counter)) + 2;
+  table.Offset.resize(size_t(size));
   int64_t maxShift = 0;
-  for (int64_t p = lo; p <= hi; ++p) {
-    const int64_t V = PhaseWave(f, l, a, p);
+  for (int64_t j = 0; j < size; ++j) {
+    const int64_t V = PhaseWave(f, l, v0.A, lo + j);
     maxShift = std::max(maxShift, V < 0 ? -V : V);
     if (maxShift >= f.H) return;
-    table.Offset[size_t(p - lo)] = int32_t(V * f.W);
+    table.Offset[size_t(j)] = int32_t(V * f.W);
   }
+  // xx × F / 2 per column, xx counted from the edge the wave runs from; the halving is exact,
+  // so this is the double that PixelPhase's xx × F / 2 gives.
+  table.ColumnF.resize(size_t(f.W));
+  const bool fromRight = d == 2 || d == 5;
+  for (int x = 0; x < f.W; ++x) table.ColumnF[size_t(x)] = double(fromRight ? f.W - 1 - x : x) * (v0.F * 0.5);
   table.MaxShift = int32_t(maxShift);
   table.Ready = true;
 }
 
+// A row's constants for the pixel phases of PixelWaveRow.
+struct TRowPhases {
+  __m256d K, InvH, C, Limit;
+};
+
+// Four pixel phases as PixelPhase4 gives them from the columns' xx × F / 2, but multiplying by
+// 1 / H instead of dividing: the quotients differ by a few units in the last place, which moves
+// a sum by less than bound × 2^-49. A sum whose distance to its nearest whole number stays below
+// `limit` (0.5 − bound × 2^-48) therefore rounds as the exact sum does; `sure` marks those.
+VP_AVX2 inline __m256d QuickPixelPhase4(__m256d columnF, const TRowPhases& q, __m256d& sure) {
+  const __m256d s = _mm256_add_pd(_mm256_mul_pd(_mm256_mul_pd(columnF, q.K), q.InvH), q.C);
+  const __m256d phase = _mm256_round_pd(s, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+  const __m256d off = _mm256_andnot_pd(_mm256_set1_pd(-0.0), _mm256_sub_pd(s, phase));
+  sure = _mm256_cmp_pd(off, q.Limit, _CMP_LT_OQ);
+  return phase;
+}
+
+// Eight pixel phases from column x, exact: when the quick product leaves one in doubt, the
+// eight take the division.
+VP_AVX2 inline __m256i EightPhases(const TWaveFrame& f, const TFastLayer& p,
+                                   const TPixelWaveTable& table, const TRowPhases& q, int x) {
+  const double* columnF = table.ColumnF.data() + x;
+  __m256d sureLo, sureHi;
+  __m256d lo = QuickPixelPhase4(_mm256_loadu_pd(columnF), q, sureLo);
+  __m256d hi = QuickPixelPhase4(_mm256_loadu_pd(columnF + 4), q, sureHi);
+  if (_mm256_movemask_pd(_mm256_and_pd(sureLo, sureHi)) != 0xF) {
+    const __m256i xv = _mm256_add_epi32(_mm256_set1_epi32(x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i xx = p.FromRight ? _mm256_sub_epi32(_mm256_set1_epi32(f.W - 1), xv) : xv;
+    lo = PixelPhase4(f, p, _mm256_castsi256_si128(xx), q.K);
+    hi = PixelPhase4(f, p, _mm256_extracti128_si256(xx, 1), q.K);
+  }
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm256_cvtpd_epi32(lo)),
+                                 _mm256_cvtpd_epi32(hi), 1);
+}
+
+// Moves the pixels of columns x … x + 8N − 1 by their phases' table entries, read from `base`.
+template <int N>
+VP_AVX2 inline void MoveBlock(const TWaveFrame& f, const TFastLayer& p, const int32_t* offset,
+                              const TColor32* src, TColor32* dst, const __m256i* phase,
+                              int64_t base, int x) {
+  alignas(32) int32_t index[8 * N];
+  for (int v = 0; v < N; ++v)
+    Store8(index + 8 * v, _mm256_sub_epi32(phase[v], _mm256_set1_epi32(int32_t(base))));
+  if (!p.Horizontal) {
+    for (int i = 0; i < 8 * N; ++i) dst[x + i] = src[x + i + ptrdiff_t(offset[index[i]])];
+    return;
+  }
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  alignas(32) int32_t column[8 * N];
+  for (int v = 0; v < N; ++v)
+    Store8(column + 8 * v, Clamp8(_mm256_add_epi32(_mm256_set1_epi32(x + 8 * v - p.S), lane),
+                                  _mm256_setzero_si256(), _mm256_set1_epi32(f.W - 1)));
+  for (int i = 0; i < 8 * N; ++i) dst[x + i] = src[ptrdiff_t(column[i]) + offset[index[i]]];
+}
+
 // One row of a per-pixel wave whose rows read all lie in the layer and in the picture: the
-// phases come in blocks of eight, their source rows from the table.
+// phases come in blocks of sixteen pixels (eight at the end of the row), their source rows from
+// the table. A block's phases run from one end lane to the other; with a periodic table they
+// are read from a base phase, a whole number of periods after First, that the block's smallest
+// phase is kept within one period of.
 VP_AVX2 void PixelWaveRow(const TWaveFrame& f, const TFastLayer& p, const TPixelWaveTable& table,
                           const TWaveRowValues* values, int y, int x0, int x1) {
   const ptrdiff_t w = f.W;
   const TColor32* src = f.Sample[y];
   TColor32* dst = f.Result + y * w;
   const int32_t* offset = table.Offset.data();
-  const __m256d k = _mm256_set1_pd(double(f.H) - double(y) / 2);
-  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  const __m256i shift = _mm256_set1_epi32(p.S), xMax = _mm256_set1_epi32(f.W - 1);
-  alignas(32) int32_t index[8], column[8];
+  const int64_t size = int64_t(table.Offset.size()), period = table.Period;
+  const TRowPhases q{_mm256_set1_pd(double(f.H) - double(y) / 2), _mm256_set1_pd(1.0 / double(f.H)),
+                     _mm256_set1_pd(p.C), _mm256_set1_pd(0.5 - std::ldexp(table.PhaseBound, -48))};
+  int64_t base = table.First;
+  // Keeps base within a period below the least phase; false when the block's phases do not
+  // all fall in the table from there.
+  auto rebase = [&](int64_t a, int64_t b) {
+    const int64_t least = std::min(a, b), most = std::max(a, b);
+    if (period != 0 && (least < base || least - base >= period)) {
+      if (least >= base && least - base < 2 * period) base += period;  // the step along a row
+      else base = table.First + (least - table.First) / period * period;
+    }
+    return least >= base && most - base < size;
+  };
+  // The row that comes into reach with the next row: fetched ahead, as the scattered reads
+  // that first touch it would each wait for memory.
+  const char* ahead = reinterpret_cast<const char*>(f.Sample[std::min(y + table.MaxShift + 1, f.H - 1)]);
   int x = x0;
-  for (; x + 8 <= x1; x += 8) {
-    const __m256i xv = _mm256_add_epi32(_mm256_set1_epi32(x), lane);
-    const __m256i xx = p.FromRight ? _mm256_sub_epi32(xMax, xv) : xv;
-    const __m256i phase = _mm256_inserti128_si256(
-        _mm256_castsi128_si256(_mm256_cvtpd_epi32(PixelPhase4(f, p, _mm256_castsi256_si128(xx), k))),
-        _mm256_cvtpd_epi32(PixelPhase4(f, p, _mm256_extracti128_si256(xx, 1), k)), 1);
-    Store8(index, _mm256_sub_epi32(phase, _mm256_set1_epi32(table.First)));
-    Store8(column, p.Horizontal ? Clamp8(_mm256_sub_epi32(xv, shift), _mm256_setzero_si256(), xMax) : xv);
-    for (int i = 0; i < 8; ++i) dst[x + i] = src[ptrdiff_t(column[i]) + offset[index[i]]];
+  for (; x + 16 <= x1; x += 16) {
+    const __m256i phase[2] = {EightPhases(f, p, table, q, x), EightPhases(f, p, table, q, x + 8)};
+    if (!rebase(_mm256_cvtsi256_si32(phase[0]), _mm256_extract_epi32(phase[1], 7))) {
+      RenderWaveRow(f, values, y, x, x + 16);
+      continue;
+    }
+    _mm_prefetch(ahead + x * ptrdiff_t(sizeof(TColor32)), _MM_HINT_T0);
+    MoveBlock<2>(f, p, offset, src, dst, phase, base, x);
+  }
+  if (x + 8 <= x1) {
+    const __m256i phase = EightPhases(f, p, table, q, x);
+    if (rebase(_mm256_cvtsi256_si32(phase), _mm256_extract_epi32(phase, 7)))
+      MoveBlock<1>(f, p, offset, src, dst, &phase, base, x);
+    else
+      RenderWaveRow(f, values, y, x, x + 8);
+    x += 8;
   }
   RenderWaveRow(f, values, y, x, x1);
 }
@@ -488,12 +582,18 @@ int UncheckedRun(const TWaveFrame& f, const TWaveRowValues* rows, size_t L, int 
   return y;
 }
 
+// Columns x0 … x1−1 of rows y0 … y1−1.
+struct TArea {
+  int X0, X1, Y0, Y1;
+};
+
 VP_AVX2 void RenderStripAvx2(const TWaveFrame& f, const TWaveRowValues* rows,
-                             const TPixelWaveTable* pixelWaves, int x0, int x1) {
+                             const TPixelWaveTable* pixelWaves, TArea area) {
+  const int x0 = area.X0, x1 = area.X1;
   std::array<TFastLayer, WaveLayerCount> layers;
   TRowMoves moves(x1 - x0);
   const __m128i all = _mm_set1_epi16(-1);
-  for (int y = 0; y < f.H; ++y) {
+  for (int y = area.Y0; y < area.Y1; ++y) {
     const int rowLayer = f.RowLayer[y];
     if (rowLayer == -1) continue;  // no water in this row
     const TWaveRowValues* values = rows + size_t(y) * WaveLayerCount;
@@ -534,8 +634,9 @@ VP_AVX2 void RenderStripAvx2(const TWaveFrame& f, const TWaveRowValues* rows,
   }
 }
 
-void RenderStripPlain(const TWaveFrame& f, const TWaveRowValues* rows, int x0, int x1) {
-  for (int y = 0; y < f.H; ++y) RenderWaveRow(f, rows + size_t(y) * WaveLayerCount, y, x0, x1);
+void RenderStripPlain(const TWaveFrame& f, const TWaveRowValues* rows, TArea area) {
+  for (int y = area.Y0; y < area.Y1; ++y)
+    RenderWaveRow(f, rows + size_t(y) * WaveLayerCount, y, area.X0, area.X1);
 }
 
 bool VectorSafe(const TWaveFrame& f) {
@@ -590,21 +691,36 @@ void TWaveRenderer::RenderFast(const TWaveFrame& frame) {
   if (vector)
     for (size_t i = 0; i < WaveLayerCount; ++i)
       BuildPixelWaveTable(frame, FRowValues.data(), i, FPixelWaves[i]);
-  // Column strips of at least 64 columns on 8-column bounds, so that no block is shared.
+  // Threads take bands of whole rows when every write stays in its own row (no random offset
+  // moves a destination row), which keeps the reads along whole rows; there are more bands
+  // than threads, so that a thread held up elsewhere delays the frame less. Otherwise one
+  // column strip per thread, of at least 64 columns on 8-column bounds so that no block is
+  // shared (narrower strips read memory in short runs, which costs more than it balances).
   constexpr int64_t MinThreadedPixels = 1 << 16;
-  int strips = 1;
+  constexpr int BandsPerThread = 4, MinBandRows = 16, MinStripColumns = 64;
+  const bool rowsApart = std::none_of(frame.Layers.begin(), frame.Layers.end(), [](const TWaveLayer& l) {
+    return l.Direction < 2 && l.MaxRand > 0;
+  });
+  int parts = 1;
   if (FThreadCount > 1 && int64_t(w) * h >= MinThreadedPixels)
-    strips = std::clamp(w / 64, 1, FThreadCount);
-  auto strip = [&](int i) {
-    const int x0 = (w * i / strips) / 8 * 8;
-    const int x1 = i + 1 == strips ? w : (w * (i + 1) / strips) / 8 * 8;
-    if (vector) RenderStripAvx2(frame, FRowValues.data(), FPixelWaves.data(), x0, x1);
-    else RenderStripPlain(frame, FRowValues.data(), x0, x1);
+    parts = rowsApart ? std::clamp(h / MinBandRows, 1, FThreadCount * BandsPerThread)
+                      : std::clamp(w / MinStripColumns, 1, FThreadCount);
+  auto part = [&](int i) {
+    TArea area{0, w, 0, h};
+    if (rowsApart) {
+      area.Y0 = int(int64_t(h) * i / parts);
+      area.Y1 = int(int64_t(h) * (i + 1) / parts);
+    } else {
+      area.X0 = int(int64_t(w) * i / parts / 8 * 8);
+      area.X1 = i + 1 == parts ? w : int(int64_t(w) * (i + 1) / parts / 8 * 8);
+    }
+    if (vector) RenderStripAvx2(frame, FRowValues.data(), FPixelWaves.data(), area);
+    else RenderStripPlain(frame, FRowValues.data(), area);
   };
-  if (strips == 1) {
-    strip(0);
+  if (parts == 1) {
+    part(0);
     return;
   }
   if (!FPool) FPool = std::make_unique<TWorkerPool>(FThreadCount);
-  FPool->Run(strips, strip);
+  FPool->Run(parts, part);
 }

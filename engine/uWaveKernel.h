@@ -3,10 +3,12 @@
 // every layer whose band holds the row gets its wave values, then every pixel of a wave layer
 // in that row is moved by its layer's wave. The reference kernel does one pixel at a time in
 // the plain order; the fast one works on blocks of eight pixels (AVX2 when the processor has
-// it) and may split the frame into column strips on worker threads. Every write of a pixel
-// stays in the pixel's own column, so strips that keep their rows in ascending order give the
-// reference kernel's frame bit for bit; a run of rows whose random offsets move the destination
-// row is written by destination row instead, each pixel once with the value of its last write.
+// it) and may split the frame between worker threads. Every write of a pixel stays in the
+// pixel's own column, so column strips that keep their rows in ascending order give the
+// reference kernel's frame bit for bit; when no random offset moves a destination row, every
+// write stays in its own row too, and bands of rows serve as well. A run of rows whose random
+// offsets move the destination row is written by destination row instead, each pixel once
+// with the value of its last write.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -79,13 +81,19 @@ private:
 };
 
 // A layer's per-pixel vertical wave for one frame, when amplitude and frequency are the same in
-// every row: the source-row offset V × W for each phase First … First + size − 1 that a pixel of
-// the frame can reach, so that a pixel needs neither a remainder nor a cosine of its own.
+// every row: the source-row offset V × W of phases from First on, so that a pixel needs neither
+// a remainder nor a cosine of its own. When the frame's phases span more than a period and all
+// have one sign, the wave repeats every Period (Remainder) phases and the table holds one
+// period plus the widest span of a block of sixteen pixels; otherwise Period is 0 and the table
+// holds every phase from First to the last one a pixel can reach.
 struct TPixelWaveTable {
   bool Ready = false;
   int32_t First = 0;
+  int32_t Period = 0;
   int32_t MaxShift = 0;  // the largest |V| in the table
+  double PhaseBound = 0;  // bounds |phase| and the counter's share of it, for the rounding check
   std::vector<int32_t> Offset;
+  std::vector<double> ColumnF;  // xx × F / 2 of each column, the start of its phase
 };
 
 // Renders one frame with a kernel; reusable buffers and the worker threads live here.

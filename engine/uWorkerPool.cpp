@@ -1,8 +1,29 @@
 #include "engine/uWorkerPool.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <utility>
+
+namespace {
+
+// How long an idle thread spins before it sleeps.
+constexpr std::chrono::microseconds SpinTime{200};
+
+// Spins until done() holds or the spin time has passed; true when done() holds.
+template <class TDone>
+bool SpinUntil(TDone done) {
+  const auto until = std::chrono::steady_clock::now() + SpinTime;
+  for (int i = 1;; ++i) {
+    if (done()) return true;
+    _mm_pause();
+    if (i % 64 == 0 && std::chrono::steady_clock::now() >= until) return false;
+  }
+}
+
+}  // namespace
 
 TWorkerPool::TWorkerPool(int threads) {
   for (int i = 1; i < std::max(threads, 1); ++i) FWorkers.emplace_back([this] { WorkerLoop(); });
@@ -12,6 +33,7 @@ TWorkerPool::~TWorkerPool() {
   {
     std::lock_guard<std::mutex> lock(FLock);
     FStopping = true;
+    FGeneration.fetch_add(1);
   }
   FWake.notify_all();
   for (std::thread& t : FWorkers) t.join();
@@ -25,13 +47,14 @@ void TWorkerPool::Run(int count, const std::function<void(int)>& job) {
     FCount = count;
     FNext = 0;
     FError = nullptr;
-    ++FGeneration;
+    FGeneration.fetch_add(1);
   }
   if (count > 1) FWake.notify_all();
   TakeJobs();
-  std::unique_lock<std::mutex> lock(FLock);
   // Every job has been taken once TakeJobs returns; wait for those still running elsewhere.
-  FDone.wait(lock, [this] { return FRunning == 0; });
+  SpinUntil([this] { return FRunning.load() == 0; });
+  std::unique_lock<std::mutex> lock(FLock);
+  FDone.wait(lock, [this] { return FRunning.load() == 0; });
   FJob = nullptr;
   if (FError) std::rethrow_exception(std::exchange(FError, nullptr));
 }
@@ -41,7 +64,7 @@ void TWorkerPool::TakeJobs() {
   while (FJob && FNext < FCount) {
     const int index = FNext++;
     const std::function<void(int)>& job = *FJob;
-    ++FRunning;
+    FRunning.fetch_add(1);
     lock.unlock();
     std::exception_ptr error;
     try {
@@ -51,18 +74,19 @@ void TWorkerPool::TakeJobs() {
     }
     lock.lock();
     if (error && !FError) FError = error;
-    if (--FRunning == 0 && FNext >= FCount) FDone.notify_all();
+    if (FRunning.fetch_sub(1) == 1 && FNext >= FCount) FDone.notify_all();
   }
 }
 
 void TWorkerPool::WorkerLoop() {
   uint64_t seen = 0;
   for (;;) {
+    SpinUntil([&] { return FGeneration.load() != seen; });
     {
       std::unique_lock<std::mutex> lock(FLock);
-      FWake.wait(lock, [&] { return FStopping || FGeneration != seen; });
+      FWake.wait(lock, [&] { return FStopping || FGeneration.load() != seen; });
       if (FStopping) return;
-      seen = FGeneration;
+      seen = FGeneration.load();
     }
     TakeJobs();
   }

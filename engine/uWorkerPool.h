@@ -1,6 +1,9 @@
 #pragma once
 // A small pool of worker threads that runs the jobs of one call side by side and returns when
-// all of them are done. The calling thread takes jobs as well.
+// all of them are done. The calling thread takes jobs as well. Between calls the workers spin
+// for a short while before they sleep, so that calls that follow each other closely (a frame
+// every millisecond) do not wait for threads to wake up.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -28,9 +31,11 @@ private:
   std::vector<std::thread> FWorkers;
   std::mutex FLock;
   std::condition_variable FWake, FDone;
-  uint64_t FGeneration = 0;
+  // Written under FLock; read without it only to decide whether to keep spinning.
+  std::atomic<uint64_t> FGeneration{0};
+  std::atomic<int> FRunning{0};
   bool FStopping = false;
   const std::function<void(int)>* FJob = nullptr;
-  int FCount = 0, FNext = 0, FRunning = 0;
+  int FCount = 0, FNext = 0;
   std::exception_ptr FError;
 };

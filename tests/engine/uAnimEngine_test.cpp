@@ -419,11 +419,14 @@ TEST(WaveKernels, FastFramesEqualReferenceFrames) {
   std::mt19937 g(20240611);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(g); };
   for (int sceneNo = 0; sceneNo < 48; ++sceneNo) {
-    const bool large = sceneNo % 8 == 7;  // large enough for column strips
+    const bool large = sceneNo % 8 == 7;  // large enough for threads
     const int w = large ? pick(300, 420) : pick(1, 90);
     const int h = large ? pick(220, 260) : pick(1, 70);
     TScene scene(w, h);
     RandomScene(g, scene, sceneNo % 12 == 5);
+    // Without random offsets every write stays in its row, and threads take bands of rows.
+    if (large && pick(0, 1))
+      for (int i = 0; i < 8; ++i) scene.Layer(i).SetDistortion(0);
     ExpectKernelsAgree(time, g, scene, pick(0, 1), "scene " + std::to_string(sceneNo));
   }
 }
@@ -464,6 +467,28 @@ TEST(WaveKernels, FastFramesEqualReferenceFramesOnWholeRowsOfWater) {
       l.SetMirror(pick(0, 1));
       scene.Layer(1).SetWaveParamRec(scene.Layer(0).WaveParamRec());
       ExpectKernelsAgree(time, g, scene, pick(0, 1), "case " + std::to_string(caseNo++));
+    }
+  }
+}
+
+// At a height of 49 rows many pixel phases of a low frequency end exactly in .5, where a
+// quotient one unit off in its last place would round the other way.
+TEST(WaveKernels, FastFramesEqualReferenceFramesWherePixelPhasesEndInAHalf) {
+  TSeededTime time;
+  TScopedTimeSource scope(time);
+  std::mt19937 g(5);
+  for (int direction : {2, 3}) {
+    for (int speed : {0, 1}) {
+      TScene scene(400, 49);
+      scene.Paint(1, 0, 0, 400, 49);
+      TWaveParam& l = scene.Layer(0);
+      l.SetDirection(direction);
+      l.SetAmp(21);
+      l.SetFreq(1);
+      l.SetSpeed(speed);
+      l.SetVertical(true);
+      ExpectKernelsAgree(time, g, scene, false,
+                         "direction " + std::to_string(direction) + ", speed " + std::to_string(speed));
     }
   }
 }
