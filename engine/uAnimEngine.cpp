@@ -314,9 +314,6 @@ int AutoBandRows(int width) {
 // lies over everything and reads the frame under it, so it is drawn by whichever band finishes
 // the last of its rows; those bands are handed out first so that it overlaps the others.
 void TAnimEngine::DrawBands(const std::vector<TOverlay>& draws, bool weather) {
-  const int threads = FWaveRenderer.ThreadCount();
-  if (!FComposePool || FComposePool->Threads() != threads)
-    FComposePool = std::make_unique<TWorkerPool>(threads);
   const int W = FAdvResult->Width(), H = FAdvResult->Height();
   const int rows = AutoBandRows(W);
   const int bands = FComposeBands > 0 ? FComposeBands : (H + rows - 1) / rows;
@@ -340,7 +337,7 @@ void TAnimEngine::DrawBands(const std::vector<TOverlay>& draws, bool weather) {
   std::atomic<int> clockBandsLeft{clockBands};
   const TColor32* from = FResult->Bits();
   TColor32* to = FAdvResult->Bits();
-  FComposePool->Run(bands, [&](int job) {
+  FWaveRenderer.Pool().Run(bands, [&](int job) {
     const TRect band = bandRect(order[size_t(job)]);
     if (band.IsEmpty()) return;
     const size_t first = size_t(band.Top) * size_t(W), end = size_t(band.Bottom) * size_t(W);

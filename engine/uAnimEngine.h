@@ -27,7 +27,6 @@ class TProject;
 class TRain;
 class TSnow;
 class TTextObject;
-class TWorkerPool;
 struct TLocalTime;
 
 class TAnimEngine {
@@ -164,7 +163,6 @@ private:
   std::unique_ptr<TClock> FClock;
   bool FShowClock = false;
   int FComposeBands = 0;
-  std::unique_ptr<TWorkerPool> FComposePool;  // as many threads as the wave renderer
 
   int FMaskWidth = 0, FMaskHeight = 0;  // the mask's size when its rows were taken
   std::vector<int16_t> FRowLayer;      // row summaries of the layer map for the fast kernel

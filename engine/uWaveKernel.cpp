@@ -721,6 +721,10 @@ void TWaveRenderer::RenderFast(const TWaveFrame& frame) {
     part(0);
     return;
   }
+  Pool().Run(parts, part);
+}
+
+TWorkerPool& TWaveRenderer::Pool() {
   if (!FPool) FPool = std::make_unique<TWorkerPool>(FThreadCount);
-  FPool->Run(parts, part);
+  return *FPool;
 }

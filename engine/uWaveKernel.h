@@ -110,6 +110,8 @@ public:
   // The fast kernel uses AVX2 when the processor has it; tests switch it off to cover the
   // portable path.
   void SetUseSimd(bool on) { FUseSimd = on; }
+  // The worker threads, ThreadCount() of them; the compositor shares them between frames.
+  TWorkerPool& Pool();
 
   void Render(const TWaveFrame& frame);
 
