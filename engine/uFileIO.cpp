@@ -193,7 +193,6 @@ void TFileLoader::ReadTail(TMyStream& stream) {
 }
 
 void TFileLoader::LoadFromFile(const std::string& fileName) {
-  FPicture = {};  // waits for the decode of an earlier load, which reads FJPEGImage
   for (TWaveParam& layer : FParam) layer.FWaveParamRec = DefaultWaveParamRec();
   TMyStream stream(fileName, 1);
   ReadHeader(stream, true);
@@ -209,12 +208,6 @@ void TFileLoader::LoadFromFile(const std::string& fileName) {
   FSoundFile = ReadText(stream);
   stream.ReadBuffer(&FWeatherParam, sizeof FWeatherParam);
   ReadTail(stream);
-  // On a thread where one can be had, else in the first GetImage.
-  FPicture = std::async(std::launch::async | std::launch::deferred, [this] {
-    TBitmap32 picture;
-    FJPEGImage.Decode(picture);
-    return picture;
-  });
 }
 
 void TFileLoader::LoadHeader(const std::string& fileName) {
@@ -224,10 +217,7 @@ void TFileLoader::LoadHeader(const std::string& fileName) {
 
 void TFileLoader::GetMask(TBitmap32& mask) const { DecodeMask(FMaskData, mask); }
 
-void TFileLoader::GetImage(TBitmap32& image) const {
-  if (FPicture.valid()) image = FPicture.get();  // raises what the decode raised
-  else FJPEGImage.Decode(image);
-}
+void TFileLoader::GetImage(TBitmap32& image) const { FJPEGImage.Decode(image); }
 
 void TFileLoader::GetThumbnail(TBitmap32& thumbnail) const { FThumbnail.Decode(thumbnail); }
 

@@ -4,7 +4,6 @@
 // objects text, build options text and layers 5 to 8. Little-endian, 32-bit counts.
 #include <array>
 #include <cstdint>
-#include <future>
 #include <string>
 
 #include "engine/uCommonConst.h"
@@ -88,21 +87,13 @@ private:
 
 class TFileLoader {
 public:
-  TFileLoader() = default;
-  // Not copied or moved: the picture decode refers to this loader.
-  TFileLoader(const TFileLoader&) = delete;
-  TFileLoader& operator=(const TFileLoader&) = delete;
-
   // Raises on a missing or unreadable file, a wrong identifier ("Incorrect Project File!") or
   // a file that ends before the weather; what follows the weather is read as far as it goes.
-  // A file that loads has its picture decoded on another thread for the first GetImage, so that
-  // the caller's other work runs meanwhile.
   void LoadFromFile(const std::string& fileName);
   // Title, description and thumbnail only; the identifier is not checked.
   void LoadHeader(const std::string& fileName);
 
   void GetMask(TBitmap32& mask) const;
-  // Raises for broken picture data, on every call.
   void GetImage(TBitmap32& image) const;
   void GetThumbnail(TBitmap32& thumbnail) const;
   void GetParam(const TArrWaveParam& param) const;  // copies the records into the objects
@@ -130,7 +121,4 @@ private:
   std::string FDescription;
   std::string FSoundFile;
   std::string FExtraInfo;
-  // The decode that LoadFromFile starts. Declared last: destroying it waits for the decode,
-  // which reads FJPEGImage.
-  mutable std::future<TBitmap32> FPicture;
 };

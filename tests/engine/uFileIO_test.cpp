@@ -1,4 +1,4 @@
-// ctest-labels: asan tsan
+// ctest-labels: asan
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -360,43 +360,6 @@ TEST(ProjectFile, RoundTrip) {
   ASSERT_EQ(thumbnail.Width(), ThumbnailWidth);
   ASSERT_EQ(thumbnail.Height(), ThumbnailHeight);
   EXPECT_GT(Psnr(thumbnail, MakeThumbnail(scene.Picture)), 28);
-}
-
-// The picture is decoded on another thread after the load: what GetImage gives must still
-// belong to the last file loaded, on every call, and broken picture data must still raise there.
-TEST(ProjectFile, GetImageGivesTheLastLoadedPictureOrItsError) {
-  TTempDir dir;
-  TScene(TwoColours(64, 48)).Save(dir.File("a.kvx"));
-  TScene(TwoColours(40, 30)).Save(dir.File("b.kvx"));
-  { TFileLoader unused; unused.LoadFromFile(dir.File("a.kvx")); }  // freed while it decodes
-
-  TFileLoader loader;
-  loader.LoadFromFile(dir.File("a.kvx"));
-  loader.LoadFromFile(dir.File("b.kvx"));
-  TBitmap32 first, second;
-  loader.GetImage(first);
-  loader.GetImage(second);
-  ASSERT_EQ(first.Width(), 40);
-  ASSERT_EQ(second.Height(), 30);
-  EXPECT_EQ(std::memcmp(first.Bits(), second.Bits(), 40 * 30 * 4), 0);
-  EXPECT_LE(ChannelDiff(first.Pixel(5, 15), 0xFFFF0000), 8);
-
-  // An end marker in the middle of the picture's coded data: its header still reads.
-  std::string bytes = ReadFileBytes(dir.File("a.kvx"));
-  const size_t picture = bytes.find("\xFF\xD8\xFF", bytes.find("\xFF\xD8\xFF") + 3);
-  const size_t scan = bytes.find("\xFF\xDA", picture), end = bytes.find("\xFF\xD9", scan);
-  ASSERT_NE(end, std::string::npos);
-  bytes.replace((scan + 14 + end) / 2, 2, "\xFF\xD9");
-  WriteFileBytes(dir.File("broken.kvx"), bytes);
-  TFileLoader broken;
-  broken.LoadFromFile(dir.File("broken.kvx"));
-  TBitmap32 kept(3, 2);
-  kept.Clear(0x12345678);
-  for (int call = 0; call < 2; ++call) {
-    EXPECT_THROW(broken.GetImage(kept), Exception) << call;
-    EXPECT_EQ(kept.Width(), 3);
-    EXPECT_EQ(kept.Pixel(2, 1), 0x12345678u);
-  }
 }
 
 TEST(ProjectFile, IndependentReaderReadsOurFile) {
