@@ -24,29 +24,34 @@ int32_t RunCode(uint32_t value, int64_t length) {
 }
 
 // The first index from i on whose pixel differs from value, or n. Painted masks have long
-// runs, so four pixels are compared at a time.
+// runs, so sixteen pixels, then four, are compared at a time.
 size_t RunEnd(const TColor32* p, size_t i, size_t n, uint32_t value) {
 #ifdef __SSE2__
   const __m128i v = _mm_set1_epi32(static_cast<int>(value));
-  for (; i + 4 <= n; i += 4) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(x, v)) != 0xFFFF) break;
+  const auto same = [&](size_t at) {
+    return _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)), v);
+  };
+  for (; i + 16 <= n; i += 16) {
+    const __m128i all = _mm_and_si128(_mm_and_si128(same(i), same(i + 4)),
+                                      _mm_and_si128(same(i + 8), same(i + 12)));
+    if (_mm_movemask_epi8(all) != 0xFFFF) break;
   }
+  for (; i + 4 <= n; i += 4)
+    if (_mm_movemask_epi8(same(i)) != 0xFFFF) break;
 #endif
   while (i < n && p[i] == value) ++i;
   return i;
 }
 }  // namespace
 
+// One pass: a painted mask has few runs, so growing the array costs less than counting them
+// first.
 TDynIntArray EncodeMask(const TBitmap32& mask) {
   const int w = mask.Width(), h = mask.Height();
   TDynIntArray data{w, h};
   if (mask.Empty()) return data;
   const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
   const TColor32* p = mask.Bits();  // rows are contiguous: the walk order is memory order
-  size_t runs = 1;
-  for (size_t i = 1; i < n; ++i) runs += p[i] != p[i - 1];
-  data.reserve(2 + runs);
   for (size_t start = 0; start < n;) {
     const size_t end = RunEnd(p, start + 1, n, p[start]);
     data.push_back(RunCode(p[start], static_cast<int64_t>(end - start)));
@@ -60,7 +65,7 @@ void DecodeMask(const TDynIntArray& data, TBitmap32& mask) {
   const int64_t w = data[0], h = data[1];
   if (w < 0 || h < 0 || w > MaxPictureSide || h > MaxPictureSide || w * h > MaxPicturePixels)
     throw Exception("Invalid mask size");
-  mask.SetSize(static_cast<int>(w), static_cast<int>(h));
+  mask.SetSizeForOverwrite(static_cast<int>(w), static_cast<int>(h));
   const int64_t total = mask.Empty() ? 0 : w * h;
   TColor32* p = mask.Bits();
   int64_t pos = 0;
@@ -68,7 +73,10 @@ void DecodeMask(const TDynIntArray& data, TBitmap32& mask) {
     const int32_t code = data[i];
     const int64_t run = code / 10;
     if (run <= 0) continue;
-    if (run > total - pos) throw Exception("Scan line index out of range");
+    if (run > total - pos) {
+      std::fill(p + pos, p + total, 0);  // no pixel is left unset
+      throw Exception("Scan line index out of range");
+    }
     std::fill(p + pos, p + pos + run, LayerToMaskColor(code % 10));
     pos += run;
   }

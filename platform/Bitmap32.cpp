@@ -17,14 +17,25 @@ TColor32 Color32FromRGB(uint32_t rgb, int alpha) {
   return (static_cast<uint32_t>(alpha & 0xFF) << 24) | (r << 16) | (g << 8) | b;
 }
 
-void TBitmap32::SetSize(int width, int height) {
+bool TBitmap32::TakeSize(int width, int height) {
   width = std::max(width, 0);
   height = std::max(height, 0);
   if (width == 0 || height == 0) width = height = 0;
-  if (width == FWidth && height == FHeight) return;
+  if (width == FWidth && height == FHeight) return false;
   FWidth = width;
   FHeight = height;
-  FBits.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+  return true;
+}
+
+void TBitmap32::SetSize(int width, int height) {
+  if (!TakeSize(width, height)) return;
+  FBits.assign(static_cast<size_t>(FWidth) * static_cast<size_t>(FHeight), 0);
+}
+
+void TBitmap32::SetSizeForOverwrite(int width, int height) {
+  if (!TakeSize(width, height)) return;
+  FBits.clear();  // nothing to move when the storage grows
+  FBits.resize(static_cast<size_t>(FWidth) * static_cast<size_t>(FHeight));
 }
 
 void TBitmap32::Assign(const TBitmap32& src) {

@@ -20,6 +20,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <QImage>
@@ -77,6 +78,9 @@ public:
 
   // Negative sizes count as 0; new pixels are 0 (transparent black).
   void SetSize(int width, int height);
+  // As SetSize for a caller that writes every pixel next: the pixels are left unset, and the
+  // storage is kept when the size stays.
+  void SetSizeForOverwrite(int width, int height);
   int Width() const { return FWidth; }
   int Height() const { return FHeight; }
   bool Empty() const { return FWidth == 0 || FHeight == 0; }
@@ -171,10 +175,27 @@ public:
   const QImage ImageView() const;
 
 private:
+  // Leaves pixels that are only sized unset (resize()), so that SetSizeForOverwrite can skip
+  // the fill; assign() and copies still write every value.
+  template <class T>
+  struct TPixelAllocator : std::allocator<T> {
+    using std::allocator<T>::allocator;
+    template <class U>
+    void construct(U* p) noexcept {
+      ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+      ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+  };
+
+  // Takes the new size; false when it is the size the bitmap has.
+  bool TakeSize(int width, int height);
   void TakeFrom(TBitmap32& src) noexcept;
 
   int FWidth = 0;
   int FHeight = 0;
-  std::vector<TColor32> FBits;
+  std::vector<TColor32, TPixelAllocator<TColor32>> FBits;
   std::atomic<int> FMasterAlpha{255};
 };

@@ -101,7 +101,8 @@ public:
   int Height() const { return static_cast<int>(FInfo.image_height); }
 
   void Decode(TBitmap32& bitmap) {
-    TBitmap32 result(Width(), Height());
+    TBitmap32 result;
+    result.SetSizeForOverwrite(Width(), Height());  // every row is decoded or the call fails
     Run([&] {
       FInfo.out_color_space = JCS_EXT_BGRA;  // 0xAARRGGBB in memory, alpha 255
       jpeg_start_decompress(&FInfo);

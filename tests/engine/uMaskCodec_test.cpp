@@ -54,6 +54,20 @@ TEST(MaskCodec, DecodingEdgeCases) {
   EXPECT_EQ(m.Pixel(1, 1), 0u);
   const TDynIntArray failing[] = {{2, 2, 50}, {2}, {}, {-1, 2}, {100000, 100000, 10}};
   for (const auto& code : failing) EXPECT_THROW(DecodeMask(code, m), Exception);
+
+  // A smaller mask reuses the larger one's storage: whether its runs fall short or overrun, no
+  // earlier pixel may show through.
+  for (const TDynIntArray& code : {TDynIntArray{3, 2, 21}, TDynIntArray{3, 2, 21, 500}}) {
+    TBitmap32 reused(8, 8);
+    reused.Clear(0x12345678);
+    try {
+      DecodeMask(code, reused);
+    } catch (const Exception&) {
+    }
+    ASSERT_EQ(reused.Width(), 3);
+    ASSERT_EQ(reused.Height(), 2);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(reused.Bits()[i], i < 2 ? Blue : 0u) << i;
+  }
 }
 
 TEST(MaskCodec, RandomMasksRoundTrip) {
