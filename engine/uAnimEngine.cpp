@@ -216,7 +216,12 @@ void TAnimEngine::RenderNext() {
   FTick = now;
 
   FDeg = 0;
-  FWaveRenderer.Render(MakeFrame());
+  // A composed frame renders the water band by band as it composes, while the band's rows
+  // are still in the caches.
+  const TWaveFrame frame = MakeFrame();
+  bool byRows = false;
+  if (Composed()) byRows = FWaveRenderer.RenderByRows(frame);
+  else FWaveRenderer.Render(frame);
 
   FDeg = std::abs(int32_t(FDegCounter) % 360);
   FDegCounter += uint32_t(ClampToInt32(Round(FMasterSpeed / 100.0)));
@@ -231,7 +236,7 @@ void TAnimEngine::RenderNext() {
     if (d == 0 || d == 4 || d == 5) FCounter[i] -= s;
     else FCounter[i] += s;
   }
-  Compose(elapsed);
+  Compose(elapsed, byRows ? &frame : nullptr);
 }
 
 // --- composition ---------------------------------------------------------------------------
@@ -290,13 +295,13 @@ void TAnimEngine::RenderStop() {
   for (int i = 0; i < FObjects->Count(); ++i) (*FObjects)[i]->Stop();
 }
 
-void TAnimEngine::Compose(uint32_t elapsed) {
+void TAnimEngine::Compose(uint32_t elapsed, const TWaveFrame* waveRows) {
   if (!Composed()) return;
   // Sized here too: objects or the clock may have come since InitRender sized it.
   SizeAdvResult();
   const TOverlayPlan plan = PlanObjects();
   const bool weather = FWeatherEnable && StepWeather(elapsed);
-  DrawBands(plan.Draws, weather);
+  DrawBands(plan.Draws, weather, waveRows);
 }
 
 namespace {
@@ -310,10 +315,12 @@ int AutoBandRows(int width) {
 
 }  // namespace
 
-// Each band copies its rows of the wave frame and draws every overlay clipped to them. The clock
-// lies over everything and reads the frame under it, so it is drawn by whichever band finishes
-// the last of its rows; those bands are handed out first so that it overlaps the others.
-void TAnimEngine::DrawBands(const std::vector<TOverlay>& draws, bool weather) {
+// Each band renders its rows of water when the frame is rendered by rows, copies its rows of
+// the wave frame and draws every overlay clipped to them. The clock lies over everything and
+// reads the frame under it, so it is drawn by whichever band finishes the last of its rows;
+// those bands are handed out first so that it overlaps the others.
+void TAnimEngine::DrawBands(const std::vector<TOverlay>& draws, bool weather,
+                            const TWaveFrame* waveRows) {
   const int W = FAdvResult->Width(), H = FAdvResult->Height();
   const int rows = AutoBandRows(W);
   const int bands = FComposeBands > 0 ? FComposeBands : (H + rows - 1) / rows;
@@ -340,6 +347,7 @@ void TAnimEngine::DrawBands(const std::vector<TOverlay>& draws, bool weather) {
   FWaveRenderer.Pool().Run(bands, [&](int job) {
     const TRect band = bandRect(order[size_t(job)]);
     if (band.IsEmpty()) return;
+    if (waveRows) FWaveRenderer.RenderRows(*waveRows, band.Top, band.Bottom);
     const size_t first = size_t(band.Top) * size_t(W), end = size_t(band.Bottom) * size_t(W);
     pixel::CopyPixels(to + first, from + first, end - first);
     DrawOverlays(draws, band);

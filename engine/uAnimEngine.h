@@ -108,7 +108,8 @@ private:
   bool Composed() const;
   // The composed frame at the wave frame's size.
   void SizeAdvResult();
-  void Compose(uint32_t elapsed);
+  // waveRows: a frame set up by RenderByRows, whose rows each band renders before it composes.
+  void Compose(uint32_t elapsed, const TWaveFrame* waveRows);
 
   // What a frame's objects and captions draw, read once before the bands draw: a picture
   // stretched from Src into Dst at its master alpha of the moment, or a line of a caption. The
@@ -129,7 +130,7 @@ private:
   // Hands the frame's values to the overlay of the current type and moves it one step; returns
   // whether an overlay is to be drawn.
   bool StepWeather(uint32_t elapsed);
-  void DrawBands(const std::vector<TOverlay>& draws, bool weather);
+  void DrawBands(const std::vector<TOverlay>& draws, bool weather, const TWaveFrame* waveRows);
   void DrawClockAt(const TLocalTime& now);
 
   int FHeight = 0, FWidth = 0;

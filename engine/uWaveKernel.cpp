@@ -653,6 +653,13 @@ bool HaveAvx2() {
   return have;
 }
 
+// True when every write of the frame stays in its own row (no random offset moves a
+// destination row): then any split into bands of rows gives the same frame.
+bool RowsApart(const TWaveFrame& frame) {
+  return std::none_of(frame.Layers.begin(), frame.Layers.end(),
+                      [](const TWaveLayer& l) { return l.Direction < 2 && l.MaxRand > 0; });
+}
+
 }  // namespace
 
 TWaveRenderer::TWaveRenderer()
@@ -681,16 +688,38 @@ void TWaveRenderer::Render(const TWaveFrame& frame) {
   }
 }
 
-void TWaveRenderer::RenderFast(const TWaveFrame& frame) {
-  const int w = frame.W, h = frame.H;
-  FRowValues.assign(size_t(h) * WaveLayerCount, TWaveRowValues{});
+void TWaveRenderer::PrepareFast(const TWaveFrame& frame) {
+  FRowValues.assign(size_t(frame.H) * WaveLayerCount, TWaveRowValues{});
   TWaveRowSetup setup(frame);
-  for (int y = 0; y < h; ++y) setup.Row(y, FRowValues.data() + size_t(y) * WaveLayerCount);
-
-  const bool vector = FUseSimd && HaveAvx2() && VectorSafe(frame);
-  if (vector)
+  for (int y = 0; y < frame.H; ++y) setup.Row(y, FRowValues.data() + size_t(y) * WaveLayerCount);
+  FVector = FUseSimd && HaveAvx2() && VectorSafe(frame);
+  if (FVector)
     for (size_t i = 0; i < WaveLayerCount; ++i)
       BuildPixelWaveTable(frame, FRowValues.data(), i, FPixelWaves[i]);
+}
+
+void TWaveRenderer::RenderArea(const TWaveFrame& frame, int x0, int x1, int y0, int y1) {
+  const TArea area{x0, x1, y0, y1};
+  if (FVector) RenderStripAvx2(frame, FRowValues.data(), FPixelWaves.data(), area);
+  else RenderStripPlain(frame, FRowValues.data(), area);
+}
+
+bool TWaveRenderer::RenderByRows(const TWaveFrame& frame) {
+  if (FKernel != TWaveKernel::Fast || frame.W <= 0 || frame.H <= 0 || !RowsApart(frame)) {
+    Render(frame);
+    return false;
+  }
+  PrepareFast(frame);
+  return true;
+}
+
+void TWaveRenderer::RenderRows(const TWaveFrame& frame, int y0, int y1) {
+  RenderArea(frame, 0, frame.W, std::max(y0, 0), std::min(y1, frame.H));
+}
+
+void TWaveRenderer::RenderFast(const TWaveFrame& frame) {
+  const int w = frame.W, h = frame.H;
+  PrepareFast(frame);
   // Threads take bands of whole rows when every write stays in its own row (no random offset
   // moves a destination row), which keeps the reads along whole rows; there are more bands
   // than threads, so that a thread held up elsewhere delays the frame less. Otherwise one
@@ -698,24 +727,17 @@ void TWaveRenderer::RenderFast(const TWaveFrame& frame) {
   // shared (narrower strips read memory in short runs, which costs more than it balances).
   constexpr int64_t MinThreadedPixels = 1 << 16;
   constexpr int BandsPerThread = 4, MinBandRows = 16, MinStripColumns = 64;
-  const bool rowsApart = std::none_of(frame.Layers.begin(), frame.Layers.end(), [](const TWaveLayer& l) {
-    return l.Direction < 2 && l.MaxRand > 0;
-  });
+  const bool rowsApart = RowsApart(frame);
   int parts = 1;
   if (FThreadCount > 1 && int64_t(w) * h >= MinThreadedPixels)
     parts = rowsApart ? std::clamp(h / MinBandRows, 1, FThreadCount * BandsPerThread)
                       : std::clamp(w / MinStripColumns, 1, FThreadCount);
   auto part = [&](int i) {
-    TArea area{0, w, 0, h};
-    if (rowsApart) {
-      area.Y0 = int(int64_t(h) * i / parts);
-      area.Y1 = int(int64_t(h) * (i + 1) / parts);
-    } else {
-      area.X0 = int(int64_t(w) * i / parts / 8 * 8);
-      area.X1 = i + 1 == parts ? w : int(int64_t(w) * (i + 1) / parts / 8 * 8);
-    }
-    if (vector) RenderStripAvx2(frame, FRowValues.data(), FPixelWaves.data(), area);
-    else RenderStripPlain(frame, FRowValues.data(), area);
+    if (rowsApart)
+      RenderArea(frame, 0, w, int(int64_t(h) * i / parts), int(int64_t(h) * (i + 1) / parts));
+    else
+      RenderArea(frame, int(int64_t(w) * i / parts / 8 * 8),
+                 i + 1 == parts ? w : int(int64_t(w) * (i + 1) / parts / 8 * 8), 0, h);
   };
   if (parts == 1) {
     part(0);

@@ -114,13 +114,22 @@ public:
   TWorkerPool& Pool();
 
   void Render(const TWaveFrame& frame);
+  // For a caller that renders the frame band by band with RenderRows, so that each band is
+  // still in the caches when it is used next: sets the frame up and returns true, or, when the
+  // frame cannot be split by rows (the reference kernel; writes that leave their rows),
+  // renders it whole and returns false. RenderRows may run on several threads at once.
+  bool RenderByRows(const TWaveFrame& frame);
+  void RenderRows(const TWaveFrame& frame, int y0, int y1);
 
 private:
+  void PrepareFast(const TWaveFrame& frame);
+  void RenderArea(const TWaveFrame& frame, int x0, int x1, int y0, int y1);
   void RenderFast(const TWaveFrame& frame);
 
   TWaveKernel FKernel = TWaveKernel::Fast;
   int FThreadCount = 1;
   bool FUseSimd = true;
+  bool FVector = false;  // the frame set up takes the AVX2 path
   std::vector<TWaveRowValues> FRowValues;  // H rows of 8 layers
   std::array<TPixelWaveTable, WaveLayerCount> FPixelWaves;
   std::unique_ptr<TWorkerPool> FPool;

@@ -1,7 +1,8 @@
 // ctest-labels: tsan asan
-// The composed frame is drawn in horizontal bands, side by side on several threads. Whatever
-// the thread and band counts, every frame must be bit-identical to the one drawn in a single
-// band on the calling thread: bands here cut through pictures (plain, mirrored, stretched, a
+// The composed frame is drawn in horizontal bands, side by side on several threads, each band
+// rendering its rows of water first. Whatever the thread and band counts, every frame must be
+// bit-identical to the one the reference kernel renders whole and composes in a single band on
+// the calling thread: bands here cut through water, pictures (plain, mirrored, stretched, a
 // GIF), caption glyphs, flakes, streaks and the clock, the frame height is odd and some band
 // counts exceed the rows.
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "engine/uAnimEngine.h"
 #include "engine/uBVProject.h"
 #include "engine/uClock.h"
+#include "engine/uMaskCodec.h"
 #include "engine/uObject.h"
 #include "platform/SystemClock.h"
 #include "tests/support/ComposeScene.h"
@@ -74,6 +76,17 @@ TEST_P(ComposeBands, EveryThreadAndBandCountGivesTheSameFrames) {
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x)
       s.Project.Image().SetPixel(x, y, 0xFF000000u | TColor32(y * 0x010203 + x * 0x030100));
+  // A wave per pixel over the middle rows and a row-wide one below; with rain the lower layer's
+  // random offsets move whole rows, so that frame cannot be rendered band by band.
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x)
+      s.Project.Mask().SetPixel(x, y, LayerToMaskColor(y < 20 ? 0 : y < 90 ? 1 : 2));
+  for (int i : {0, 1}) s.Project.GetWaveParam(i).SetWaveParamRec(DefaultWaveParamRec());
+  s.Project.GetWaveParam(0).SetDirection(3);
+  TWaveParam& lower = s.Project.GetWaveParam(1);
+  lower.SetDirection(0);
+  lower.SetHorizontal(true);
+  if (weather == 2) lower.SetDistortion(6);
   // Picture space of half the frame: the scaled object is stretched about twice.
   s.Project.SetOrgWidth(101);
   s.Project.SetOrgHeight(78);
@@ -107,6 +120,7 @@ TEST_P(ComposeBands, EveryThreadAndBandCountGivesTheSameFrames) {
   std::vector<std::unique_ptr<TAnimEngine>> engines;
   for (const TBanding& b : bandings) {
     auto& e = *engines.emplace_back(std::make_unique<TAnimEngine>());
+    if (engines.size() == 1) e.WaveRenderer().SetKernel(TWaveKernel::Reference);
     e.WaveRenderer().SetThreadCount(b.Threads);
     e.SetComposeBands(b.Bands);
     e.SetUseTimer(false);
