@@ -75,6 +75,8 @@ template <typename E>
 E LowByte(int32_t v) {
   return static_cast<E>(static_cast<uint8_t>(v));
 }
+
+bool IsPngName(const std::string& fileName) { return UpperCase(ExtractFileExt(fileName)) == ".PNG"; }
 }  // namespace
 
 // --- caption codec ---------------------------------------------------------------------------
@@ -192,8 +194,10 @@ const TBitmap32* TAnimObject::FramePicture() {
   if (!FBmp || FBmp->Empty()) return nullptr;
   FPictureMirrored = FFlip && FFlipBmp;
   if (!FPictureMirrored) return FBmp.get();
-  FFlipBmp->Assign(*FBmp);
-  FFlipBmp->FlipHorz();
+  // One mirrored copy of the pixels; the drawing properties of both are set together.
+  const int w = FBmp->Width(), h = FBmp->Height();
+  FFlipBmp->SetSizeForOverwrite(w, h);
+  for (int y = 0; y < h; ++y) std::reverse_copy(FBmp->Row(y), FBmp->Row(y) + w, FFlipBmp->Row(y));
   return FFlipBmp.get();
 }
 
@@ -631,7 +635,7 @@ void TImgObject::LoadImage(const std::string& fileName) {
   auto bmp = std::make_unique<TBitmap32>();
   TPictureAlpha alpha;
   LoadPictureFromFile(fileName, *bmp, alpha);
-  const bool png = UpperCase(ExtractFileExt(fileName)) == ".PNG";
+  const bool png = IsPngName(fileName);
   // Without an alpha channel the picture's own alpha is never used: it is drawn a run at a time.
   const auto setUp = [&](TBitmap32& b) {
     b.DrawMode = TDrawMode::dmCustom;
@@ -721,7 +725,7 @@ std::string TImgObject::GetData() {
 void TImgObject::SetData(const std::string& st) {
   FDataStr.SetText(st);
   ReadFileKeys();
-  ReadTransparencyKeys(UpperCase(ExtractFileExt(FFilename)) == ".PNG" ? ttGif : ttAuto);
+  ReadTransparencyKeys(IsPngName(FFilename) ? ttGif : ttAuto);
   TAnimObject::SetData(st);
 }
 
