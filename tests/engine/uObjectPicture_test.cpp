@@ -19,6 +19,11 @@ struct TPictures {
                    const std::string& format = "") {
     return MakePicture(Dir, name, args, format);
   }
+  // A red RGBA PNG whose alpha runs from 0 in the left column to 255 in the right one.
+  std::string AlphaRamp(const std::string& name, const std::string& size) {
+    return Make(name, {"-size", size, "xc:red", "-alpha", "set", "-channel", "A", "-fx", "i/(w-1)",
+                       "+channel", "-define", "png:color-type=6"});
+  }
 };
 
 std::unique_ptr<TImgObject> Started(const std::string& file, int opacity = 10,
@@ -97,9 +102,7 @@ TEST(PictureObject, PngAlphaFollowsTheMirroredColumnAndTheOpacity) {
   if (!HaveCommand("convert")) GTEST_SKIP() << "ImageMagick missing";
   TPictures pics;
   // Alpha 0, 51, 102, 153, 204, 255 from left to right.
-  const std::string file = pics.Make(
-      "ramp.png", {"-size", "6x2", "xc:red", "-alpha", "set", "-channel", "A", "-fx", "i/(w-1)",
-                   "+channel", "-define", "png:color-type=6"});
+  const std::string file = pics.AlphaRamp("ramp.png", "6x2");
   auto obj = Started(file);
   ASSERT_TRUE(obj->Png());
   ASSERT_TRUE(obj->PngHasAlpha());
@@ -216,9 +219,7 @@ TEST(PictureObject, MissingAndBrokenPictures) {
 TEST(PictureObject, DrawsWhileItsMotionRuns) {
   if (!HaveCommand("convert")) GTEST_SKIP() << "ImageMagick missing";
   TPictures pics;
-  const std::string file = pics.Make(
-      "moving.png", {"-size", "8x4", "xc:red", "-alpha", "set", "-channel", "A", "-fx", "i/(w-1)",
-                     "+channel", "-define", "png:color-type=6"});
+  const std::string file = pics.AlphaRamp("moving.png", "8x4");
   TFakeTimeSource clock;  // every 5 ms pause of the thread moves the clock on
   TScopedTimeSource scope(clock);
   auto obj = std::make_unique<TImgObject>();
