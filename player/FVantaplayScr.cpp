@@ -179,17 +179,22 @@ void TfmVantaplayScr::DrawFrame() {
                                         image ? image->Width() : 0, image ? image->Height() : 0);
   FDstX = at.X;
   FDstY = at.Y;
-  if (FExeMode && BmpStretch) {
-    ResampleBitmap(FWaveGenerator->RenderResult(), *BmpStretch);
-  }
+  if (Restretches()) ResampleBitmap(FWaveGenerator->RenderResult(), *BmpStretch);
   repaint();
+}
+
+// At the frame's own size the stretch would be a plain copy: the frame is drawn as it is.
+bool TfmVantaplayScr::Restretches() const {
+  if (!FExeMode || !BmpStretch) return false;
+  const TBitmap32& frame = FWaveGenerator->RenderResult();
+  return BmpStretch->Width() != frame.Width() || BmpStretch->Height() != frame.Height();
 }
 
 void TfmVantaplayScr::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), Qt::black);
   if (FTag == -1 || !CanPlay() || FFrames == 0) return;
-  if (FExeMode && BmpStretch) painter.drawImage(0, 0, BmpStretch->ImageView());
+  if (Restretches()) painter.drawImage(0, 0, BmpStretch->ImageView());
   else painter.drawImage(FDstX, FDstY, FWaveGenerator->RenderResult().ImageView());
 }
 
