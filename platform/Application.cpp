@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/ModalSeam.h"
+#include "platform/SystemClock.h"
 
 namespace {
 int gSignalPipe[2] = {-1, -1};
@@ -91,6 +92,13 @@ uint32_t FrameWait(bool haveStamp, uint32_t lastFrameTick, uint32_t now) {
   if (!haveStamp) return 0;
   const uint32_t elapsed = now + 1 - lastFrameTick;  // unsigned: a wrapped tick stays small
   return elapsed < 33 ? 33 - elapsed : 0;
+}
+
+void TFramePacer::Pace() {
+  const uint32_t wait = FrameWait(FHaveStamp, FLastFrameTick, GetTickCount());
+  if (wait > 0) Sleep(wait);
+  FLastFrameTick = GetTickCount();
+  FHaveStamp = true;
 }
 
 int ShowCursor(bool show) {

@@ -51,5 +51,15 @@ private:
 // least 32 ms apart. Ticks wrap at 32 bits; no stamp yet means no wait.
 uint32_t FrameWait(bool haveStamp, uint32_t lastFrameTick, uint32_t now);
 
+// Called after each frame: sleeps for FrameWait, then stamps the frame.
+class TFramePacer {
+public:
+  void Pace();
+
+private:
+  uint32_t FLastFrameTick = 0;
+  bool FHaveStamp = false;
+};
+
 // ShowCursor's counter: the cursor shows while the counter is 0 or more. Returns the new count.
 int ShowCursor(bool show);

@@ -12,18 +12,30 @@
 #include "platform/Bitmap32.h"
 #include "platform/FileNames.h"
 #include "platform/IniFile.h"
-#include "platform/SystemClock.h"
 #include "ui_fmCOnfig.h"
 
 namespace {
-uint32_t PreviewLastTick = 0;
-bool HavePreviewStamp = false;
+TFramePacer PreviewPacer;
 }  // namespace
 
 std::string PlayerSettingsFile(const std::string& playerFile) {
   const std::string name = ExtractFileName(playerFile);
   const size_t dot = name.rfind('.');
   return ExtractFilePath(playerFile) + (dot == std::string::npos ? "" : name.substr(0, dot)) + ".ini";
+}
+
+TPlayerSettings ReadPlayerSettings(const std::string& iniFile, bool musicDefault) {
+  TIniFile ini(iniFile);
+  TPlayerSettings s;
+  s.Speed = ini.ReadInteger("Config", "Speed", 100);
+  s.Stretch = ini.ReadBool("Config", "Stretch", true);
+  s.Proportional = ini.ReadBool("Config", "Proportional", false);
+  s.Sound = ini.ReadBool("Config", "Sound", true);
+  s.Music = ini.ReadBool("Config", "Music", musicDefault);
+  s.ShowClock = ini.ReadBool("Config", "ShowClock", false);
+  s.ClockPos = ini.ReadInteger("Config", "ClockPos", 1);
+  if (s.ClockPos < 0 || s.ClockPos > 3) s.ClockPos = 1;
+  return s;
 }
 
 TfmCOnfig::TfmCOnfig(std::string runningFile, QWidget* parent)
@@ -57,15 +69,13 @@ void TfmCOnfig::FormShow() {
   LoadProject(FRunningFile);
   FWaveGenerator = std::make_unique<TAnimEngine>();
   FIniFileName = PlayerSettingsFile(FRunningFile);
-  TIniFile ini(FIniFileName);
-  const int speed = ini.ReadInteger("Config", "Speed", 100);
-  FUi->cbStretch->setChecked(ini.ReadBool("Config", "Stretch", true));
-  FUi->cbProportional->setChecked(ini.ReadBool("Config", "Proportional", false));
-  FUi->cbSound->setChecked(ini.ReadBool("Config", "Sound", true));
-  FUi->cbMusic->setChecked(ini.ReadBool("Config", "Music", true));
-  FUi->cbShowClock->setChecked(ini.ReadBool("Config", "ShowClock", false));
-  const int clockPos = ini.ReadInteger("Config", "ClockPos", 1);
-  FUi->cbClockPos->setCurrentIndex(clockPos >= 0 && clockPos <= 3 ? clockPos : 1);
+  const TPlayerSettings settings = ReadPlayerSettings(FIniFileName, true);
+  FUi->cbStretch->setChecked(settings.Stretch);
+  FUi->cbProportional->setChecked(settings.Proportional);
+  FUi->cbSound->setChecked(settings.Sound);
+  FUi->cbMusic->setChecked(settings.Music);
+  FUi->cbShowClock->setChecked(settings.ShowClock);
+  FUi->cbClockPos->setCurrentIndex(settings.ClockPos);
   FUi->cbProportional->setEnabled(FUi->cbStretch->isChecked());
   FUi->lblTitle->setText(QString::fromUtf8(FProject->Title().c_str()));
   if (!FProject->Description().empty()) {
@@ -76,19 +86,12 @@ void TfmCOnfig::FormShow() {
   }
   if (!FProject->Image().Empty()) ShowPicture(FProject->Image());
   for (int k = 0; k <= 20; ++k)
-    if (SpeedTable[static_cast<size_t>(k)] == speed) FUi->tbSpeed->setValue(k);
+    if (SpeedTable[static_cast<size_t>(k)] == settings.Speed) FUi->tbSpeed->setValue(k);
 }
-
-namespace {
-bool PreviewPlayable(TProject& p) {
-  return !p.Image().Empty() && p.Mask().Width() == p.Image().Width() &&
-         p.Mask().Height() == p.Image().Height();
-}
-}  // namespace
 
 void TfmCOnfig::EnablePreview(bool on) {
   tmrAnim.stop();
-  if (!on || !FProject || !FWaveGenerator || !PreviewPlayable(*FProject)) return;
+  if (!on || !FProject || !FWaveGenerator || !ScenePlayable(*FProject)) return;
   FWaveGenerator->SetProject(*FProject);
   FWaveGenerator->InitRender();
   FWaveGenerator->SetWeatherActive(FProject->Weather().WeatherType() > 0);
@@ -99,10 +102,7 @@ void TfmCOnfig::tmrAnimTimer() {
   FWaveGenerator->RenderNext();
   ShowPicture(FWaveGenerator->RenderResult());
   ++FPreviewFrames;
-  const uint32_t wait = FrameWait(HavePreviewStamp, PreviewLastTick, GetTickCount());
-  if (wait > 0) Sleep(wait);
-  PreviewLastTick = GetTickCount();
-  HavePreviewStamp = true;
+  PreviewPacer.Pace();
 }
 
 void TfmCOnfig::SetAutoPreview(bool on) {

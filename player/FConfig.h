@@ -18,6 +18,19 @@ class TProject;
 // The settings file of a player file: its folder + its name up to the last "." + ".ini".
 std::string PlayerSettingsFile(const std::string& playerFile);
 
+// What the playing window and the dialog read from the settings file; a clock position
+// outside 0..3 reads as 1.
+struct TPlayerSettings {
+  int Speed = 100;
+  bool Stretch = true;
+  bool Proportional = false;
+  bool Sound = true;
+  bool Music = true;
+  bool ShowClock = false;
+  int ClockPos = 1;
+};
+TPlayerSettings ReadPlayerSettings(const std::string& iniFile, bool musicDefault);
+
 class TfmCOnfig : public QDialog {
   Q_OBJECT
 public:

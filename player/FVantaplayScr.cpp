@@ -16,7 +16,6 @@
 #include "platform/Application.h"
 #include "platform/Bitmap32.h"
 #include "platform/FileNames.h"
-#include "platform/IniFile.h"
 #include "platform/MusicStream.h"
 #include "platform/SystemClock.h"
 #include "player/FConfig.h"
@@ -24,8 +23,7 @@
 
 namespace {
 // Pacing and pointer state of the program, as the window's module keeps them.
-uint32_t LastFrameTick = 0;
-bool HaveFrameStamp = false;
+TFramePacer FramePacer;
 int LastMouseX = -1;
 int LastMouseY = -1;
 int MouseMoveSkip = 5;
@@ -68,9 +66,7 @@ TfmVantaplayScr::~TfmVantaplayScr() {
 }
 
 bool TfmVantaplayScr::CanPlay() const {
-  return FProject && FWaveGenerator && !FProject->Image().Empty() &&
-         FProject->Mask().Width() == FProject->Image().Width() &&
-         FProject->Mask().Height() == FProject->Image().Height();
+  return FProject && FWaveGenerator && ScenePlayable(*FProject);
 }
 
 void TfmVantaplayScr::LoadProject(const std::string& file) {
@@ -83,16 +79,14 @@ void TfmVantaplayScr::LoadProject(const std::string& file) {
 }
 
 void TfmVantaplayScr::ReadSettings(int& speed) {
-  TIniFile ini(PlayerSettingsFile(FRunningFile));
-  speed = ini.ReadInteger("Config", "Speed", 100);
-  FStretch = ini.ReadBool("Config", "Stretch", true);
-  FProportional = ini.ReadBool("Config", "Proportional", false);
-  FSound = ini.ReadBool("Config", "Sound", true);
-  FMusic = ini.ReadBool("Config", "Music", FMusic);
-  FShowClock = ini.ReadBool("Config", "ShowClock", false);
-  FClockPosition = ini.ReadInteger("Config", "ClockPos", 1);
-  if (FClockPosition < 0 || FClockPosition > 3) FClockPosition = 1;
-  if (FExeMode) FShowClock = false;
+  const TPlayerSettings s = ReadPlayerSettings(PlayerSettingsFile(FRunningFile), FMusic);
+  speed = s.Speed;
+  FStretch = s.Stretch;
+  FProportional = s.Proportional;
+  FSound = s.Sound;
+  FMusic = s.Music;
+  FShowClock = s.ShowClock && !FExeMode;
+  FClockPosition = s.ClockPos;
 }
 
 void TfmVantaplayScr::FormShow() {
@@ -173,10 +167,7 @@ void TfmVantaplayScr::AppIdle(bool& done) {
     if (FTag != -1) DrawFrame();
     done = false;
     ++FFrames;
-    const uint32_t wait = FrameWait(HaveFrameStamp, LastFrameTick, GetTickCount());
-    if (wait > 0) Sleep(wait);
-    LastFrameTick = GetTickCount();
-    HaveFrameStamp = true;
+    FramePacer.Pace();
   } catch (...) {
     // A failed frame is dropped; the next one comes with the next event.
   }
@@ -188,17 +179,22 @@ void TfmVantaplayScr::DrawFrame() {
                                         image ? image->Width() : 0, image ? image->Height() : 0);
   FDstX = at.X;
   FDstY = at.Y;
-  if (FExeMode && BmpStretch) {
-    ResampleBitmap(FWaveGenerator->RenderResult(), *BmpStretch);
-  }
+  if (Restretches()) ResampleBitmap(FWaveGenerator->RenderResult(), *BmpStretch);
   repaint();
+}
+
+// At the frame's own size the stretch would be a plain copy: the frame is drawn as it is.
+bool TfmVantaplayScr::Restretches() const {
+  if (!FExeMode || !BmpStretch) return false;
+  const TBitmap32& frame = FWaveGenerator->RenderResult();
+  return BmpStretch->Width() != frame.Width() || BmpStretch->Height() != frame.Height();
 }
 
 void TfmVantaplayScr::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), Qt::black);
   if (FTag == -1 || !CanPlay() || FFrames == 0) return;
-  if (FExeMode && BmpStretch) painter.drawImage(0, 0, BmpStretch->ImageView());
+  if (Restretches()) painter.drawImage(0, 0, BmpStretch->ImageView());
   else painter.drawImage(FDstX, FDstY, FWaveGenerator->RenderResult().ImageView());
 }
 

@@ -68,6 +68,7 @@ private:
   void TryGrab();
   void ScheduleSlot(int slot);
   bool CanPlay() const;
+  bool Restretches() const;  // window mode at a size other than the frame's
 
   std::vector<std::string> FArgs;
   std::string FRunningFile;

@@ -11,6 +11,11 @@ std::string SceneTempFolder(const std::string& runningFile) {
   return MakePrivateFolder(PrivateTempFolder(), ExtractFileName(runningFile));
 }
 
+bool ScenePlayable(TProject& project) {
+  return !project.Image().Empty() && project.Mask().Width() == project.Image().Width() &&
+         project.Mask().Height() == project.Image().Height();
+}
+
 void TExtractedScene::Load(const std::string& sceneFile, const std::string& runningFile,
                            TProject& project) {
   FTempPath = SceneTempFolder(runningFile);

@@ -39,3 +39,6 @@ private:
 // The folder into which the scene of RunningFile is extracted: the private temporary folder
 // + the running file's name + "/", made when missing.
 std::string SceneTempFolder(const std::string& runningFile);
+
+// A scene plays when it has a picture and a mask of the picture's size.
+bool ScenePlayable(TProject& project);

@@ -21,13 +21,18 @@ QUIET_LAYER = (6, 17, 15, 1, 0, 1, 1, 360, 0, 0, 0)
 WATER_LAYER = (12, 20, 40, 1, 1, 1, 1, 360, 0, 1, 0)
 
 
+def _run(args):
+    """The output of an outside tool; a failure raises."""
+    return subprocess.run(args, check=True, capture_output=True, timeout=TOOL_TIMEOUT).stdout
+
+
 def jpeg(width, height, draw=(), quality=95):
     """A JPEG of WIDTH x HEIGHT: black, then ImageMagick -draw commands as (colour, rect)."""
     args = ["convert", "-size", "%dx%d" % (width, height), "xc:black"]
     for colour, rect in draw:
         args += ["-fill", colour, "-draw", "rectangle %d,%d %d,%d" % rect]
     args += ["-quality", str(quality), "jpeg:-"]
-    return subprocess.run(args, check=True, capture_output=True, timeout=TOOL_TIMEOUT).stdout
+    return _run(args)
 
 
 QUADRANT_COLOURS = ((255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 0))
@@ -48,7 +53,7 @@ def striped_picture(width, height, stripe=8):
             "-scale", "%dx%d" % (width * stripe // 8, height * stripe // 8),
             "-crop", "%dx%d+0+0" % (width, height), "+repage", "-fill", "#C04020",
             "-colorize", "30", "-quality", "95", "jpeg:-"]
-    return subprocess.run(args, check=True, capture_output=True, timeout=TOOL_TIMEOUT).stdout
+    return _run(args)
 
 
 def text_item(data):
@@ -117,9 +122,8 @@ def package(player, out, project_bytes, extra=(), names=None):
 
 
 def tone_wav(path, freq, seconds, volume=0.5):
-    subprocess.run(["sox", "-n", "-r", "44100", "-c", "2", "-b", "16", path, "synth",
-                    str(seconds), "sine", str(freq), "vol", str(volume)],
-                   check=True, capture_output=True, timeout=TOOL_TIMEOUT)
+    _run(["sox", "-n", "-r", "44100", "-c", "2", "-b", "16", path, "synth", str(seconds), "sine",
+          str(freq), "vol", str(volume)])
     with open(path, "rb") as f:
         return f.read()
 

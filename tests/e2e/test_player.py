@@ -109,12 +109,16 @@ class PlayerTest(unittest.TestCase):
         self.assertFalse(os.path.exists(self.extraction_folder(player_file)),
                          "the extraction folder is left behind")
 
-    def wait_for_picture(self, x, y, colour):
-        """The screenshot once pixel X, Y shows COLOUR (None after the start time-out)."""
+    def wait_for_screenshot(self, shows, timeout=START_TIMEOUT):
+        """The first screenshot for which SHOWS(image) holds (None after TIMEOUT)."""
         def shot():
             img = self.x.screenshot()
-            return img if near(img.pixel(x, y), colour) else None
-        return wait_until(shot, START_TIMEOUT, 0.2)
+            return img if shows(img) else None
+        return wait_until(shot, timeout, 0.2)
+
+    def wait_for_picture(self, x, y, colour):
+        """The screenshot once pixel X, Y shows COLOUR (None after the start time-out)."""
+        return self.wait_for_screenshot(lambda img: near(img.pixel(x, y), colour))
 
 
 class FullScreen(PlayerTest):
@@ -162,18 +166,16 @@ class FullScreen(PlayerTest):
         sf.settings(f, Stretch=0)
         p = self.start_full_screen(f)
         left, top = 192, 144
-        def drawn():
-            img = self.x.screenshot()
-            return img if img.pixel(left + 1, top + 1) != BLACK else None
-        first = wait_until(drawn, START_TIMEOUT, 0.2)
+        first = self.wait_for_screenshot(lambda img: img.pixel(left + 1, top + 1) != BLACK)
         self.assertIsNotNone(first, "nothing is drawn")
-        time.sleep(0.5)  # a dozen frames
-        second = self.x.screenshot()
 
         def rows(img, a, b):  # the picture's columns of screen rows a to b - 1
-            return [img.rgb[(y * img.width + left) * 3:(y * img.width + left + w) * 3]
-                    for y in range(a, b)]
-        self.assertNotEqual(rows(first, top + water, top + h), rows(second, top + water, top + h),
+            return img.rows(a, b, left, left + w)
+        water_rows = rows(first, top + water, top + h)
+        second = (self.wait_for_screenshot(
+            lambda img: rows(img, top + water, top + h) != water_rows, 2)
+            or self.x.screenshot())
+        self.assertNotEqual(water_rows, rows(second, top + water, top + h),
                             "the water does not move")
         self.assertEqual(rows(first, top, top + water), rows(second, top, top + water),
                          "the picture above the water changed")

@@ -196,6 +196,8 @@ class Image:
         i = (y * self.width + x) * 3
         return tuple(self.rgb[i:i + 3])
 
-    def rows(self, top, bottom):
-        """The raw bytes of rows TOP to BOTTOM - 1."""
-        return self.rgb[top * self.width * 3:bottom * self.width * 3]
+    def rows(self, top, bottom, left=0, right=None):
+        """The raw bytes of rows TOP to BOTTOM - 1, columns LEFT to RIGHT - 1 (all by default)."""
+        right = self.width if right is None else right
+        return b"".join(self.rgb[(y * self.width + left) * 3:(y * self.width + right) * 3]
+                        for y in range(top, bottom))
