@@ -254,19 +254,12 @@ TSpanMap MapSpan(long long dstStart, long long dstLen, int lo, int hi, long long
   return m;
 }
 
-}  // namespace
-
-void TBitmap32::Draw(const TRect& dstRect, const TRect& srcRect, const TBitmap32& src) {
-  DrawClipped(BoundsRect(), dstRect, srcRect, src, src.MasterAlpha());
-}
-
-void TBitmap32::DrawClipped(const TRect& clip, const TRect& dstRect, const TRect& srcRect,
-                            const TBitmap32& src, int masterAlpha) {
-  const TRect area = IntersectRect(clip, BoundsRect());
+// Draws srcRect of src stretched over dstRect, clipped to area (which lies inside dst).
+void DrawStretched(TBitmap32& dst, const TRect& area, const TRect& dstRect, const TRect& srcRect,
+                   const TBitmap32& src, const TCombiner& how, TStretchFilter filter) {
   if (dstRect.IsEmpty() || srcRect.IsEmpty() || src.Empty() || area.IsEmpty()) return;
-  const TCombiner how(src, src.DrawMode, masterAlpha);
   if (dstRect.Width() == srcRect.Width() && dstRect.Height() == srcRect.Height()) {
-    DrawBlock(*this, area, dstRect.Left, dstRect.Top, srcRect, src, how);
+    DrawBlock(dst, area, dstRect.Left, dstRect.Top, srcRect, src, how);
     return;
   }
   if (how.DrawsNothing()) return;
@@ -276,13 +269,13 @@ void TBitmap32::DrawClipped(const TRect& clip, const TRect& dstRect, const TRect
                               srcRect.Top, srcRect.Height(), src.Height());
   const int cols = xs.End - xs.First, rows = ys.End - ys.First;
   if (cols <= 0 || rows <= 0) return;
-  if (src.StretchFilter == TStretchFilter::sfNearest) {
+  if (filter == TStretchFilter::sfNearest) {
     // Opaque pixels go straight into the target row (unless it is the source); the other
     // modes combine a gathered row.
-    std::vector<TColor32> line(how.Mode == TDrawMode::dmOpaque && &src != this ? 0 : cols);
+    std::vector<TColor32> line(how.Mode == TDrawMode::dmOpaque && &src != &dst ? 0 : cols);
     for (int y = 0; y < rows; ++y) {
       const TColor32* s = src.Row(ys.Source[y]);
-      TColor32* d = Row(ys.First + y) + xs.First;
+      TColor32* d = dst.Row(ys.First + y) + xs.First;
       TColor32* g = line.empty() ? d : line.data();
       for (int x = 0; x < cols; ++x) g[x] = s[xs.Source[x]];
       if (g != d) how.Span(d, g, cols, xs.Source.data(), 0, ys.Source[y]);
@@ -293,12 +286,29 @@ void TBitmap32::DrawClipped(const TRect& clip, const TRect& dstRect, const TRect
   const int sy0 = std::max(srcRect.Top, 0), sy1 = std::min(srcRect.Bottom, src.Height());
   std::vector<TColor32> block(static_cast<size_t>(cols) * rows);
   Resample(src,
-           AxisWeights(src.StretchFilter, srcRect.Left, srcRect.Width(), dstRect.Width(),
+           AxisWeights(filter, srcRect.Left, srcRect.Width(), dstRect.Width(),
                        xs.First - static_cast<long long>(dstRect.Left), cols, sx0, sx1),
-           AxisWeights(src.StretchFilter, srcRect.Top, srcRect.Height(), dstRect.Height(),
+           AxisWeights(filter, srcRect.Top, srcRect.Height(), dstRect.Height(),
                        ys.First - static_cast<long long>(dstRect.Top), rows, sy0, sy1),
            block.data());
   for (int y = 0; y < rows; ++y)
-    how.Span(Row(ys.First + y) + xs.First, block.data() + static_cast<size_t>(y) * cols, cols,
+    how.Span(dst.Row(ys.First + y) + xs.First, block.data() + static_cast<size_t>(y) * cols, cols,
              xs.Source.data(), 0, ys.Source[y]);
+}
+
+}  // namespace
+
+void TBitmap32::Draw(const TRect& dstRect, const TRect& srcRect, const TBitmap32& src) {
+  DrawClipped(BoundsRect(), dstRect, srcRect, src, src.MasterAlpha());
+}
+
+void TBitmap32::DrawClipped(const TRect& clip, const TRect& dstRect, const TRect& srcRect,
+                            const TBitmap32& src, int masterAlpha) {
+  DrawStretched(*this, IntersectRect(clip, BoundsRect()), dstRect, srcRect, src,
+                TCombiner(src, src.DrawMode, masterAlpha), src.StretchFilter);
+}
+
+void TBitmap32::StretchCopy(const TBitmap32& src, TStretchFilter filter) {
+  DrawStretched(*this, BoundsRect(), BoundsRect(), src.BoundsRect(), src,
+                TCombiner(src, TDrawMode::dmOpaque, 255), filter);
 }

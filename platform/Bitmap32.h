@@ -130,6 +130,9 @@ public:
   // Draws srcRect of src stretched over dstRect, in src's draw mode and stretch filter.
   // Target pixels whose centre maps outside src draw nothing.
   void Draw(const TRect& dstRect, const TRect& srcRect, const TBitmap32& src);
+  // Stretches all of src over all of this bitmap as it stands, with the given filter, whatever
+  // src's draw mode, master alpha and stretch filter.
+  void StretchCopy(const TBitmap32& src, TStretchFilter filter);
 
   // Mirrors the pixels left to right in place.
   void FlipHorz();

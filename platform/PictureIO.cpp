@@ -187,7 +187,8 @@ public:
     });
     CheckPictureSize(width, height);
     if (png_get_rowbytes(FPng, FInfo) != size_t(width) * 4) throw Exception("Unsupported PNG layout");
-    TBitmap32 result(static_cast<int>(width), static_cast<int>(height));
+    TBitmap32 result;  // every row is read or the call fails
+    result.SetSizeForOverwrite(static_cast<int>(width), static_cast<int>(height));
     std::vector<png_bytep> rows(height);
     for (png_uint_32 y = 0; y < height; ++y)
       rows[y] = reinterpret_cast<png_bytep>(result.Row(static_cast<int>(y)));
@@ -289,7 +290,8 @@ void DecodeBmp(const std::string& d, TBitmap32& bitmap) {
   const uint64_t stride = (uint64_t(width) * bits + 31) / 32 * 4;
   if (offset > d.size() || stride * uint64_t(height) > d.size() - offset) BmpFail("file is truncated");
 
-  TBitmap32 result(static_cast<int>(width), static_cast<int>(height));
+  TBitmap32 result;  // every pixel is set below
+  result.SetSizeForOverwrite(static_cast<int>(width), static_cast<int>(height));
   for (int64_t y = 0; y < height; ++y) {
     const auto* src = reinterpret_cast<const uint8_t*>(d.data() + offset + y * stride);
     TColor32* dst = result.Row(static_cast<int>(topDown ? y : height - 1 - y));

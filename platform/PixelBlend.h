@@ -73,20 +73,9 @@ private:
   TLanes FParts;
 };
 
-// Copies n pixels between buffers that do not overlap. For copies of some kilobytes up to a
-// few megabytes the C library takes a string-move path that some processors run several times
-// slower than plain vector moves; this one keeps an even pace at every size and alignment.
+// Copies n pixels between buffers that do not overlap.
 inline void CopyPixels(uint32_t* d, const uint32_t* s, size_t n) {
-  using TBlock = uint32_t __attribute__((vector_size(32)));
-  size_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    TBlock a, b;
-    std::memcpy(&a, s + i, sizeof a);
-    std::memcpy(&b, s + i + 8, sizeof b);
-    std::memcpy(d + i, &a, sizeof a);
-    std::memcpy(d + i + 8, &b, sizeof b);
-  }
-  for (; i < n; ++i) d[i] = s[i];
+  std::memcpy(d, s, n * sizeof(uint32_t));
 }
 
 inline int ClampAlpha(int a) { return a < 0 ? 0 : a > 255 ? 255 : a; }

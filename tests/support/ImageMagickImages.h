@@ -1,14 +1,14 @@
 #pragma once
 // Test pictures through ImageMagick, as raw 8-bit RGBA files, so that image tests depend on
-// no picture codec of ours; and the PSNR between two bitmaps.
+// no picture codec of ours.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "platform/Bitmap32.h"
 #include "platform/FileStream.h"
+#include "tests/support/PictureCompare.h"
 #include "tests/support/TestFiles.h"
 
 inline TBitmap32 ReadRawRgba(const std::string& file, int w, int h) {
@@ -70,18 +70,4 @@ inline TBitmap32 ScaleWithImageMagick(const TTempDir& tmp, const TBitmap32& src,
   const TCommandResult r = RunCommand(args);
   if (r.ExitCode != 0) ADD_FAILURE() << "convert: " << r.Output;
   return ReadRawRgba(tmp.File("out.rgba"), w, h);
-}
-
-// Peak signal-to-noise ratio over red, green and blue in dB; infinite for equal pictures.
-inline double Psnr(const TBitmap32& a, const TBitmap32& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height() || a.Empty()) return 0;
-  double sum = 0;
-  const size_t n = static_cast<size_t>(a.Width()) * a.Height();
-  for (size_t i = 0; i < n; ++i)
-    for (int shift : {0, 8, 16}) {
-      const double d = double((a.Bits()[i] >> shift) & 0xFF) - double((b.Bits()[i] >> shift) & 0xFF);
-      sum += d * d;
-    }
-  if (sum == 0) return INFINITY;
-  return 10 * std::log10(255.0 * 255.0 / (sum / (3.0 * n)));
 }

@@ -15,9 +15,10 @@ inline int ChannelDiff(TColor32 a, TColor32 b) {
   return worst;
 }
 
-// Peak signal-to-noise ratio in dB over the red, green and blue channels of two bitmaps of the
-// same size; infinity when they are equal.
+// Peak signal-to-noise ratio in dB over the red, green and blue channels of two bitmaps;
+// infinity when they are equal, 0 when their sizes differ or they are empty.
 inline double Psnr(const TBitmap32& a, const TBitmap32& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height() || a.Empty()) return 0;
   double sum = 0;
   const size_t n = size_t(a.Width()) * size_t(a.Height());
   for (size_t i = 0; i < n; ++i)
