@@ -27,22 +27,12 @@ void TRain::InitFree() {
 }
 
 void TRain::InitLooping() {
-  const int band = FLoop.Band();
-  for (int j = 0; j < FLoop.Groups(); ++j) {
-    const double x = FLoop.ColumnX(j);
-    const int y0 = Random(band);
+  FLoop.LayOut(FRain, [&](int j) {
     const int length = Random(4) + 1;
     const int k = 2 + j % 3;
     const int m = 1 << (k - 2);
-    for (int l = 0; l < 3; ++l) {
-      TRainRec& drop = FRain[static_cast<size_t>(j * 3 + l)];
-      drop.X = x;
-      drop.Y = l * band + y0;
-      drop.DirY = m * FLoop.StepY() * 2;
-      drop.Distance = k;
-      drop.Length = length;
-    }
-  }
+    return TRainRec{.Distance = k, .Length = length, .DirY = m * FLoop.StepY() * 2};
+  });
 }
 
 void TRain::RenderRain() {
