@@ -66,14 +66,9 @@ void TRain::DrawClipped(const TRect& clip) {
   const auto touches = [&](const TStreak& s) {
     return std::max(s.Y, s.EndY) + 1 >= area.Top && std::min(s.Y, s.EndY) - 1 < area.Bottom;
   };
-  // The drops lie anywhere in an area that may be far larger than the caches: the rows of a
-  // streak a few places ahead are fetched while this one is drawn.
-  constexpr size_t kAhead = 8;
-  for (size_t i = 0; i < FStreaks.size(); ++i) {
-    if (i + kAhead < FStreaks.size() && touches(FStreaks[i + kAhead]))
-      Prefetch(area, FStreaks[i + kAhead]);
-    if (touches(FStreaks[i])) DrawStreak(area, FStreaks[i]);
-  }
+  DrawFetchingAhead(
+      FStreaks, touches, [&](const TStreak& s) { Prefetch(area, s); },
+      [&](const TStreak& s) { DrawStreak(area, s); });
 }
 
 void TRain::Prefetch(const TRect& area, const TStreak& s) const {

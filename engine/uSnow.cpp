@@ -89,15 +89,9 @@ void TSnow::DrawClipped(const TRect& clip) {
   const auto touches = [&](const TPlaced& p) {
     return p.Y + kReach >= area.Top && p.Y - kReach < area.Bottom;
   };
-  // The flakes lie anywhere in an area that may be far larger than the caches: the rows of a
-  // flake a few places ahead are fetched while this one is drawn.
-  constexpr size_t kAhead = 8;
-  for (size_t i = 0; i < FPlaced.size(); ++i) {
-    if (i + kAhead < FPlaced.size() && touches(FPlaced[i + kAhead]))
-      Prefetch(area, FPlaced[i + kAhead]);
-    const TPlaced& p = FPlaced[i];
-    if (touches(p)) DrawFlake(area, p.X, p.Y, p.Distance);
-  }
+  DrawFetchingAhead(
+      FPlaced, touches, [&](const TPlaced& p) { Prefetch(area, p); },
+      [&](const TPlaced& p) { DrawFlake(area, p.X, p.Y, p.Distance); });
 }
 
 void TSnow::Prefetch(const TRect& area, const TPlaced& flake) const {

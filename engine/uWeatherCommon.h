@@ -1,6 +1,7 @@
 #pragma once
 // What the snow and rain overlays share: the clamps on values that come from scene files, the
-// unit step per frame and the looping layout that repeats after a given number of frames.
+// unit step per frame, the drawing of a frame's particles and the looping layout that repeats
+// after a given number of frames.
 #include <cstdint>
 #include <vector>
 
@@ -24,6 +25,18 @@ inline TColor32 Grey32(uint8_t level, uint8_t alpha) {
 // units of msPerUnit; a gap above one second (a pause) counts as 10 ms and is stored back.
 double WeatherUnitStep(bool useTimer, int32_t& renderTime, double msPerUnit, int64_t speedIndex,
                        int32_t masterSpeed);
+
+// Draws the items that touch an area by draw(item). The items lie anywhere in an area that may
+// be far larger than the caches, so the rows of one a few places ahead are fetched meanwhile.
+template <class TItem, class TTouches, class TFetch, class TDraw>
+void DrawFetchingAhead(const std::vector<TItem>& items, TTouches touches, TFetch fetch,
+                       TDraw draw) {
+  constexpr size_t kAhead = 8;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i + kAhead < items.size() && touches(items[i + kAhead])) fetch(items[i + kAhead]);
+    if (touches(items[i])) draw(items[i]);
+  }
+}
 
 // The layout both overlays share. The free layout scatters particles over the bitmap; the
 // looping one splits its height into three bands of H div 3 rows and puts one column of three
