@@ -148,6 +148,7 @@ void TAnimEngine::RefreshDistortion() {
     row.assign(size_t(FWidth), 0);
     if (distortion > 0)
       for (int32_t& r : row) r = Random(distortion);
+    FMaxRand[i] = row.empty() ? 0 : *std::max_element(row.begin(), row.end());
   }
 }
 
@@ -156,8 +157,7 @@ void TAnimEngine::RefreshImage() {
   AssignBitmap(*FResult, *FImage);
   if (!FMirror) return;
   // Fresh picture first, so that a layer no longer mirrored keeps no old reflection.
-  std::copy(FImage->Bits(), FImage->Bits() + size_t(FWidth) * size_t(FHeight),
-            FImgMirror->Bits());
+  AssignBitmap(*FImgMirror, *FImage);
   BuildReflection();
 }
 
@@ -204,7 +204,7 @@ TWaveFrame TAnimEngine::MakeFrame() const {
     l.SMaskY = FSMaskY[i];
     l.EMaskY = FEMaskY[i];
     l.Rand = FRandBuff[i].data();
-    l.MaxRand = FRandBuff[i].empty() ? 0 : *std::max_element(FRandBuff[i].begin(), FRandBuff[i].end());
+    l.MaxRand = FMaxRand[i];
   }
   return f;
 }
@@ -367,28 +367,26 @@ bool TAnimEngine::StepWeather(uint32_t elapsed) {
   const TWeatherParamRec& w = FProject->Weather().WeatherParamRec();
   // A gap too long for an Integer is a pause like any other above one second.
   const int32_t renderTime = int32_t(std::min<uint32_t>(elapsed, uint32_t(INT32_MAX)));
+  // The values snow and rain both take.
+  const auto takeCommon = [&](auto& overlay) {
+    overlay.RenderTime = renderTime;
+    overlay.MasterSpeed = FMasterSpeed;
+    overlay.SetSpeed(w.Param2);
+    overlay.Opacity = w.Param5;
+    overlay.UseTimer = FUseTimer;
+  };
   if (w.WeatherType == 1 && FSnow) {
-    TSnow& s = *FSnow;
-    s.RenderTime = renderTime;
-    s.MasterSpeed = FMasterSpeed;
-    s.SetSpeed(w.Param2);
-    s.Opacity = w.Param5;
-    s.SetSnowSize(std::min(w.Param3, 8));
-    s.UseTimer = FUseTimer;
-    s.SeamlessMode = FSeamlessMode;
-    s.Step();
+    takeCommon(*FSnow);
+    FSnow->SetSnowSize(std::min(w.Param3, 8));
+    FSnow->SeamlessMode = FSeamlessMode;
+    FSnow->Step();
     return true;
   }
   if (w.WeatherType == 2 && FRain) {
-    TRain& r = *FRain;
-    r.RenderTime = renderTime;
-    r.MasterSpeed = FMasterSpeed;
-    r.SetSpeed(w.Param2);
-    r.MasterLength = w.Param4;
-    r.Opacity = w.Param5;
-    r.Direction = ClampToInt32(180 - int64_t(w.Param3));
-    r.UseTimer = FUseTimer;
-    r.Step();
+    takeCommon(*FRain);
+    FRain->MasterLength = w.Param4;
+    FRain->Direction = ClampToInt32(180 - int64_t(w.Param3));
+    FRain->Step();
     return true;
   }
   return false;

@@ -146,6 +146,7 @@ private:
   std::vector<const TColor32*> FImgBuff;
   std::vector<TColor32*> FMirrorBuff;
   std::array<std::vector<int32_t>, 9> FRandBuff;
+  std::array<int32_t, 9> FMaxRand{};  // the largest entry of each FRandBuff row
   TArrWaveParam FWaveParams{};
   std::array<int32_t, 9> FSMaskY{}, FEMaskY{};
   TProject* FProject = nullptr;

@@ -27,22 +27,12 @@ void TRain::InitFree() {
 }
 
 void TRain::InitLooping() {
-  const int band = FLoop.Band();
-  for (int j = 0; j < FLoop.Groups(); ++j) {
-    const double x = FLoop.ColumnX(j);
-    const int y0 = Random(band);
+  FLoop.LayOut(FRain, [&](int j) {
     const int length = Random(4) + 1;
     const int k = 2 + j % 3;
     const int m = 1 << (k - 2);
-    for (int l = 0; l < 3; ++l) {
-      TRainRec& drop = FRain[static_cast<size_t>(j * 3 + l)];
-      drop.X = x;
-      drop.Y = l * band + y0;
-      drop.DirY = m * FLoop.StepY() * 2;
-      drop.Distance = k;
-      drop.Length = length;
-    }
-  }
+    return TRainRec{.Distance = k, .Length = length, .DirY = m * FLoop.StepY() * 2};
+  });
 }
 
 void TRain::RenderRain() {
@@ -76,14 +66,9 @@ void TRain::DrawClipped(const TRect& clip) {
   const auto touches = [&](const TStreak& s) {
     return std::max(s.Y, s.EndY) + 1 >= area.Top && std::min(s.Y, s.EndY) - 1 < area.Bottom;
   };
-  // The drops lie anywhere in an area that may be far larger than the caches: the rows of a
-  // streak a few places ahead are fetched while this one is drawn.
-  constexpr size_t kAhead = 8;
-  for (size_t i = 0; i < FStreaks.size(); ++i) {
-    if (i + kAhead < FStreaks.size() && touches(FStreaks[i + kAhead]))
-      Prefetch(area, FStreaks[i + kAhead]);
-    if (touches(FStreaks[i])) DrawStreak(area, FStreaks[i]);
-  }
+  DrawFetchingAhead(
+      FStreaks, touches, [&](const TStreak& s) { Prefetch(area, s); },
+      [&](const TStreak& s) { DrawStreak(area, s); });
 }
 
 void TRain::Prefetch(const TRect& area, const TStreak& s) const {

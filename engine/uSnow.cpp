@@ -51,24 +51,15 @@ void TSnow::InitFree() {
 }
 
 void TSnow::InitLooping() {
-  const int w = FLoop.Width(), band = FLoop.Band();
-  for (int j = 0; j < FLoop.Groups(); ++j) {
-    const double x = FLoop.ColumnX(j);
-    const int y0 = Random(band);
+  const int w = FLoop.Width();
+  FLoop.LayOut(FSnow, [&](int j) {
     const int k = w <= 100 ? 2 : w < 200 ? 2 + j % 2 : 2 + j % 3;
     const int m = 1 << (k - 2);
     // Wide bitmaps fall at half speed, but never less than one band per loop: half a band
     // would leave the column shifted when the loop starts again.
     const double dirY = (w < 200 ? m : std::max(m / 2, 1)) * FLoop.StepY();
-    for (int l = 0; l < 3; ++l) {
-      TSnowRec& flake = FSnow[static_cast<size_t>(j * 3 + l)];
-      flake.X = x;
-      flake.Y = l * band + y0;
-      flake.DirX = 0;
-      flake.DirY = dirY;
-      flake.Distance = k;
-    }
-  }
+    return TSnowRec{.Distance = k, .DirX = 0, .DirY = dirY};
+  });
 }
 
 void TSnow::RenderSnow() {
@@ -98,15 +89,9 @@ void TSnow::DrawClipped(const TRect& clip) {
   const auto touches = [&](const TPlaced& p) {
     return p.Y + kReach >= area.Top && p.Y - kReach < area.Bottom;
   };
-  // The flakes lie anywhere in an area that may be far larger than the caches: the rows of a
-  // flake a few places ahead are fetched while this one is drawn.
-  constexpr size_t kAhead = 8;
-  for (size_t i = 0; i < FPlaced.size(); ++i) {
-    if (i + kAhead < FPlaced.size() && touches(FPlaced[i + kAhead]))
-      Prefetch(area, FPlaced[i + kAhead]);
-    const TPlaced& p = FPlaced[i];
-    if (touches(p)) DrawFlake(area, p.X, p.Y, p.Distance);
-  }
+  DrawFetchingAhead(
+      FPlaced, touches, [&](const TPlaced& p) { Prefetch(area, p); },
+      [&](const TPlaced& p) { DrawFlake(area, p.X, p.Y, p.Distance); });
 }
 
 void TSnow::Prefetch(const TRect& area, const TPlaced& flake) const {

@@ -23,7 +23,7 @@ inline constexpr int WaveLayerCount = 8;
 enum class TWaveKernel { Reference, Fast };
 
 // One layer as a frame reads it. Values come from files, so the set-up has made them safe:
-// Remainder is |Remainder| and never 0, Rand holds W offsets of 0 or more.
+// Remainder is never 0 but keeps the file's sign, Rand holds W offsets of 0 or more.
 struct TWaveLayer {
   int32_t Amp = 0;
   int32_t Freq = 0;

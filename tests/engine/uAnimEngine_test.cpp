@@ -11,6 +11,7 @@
 #include "engine/uMaskCodec.h"
 #include "platform/Exception.h"
 #include "platform/SystemClock.h"
+#include "tests/support/ComposeScene.h"
 
 namespace {
 
@@ -45,10 +46,7 @@ struct TScene {
       for (int x = x0; x < x1; ++x) Project.Mask().SetPixel(x, y, LayerToMaskColor(layer));
   }
   bool ResultIsPicture(TAnimEngine& e) {
-    const TBitmap32& a = e.Result();
-    const TBitmap32& b = Project.Image();
-    return a.Width() == b.Width() && a.Height() == b.Height() &&
-           std::memcmp(a.Bits(), b.Bits(), size_t(a.Width()) * size_t(a.Height()) * 4) == 0;
+    return compose_scene::SamePixels(e.Result(), Project.Image());
   }
 };
 
