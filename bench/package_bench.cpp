@@ -2,13 +2,13 @@
 // with cp in the same run. Counters: write_vs_cp and extract_vs_cp are throughput ratios
 // (1 means as fast as cp).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "bench/BenchFolder.h"
 #include "engine/uProjectExtractor.h"
 #include "platform/FileStream.h"
 #include "player/uExtractor.h"
@@ -32,9 +32,8 @@ void Cp(const std::string& from, const std::string& to) {
 }
 
 void BM_PackageAgainstCp(benchmark::State& state) {
-  const std::string dir = std::filesystem::temp_directory_path().string() + "/vantaplay-bench-" +
-                          std::to_string(getpid()) + "/";
-  std::filesystem::create_directories(dir);
+  const TBenchFolder folder;
+  const std::string dir = folder.Path.string() + "/";
   WriteFileBytes(dir + "CVScr.dat", Bytes(1 << 20, 1));
   WriteFileBytes(dir + "big.bin", Bytes(20 << 20, 2));
   double write = 0, extract = 0, copy = 0;
@@ -53,7 +52,6 @@ void BM_PackageAgainstCp(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * bytes);
   state.counters["write_vs_cp"] = copy / write;
   state.counters["extract_vs_cp"] = copy / extract;
-  std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_PackageAgainstCp)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 }  // namespace

@@ -3,7 +3,6 @@
 // The figure is the ratio of the two, measured in the same iterations.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +12,7 @@
 
 #include <jpeglib.h>
 
+#include "bench/BenchFolder.h"
 #include "engine/uFileIO.h"
 #include "engine/uMaskCodec.h"
 
@@ -117,9 +117,8 @@ void BM_ProjectSaveLoad(benchmark::State& state) {
   TArrWaveParam refs;
   for (size_t i = 0; i < 8; ++i) refs[i] = &layers[i];
   const std::string jpeg = EncodeJpeg(picture, PictureQuality);
-  const std::string file =
-      (std::filesystem::temp_directory_path() / ("projectfile_bench_" + std::to_string(getpid()) + ".kvx"))
-          .string();
+  const TBenchFolder folder;
+  const std::string file = folder.File("bench.kvx");
   std::vector<unsigned char> pixels;
   double baseline = 0, project = 0;
 
@@ -150,7 +149,6 @@ void BM_ProjectSaveLoad(benchmark::State& state) {
     project += t;
     state.SetIterationTime(t);
   }
-  std::filesystem::remove(file);
   const double n = double(state.iterations());
   state.counters["baseline_ms"] = 1000 * baseline / n;
   state.counters["project_ms"] = 1000 * project / n;

@@ -19,6 +19,7 @@
 
 #include <QGuiApplication>
 
+#include "bench/BenchFolder.h"
 #include "engine/uAnimEngine.h"
 #include "engine/uBVProject.h"
 #include "engine/uMaskCodec.h"
@@ -89,23 +90,12 @@ void BM_Frame(benchmark::State& state, char scenario, TWaveKernel kernel) {
                  std::to_string(threads) + (threads == 1 ? " thread" : " threads"));
 }
 
-// A folder of the benchmark's own that removes itself.
-struct TBenchFolder {
-  std::filesystem::path Path;
-  TBenchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "renderer_bench.XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
-    Path = pattern;
-  }
-  ~TBenchFolder() { std::filesystem::remove_all(Path); }
-};
-
 // Two 240 x 160 picture objects and a two-line caption over the scene.
 void AddObjects(TProject& project, const TBenchFolder& folder) {
   TBitmap32 picture(240, 160);
   std::mt19937 g(3);
   for (size_t i = 0; i < size_t(240) * 160; ++i) picture.Bits()[i] = g() | 0xFF000000u;
-  const std::string file = (folder.Path / "object.jpg").string();
+  const std::string file = folder.File("object.jpg");
   WriteFileBytes(file, EncodeJpeg(picture, 90));
   for (int i = 0; i < 2; ++i) {
     auto obj = std::make_unique<TImgObject>();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <cmath>
 #include <numbers>
 #include <utility>
@@ -14,7 +15,6 @@
 #include "engine/uSnow.h"
 #include "engine/uWorkerPool.h"
 #include "platform/Exception.h"
-#include "platform/PixelBlend.h"
 #include "platform/Rounding.h"
 #include "platform/SystemClock.h"
 
@@ -349,7 +349,7 @@ void TAnimEngine::DrawBands(const std::vector<TOverlay>& draws, bool weather,
     if (band.IsEmpty()) return;
     if (waveRows) FWaveRenderer.RenderRows(*waveRows, band.Top, band.Bottom);
     const size_t first = size_t(band.Top) * size_t(W), end = size_t(band.Bottom) * size_t(W);
-    pixel::CopyPixels(to + first, from + first, end - first);
+    std::memcpy(to + first, from + first, (end - first) * sizeof(TColor32));
     DrawOverlays(draws, band);
     if (weather) {
       if (FSnow) FSnow->DrawClipped(band);

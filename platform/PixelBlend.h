@@ -73,10 +73,6 @@ private:
   TLanes FParts;
 };
 
-// Copies n pixels between buffers that do not overlap.
-inline void CopyPixels(uint32_t* d, const uint32_t* s, size_t n) {
-  std::memcpy(d, s, n * sizeof(uint32_t));
-}
 
 inline int ClampAlpha(int a) { return a < 0 ? 0 : a > 255 ? 255 : a; }
 
