@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <bit>
 #include <thread>
+#include <utility>
 
 #include "engine/uWorkerPool.h"
 #include "platform/Rounding.h"
@@ -430,40 +432,242 @@ VP_AVX2 void PixelWaveRow(const TWaveFrame& f, const TFastLayer& p, const TPixel
   RenderWaveRow(f, values, y, x, x1);
 }
 
-// Rows y0 … y1 of layer L, every one wholly in the layer with every row it reads or writes, whose
-// random offsets move the destination row as well: done by destination row, so that the writes
-// run along rows. A column's pixel of destination row t comes from the one source row y that
-// moves there (y = t + r), or for t = 0, where the rows above clamp, from the last of them.
+// DestinationRows: rows y0 … y1 of layer L, every one wholly in the layer with every row it
+// reads or writes, whose random offsets move the destination row as well. They are done by
+// destination row, so that the writes run along rows and each pixel is written once, with the
+// value of its last write. A column's pixel of destination row t comes from the one source row
+// y that moves there (y = t + r), or for t = 0, where the rows above clamp, from the last of
+// them; a column whose offset no row of the run moves there keeps its pixel. The offsets of a
+// destination row fall into a few runs of consecutive offsets that read the same row with the
+// same sideways shift, and the row is selected run by run: eight pixels at a time where no read
+// needs a clamp and the runs are few, pixel by pixel elsewhere.
+
+// The displacements of the run's rows, clamped, and where they change from the row before.
+struct TRunShifts {
+  int Y0 = 0, Y1 = 0;
+  std::vector<int32_t> V, S;
+  std::vector<uint64_t> Changes;  // bit y − Y0: row y's V or S differs from row y − 1's
+  int32_t Reach = 0;              // the largest |V|
+};
+
+void TakeRunShifts(const TWaveFrame& f, const TWaveRowValues* rows, size_t L, int y0, int y1,
+                   TRunShifts& run) {
+  const TWaveLayer& l = f.Layers[L];
+  const size_t n = size_t(y1 - y0 + 1);
+  run.Y0 = y0;
+  run.Y1 = y1;
+  run.V.resize(n);
+  run.S.resize(n);
+  run.Changes.assign((n + 63) / 64 + 1, 0);
+  run.Reach = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const TWaveRowValues& v = rows[(size_t(y0) + i) * WaveLayerCount + L];
+    run.V[i] = l.Vertical ? ClampShift(v.V) : 0;
+    run.S[i] = l.Horizontal ? ClampShift(v.S) : 0;
+    run.Reach = std::max(run.Reach, std::abs(run.V[i]));
+    if (i > 0 && (run.V[i] != run.V[i - 1] || run.S[i] != run.S[i - 1]))
+      run.Changes[i / 64] |= uint64_t(1) << (i % 64);
+  }
+}
+
+// A run of offsets from First on: the row its pixels come from (-1: they keep their value) and
+// the sideways shift.
+struct TSourceRun {
+  int32_t First, Row, Shift;
+};
+
+// The runs of one destination row.
+struct TDestinationRuns {
+  std::array<TSourceRun, MaxDestinationRand + 1> Run;
+  int Count = 0;
+};
+
+// Runs of a row whose every offset brings a row of the run (t ≥ 1, t + MaxRand ≤ Y1): offset r
+// reads row t + V(t + r), so a run starts where the displacements change. Runs that clamp to
+// the same row stay apart, which selects the same pixels.
+void InteriorRuns(const TWaveFrame& f, const TRunShifts& run, int maxRand, int t,
+                  TDestinationRuns& runs) {
+  auto add = [&](int r) {
+    const size_t i = size_t(t + r - run.Y0);
+    runs.Run[size_t(runs.Count++)] = {r, ClampRow(int64_t(t) + run.V[i], f.H), run.S[i]};
+  };
+  runs.Count = 0;
+  add(0);
+  // Changes at rows t + 1 … t + maxRand, a word at a time.
+  for (int from = t + 1 - run.Y0, to = t + maxRand - run.Y0; from <= to;) {
+    const int bit = from % 64, take = std::min(64 - bit, to - from + 1);
+    uint64_t word = run.Changes[size_t(from / 64)] >> bit;
+    if (take < 64) word &= (uint64_t(1) << take) - 1;
+    for (; word != 0; word &= word - 1) add(from + std::countr_zero(word) + run.Y0 - t);
+    from += take;
+  }
+}
+
+// Runs of any row, offset by offset.
+void EdgeRuns(const TWaveFrame& f, const TRunShifts& run, int maxRand, int t,
+              TDestinationRuns& runs) {
+  runs.Count = 0;
+  for (int r = 0; r <= maxRand; ++r) {
+    const int y = t >= 1 ? t + r : std::min(r, run.Y1);
+    TSourceRun source{r, -1, 0};
+    if (y >= run.Y0 && y <= run.Y1) {
+      const size_t i = size_t(y - run.Y0);
+      source.Row = ClampRow(int64_t(y) + run.V[i] - r, f.H);
+      source.Shift = run.S[i];
+    }
+    const TSourceRun* last = runs.Count > 0 ? &runs.Run[size_t(runs.Count) - 1] : nullptr;
+    if (!last || source.Row != last->Row || source.Shift != last->Shift)
+      runs.Run[size_t(runs.Count++)] = source;
+  }
+}
+
+// Columns x0 … x1−1 of destination row dst one pixel at a time, clamping each column read.
+void SelectPixels(const TWaveFrame& f, const TDestinationRuns& runs, int maxRand,
+                  const int32_t* rand, TColor32* dst, int x0, int x1) {
+  if (x0 >= x1) return;
+  std::array<uint8_t, MaxDestinationRand + 1> runOf;
+  for (int j = 0; j < runs.Count; ++j) {
+    const int last = j + 1 < runs.Count ? runs.Run[size_t(j) + 1].First - 1 : maxRand;
+    std::fill(runOf.begin() + runs.Run[size_t(j)].First, runOf.begin() + last + 1, uint8_t(j));
+  }
+  for (int x = x0; x < x1; ++x) {
+    const TSourceRun& source = runs.Run[runOf[size_t(rand[x])]];
+    if (source.Row >= 0) dst[x] = f.Sample[source.Row][std::clamp(x - source.Shift, 0, f.W - 1)];
+  }
+}
+
+// Runs a destination row may have for the eight-pixel selection.
+constexpr int MaxSelectRuns = 16;
+// Columns selected at a time over all rows, so that the few source rows each row reads stay in
+// the first-level cache from one row to the next.
+constexpr int SelectTileColumns = 256;
+
+// A run as SelectRuns reads it: its pixel of column x is From[x]; offsets above Below take it.
+struct TSelectRun {
+  const TColor32* From;
+  int32_t Below;
+};
+
+// The columns X0 … X1−1 of destination row Y that SelectRuns does, with its runs.
+struct TSelectRow {
+  int32_t Y, X0, X1;
+  int32_t Runs;
+  size_t FirstRun;
+};
+
+// Columns x0 … x1−1 of a row, whose reads need no clamp, eight at a time: each pixel takes the
+// run of its offset, found by comparing the offset with the runs' first offsets in ascending
+// order. The number of runs is fixed at compile time, so that the comparands stay in registers.
+template <int Runs>
+VP_AVX2 void SelectRunsOf(TColor32* dst, const TSelectRun* runs, const int32_t* rand, int x0,
+                          int x1) {
+  const TColor32* from[Runs];
+  __m256i below[Runs];
+  for (int j = 0; j < Runs; ++j) {
+    from[j] = runs[j].From;
+    below[j] = _mm256_set1_epi32(runs[j].Below);
+  }
+  int x = x0;
+  for (; x + 8 <= x1; x += 8) {
+    const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rand + x));
+    __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from[0] + x));
+    for (int j = 1; j < Runs; ++j) {
+      const __m256i take = _mm256_cmpgt_epi32(r, below[j]);
+      const __m256i run = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from[j] + x));
+      pixels = _mm256_blendv_epi8(pixels, run, take);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x), pixels);
+  }
+  for (; x < x1; ++x) {
+    int j = 0;
+    while (j + 1 < Runs && runs[j + 1].Below < rand[x]) ++j;
+    dst[x] = from[j][x];
+  }
+}
+
+template <int... Runs>
+constexpr auto SelectRunsTable(std::integer_sequence<int, Runs...>) {
+  using TSelect = void (*)(TColor32*, const TSelectRun*, const int32_t*, int, int);
+  return std::array<TSelect, sizeof...(Runs)>{&SelectRunsOf<Runs + 1>...};
+}
+
+void SelectRuns(TColor32* dst, int runCount, const TSelectRun* runs, const int32_t* rand, int x0,
+                int x1) {
+  static constexpr auto table = SelectRunsTable(std::make_integer_sequence<int, MaxSelectRuns>());
+  table[size_t(runCount) - 1](dst, runs, rand, x0, x1);
+}
+
+// The destination rows' eight-pixel selections, kept until every row's runs are known.
+struct TSelections {
+  std::vector<TSelectRow> Rows;
+  std::vector<TSelectRun> Runs;
+};
+
+// Row t's columns: those whose reads need a clamp pixel by pixel at once, the others kept for
+// the eight-pixel selection.
+void SelectRow(const TWaveFrame& f, const TDestinationRuns& runs, int maxRand, const int32_t* rand,
+               int t, int x0, int x1, TSelections& selections) {
+  TColor32* dst = f.Result + size_t(t) * size_t(f.W);
+  // Columns x whose reads x − shift stay inside the row for every run's shift.
+  int64_t lo = x0, hi = x1;
+  for (int j = 0; j < runs.Count; ++j) {
+    const TSourceRun& source = runs.Run[size_t(j)];
+    if (source.Row < 0) continue;
+    lo = std::max<int64_t>(lo, source.Shift);
+    hi = std::min<int64_t>(hi, int64_t(f.W) + source.Shift);
+  }
+  if (runs.Count > MaxSelectRuns || lo >= hi) {
+    SelectPixels(f, runs, maxRand, rand, dst, x0, x1);
+    return;
+  }
+  SelectPixels(f, runs, maxRand, rand, dst, x0, int(lo));
+  SelectPixels(f, runs, maxRand, rand, dst, int(hi), x1);
+  selections.Rows.push_back({t, int32_t(lo), int32_t(hi), runs.Count, selections.Runs.size()});
+  for (int j = 0; j < runs.Count; ++j) {
+    const TSourceRun& source = runs.Run[size_t(j)];
+    const TColor32* from = source.Row >= 0 ? f.Sample[source.Row] - source.Shift : dst;
+    selections.Runs.push_back({from, source.First - 1});
+  }
+}
+
+// Carries out the kept selections in column tiles. Each row's source rows lie within its own
+// row ± Reach: the tile's part of the row that comes into reach a few rows on, and of the
+// destination row there, is fetched ahead.
+VP_AVX2 void SelectTiles(const TWaveFrame& f, const TSelections& selections, int32_t reach,
+                         const int32_t* rand, int x0, int x1) {
+  constexpr int Ahead = 3;
+  for (int tx = x0; tx < x1; tx += SelectTileColumns) {
+    const int tx1 = std::min(x1, tx + SelectTileColumns);
+    for (const TSelectRow& row : selections.Rows) {
+      const TColor32* next = f.Sample[ClampRow(int64_t(row.Y) + reach + Ahead, f.H)];
+      const TColor32* nextDst = f.Result + size_t(ClampRow(row.Y + Ahead, f.H)) * size_t(f.W);
+      for (int x = tx; x < tx1; x += 16) {
+        _mm_prefetch(reinterpret_cast<const char*>(next + x), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(nextDst + x), _MM_HINT_T0);
+      }
+      const int a = std::max(row.X0, tx), b = std::min(row.X1, tx1);
+      if (a < b)
+        SelectRuns(f.Result + size_t(row.Y) * size_t(f.W), row.Runs,
+                   selections.Runs.data() + row.FirstRun, rand, a, b);
+    }
+  }
+}
+
 void DestinationRows(const TWaveFrame& f, const TWaveRowValues* rows, size_t L, int y0, int y1,
                      int x0, int x1) {
   const TWaveLayer& l = f.Layers[L];
-  const int maxRand = l.MaxRand;
-  std::array<const TColor32*, MaxDestinationRand + 1> src;
-  std::array<int32_t, MaxDestinationRand + 1> shift;
-  for (int t = std::max(y0 - maxRand, 0); t <= y1; ++t) {
-    bool all = true;
-    for (int r = 0; r <= maxRand; ++r) {
-      const int y = t >= 1 ? t + r : std::min(r, y1);
-      src[size_t(r)] = nullptr;
-      if (y < y0 || y > y1) {
-        all = false;
-        continue;
-      }
-      const TWaveRowValues& v = rows[size_t(y) * WaveLayerCount + L];
-      src[size_t(r)] = f.Sample[ClampRow(int64_t(y) + (l.Vertical ? v.V : 0) - r, f.H)];
-      shift[size_t(r)] = l.Horizontal ? ClampShift(v.S) : 0;
-    }
-    TColor32* dst = f.Result + size_t(t) * size_t(f.W);
-    const int32_t* rand = l.Rand;
-    if (all && !l.Horizontal) {
-      for (int x = x0; x < x1; ++x) dst[x] = src[size_t(rand[x])][x];
-      continue;
-    }
-    for (int x = x0; x < x1; ++x) {
-      const size_t r = size_t(rand[x]);
-      if (src[r]) dst[x] = src[r][std::clamp(x - shift[r], 0, f.W - 1)];
-    }
+  thread_local TRunShifts run;
+  thread_local TSelections selections;
+  TakeRunShifts(f, rows, L, y0, y1, run);
+  selections.Rows.clear();
+  selections.Runs.clear();
+  TDestinationRuns runs;
+  for (int t = std::max(y0 - l.MaxRand, 0); t <= y1; ++t) {
+    if (t >= 1 && t >= y0 && t + l.MaxRand <= y1) InteriorRuns(f, run, l.MaxRand, t, runs);
+    else EdgeRuns(f, run, l.MaxRand, t, runs);
+    SelectRow(f, runs, l.MaxRand, l.Rand, t, x0, x1, selections);
   }
+  SelectTiles(f, selections, run.Reach, l.Rand, x0, x1);
 }
 
 // A row's moves, worked out block by block and carried out afterwards: per column the index

@@ -26,6 +26,7 @@
 #include <QImage>
 
 #include "platform/Geometry.h"
+#include "platform/LargeBlock.h"
 
 using TColor32 = uint32_t;
 
@@ -179,10 +180,13 @@ public:
 
 private:
   // Leaves pixels that are only sized unset (resize()), so that SetSizeForOverwrite can skip
-  // the fill; assign() and copies still write every value.
+  // the fill; assign() and copies still write every value. Frame-sized storage comes on large
+  // pages where the system has them.
   template <class T>
   struct TPixelAllocator : std::allocator<T> {
     using std::allocator<T>::allocator;
+    T* allocate(size_t n) { return static_cast<T*>(AllocateBlock(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) noexcept { FreeBlock(p, n * sizeof(T)); }
     template <class U>
     void construct(U* p) noexcept {
       ::new (static_cast<void*>(p)) U;
