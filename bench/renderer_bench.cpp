@@ -61,6 +61,17 @@ double CopySeconds(const TBitmap32& frame) {
   return best;
 }
 
+// Seconds per frame, the mean of the best of several runs of ten frames.
+double FrameSeconds(TAnimEngine& engine) {
+  double best = 1e9;
+  for (int rep = 0; rep < 10; ++rep) {
+    const auto t0 = Clock::now();
+    for (int i = 0; i < 10; ++i) engine.RenderNext();
+    best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count() / 10);
+  }
+  return best;
+}
+
 void BM_Frame(benchmark::State& state, char scenario, TWaveKernel kernel) {
   const int w = int(state.range(0)), h = int(state.range(1)), threads = int(state.range(2));
   TProject project;
@@ -74,14 +85,11 @@ void BM_Frame(benchmark::State& state, char scenario, TWaveKernel kernel) {
   engine.RenderNext();  // warm up buffers and threads
 
   double copy = CopySeconds(engine.Result());
-  int64_t frames = 0;
-  const auto t0 = Clock::now();
-  for (auto _ : state) {
-    engine.RenderNext();
-    ++frames;
-  }
-  const double frame = std::chrono::duration<double>(Clock::now() - t0).count() / double(frames);
-  // The copy again after the frames: a busy moment before them then leaves it unaffected.
+  for (auto _ : state) engine.RenderNext();
+  // Frame and copy both as their best runs, so that a busy moment on the machine weighs on
+  // neither; the copy again after the frames, so that a busy moment before them leaves it
+  // unaffected.
+  const double frame = FrameSeconds(engine);
   copy = std::min(copy, CopySeconds(engine.Result()));
   state.counters["frame_ms"] = frame * 1e3;
   state.counters["copy_ms"] = copy * 1e3;
@@ -111,17 +119,6 @@ void AddObjects(TProject& project, const TBenchFolder& folder) {
   caption->SetText({"Evening on the lake", "and the hills beyond"});
   caption->SetPosition(1);
   project.Objects().Add(std::move(caption));
-}
-
-// Seconds per frame, the mean of the best of several runs of ten frames.
-double FrameSeconds(TAnimEngine& engine) {
-  double best = 1e9;
-  for (int rep = 0; rep < 10; ++rep) {
-    const auto t0 = Clock::now();
-    for (int i = 0; i < 10; ++i) engine.RenderNext();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count() / 10);
-  }
-  return best;
 }
 
 void BM_Composed(benchmark::State& state, int weatherType) {

@@ -558,6 +558,8 @@ struct TSelectRow {
 // Columns x0 … x1−1 of a row, whose reads need no clamp, eight at a time: each pixel takes the
 // run of its offset, found by comparing the offset with the runs' first offsets in ascending
 // order. The number of runs is fixed at compile time, so that the comparands stay in registers.
+// Aligned blocks are stored past the caches: the frame is written whole and not read back while
+// it is drawn, and so its old lines need not be fetched first.
 template <int Runs>
 VP_AVX2 void SelectRunsOf(TColor32* dst, const TSelectRun* runs, const int32_t* rand, int x0,
                           int x1) {
@@ -567,6 +569,7 @@ VP_AVX2 void SelectRunsOf(TColor32* dst, const TSelectRun* runs, const int32_t* 
     from[j] = runs[j].From;
     below[j] = _mm256_set1_epi32(runs[j].Below);
   }
+  const bool stream = reinterpret_cast<uintptr_t>(dst + x0) % 32 == 0;
   int x = x0;
   for (; x + 8 <= x1; x += 8) {
     const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rand + x));
@@ -576,7 +579,9 @@ VP_AVX2 void SelectRunsOf(TColor32* dst, const TSelectRun* runs, const int32_t* 
       const __m256i run = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from[j] + x));
       pixels = _mm256_blendv_epi8(pixels, run, take);
     }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x), pixels);
+    __m256i* to = reinterpret_cast<__m256i*>(dst + x);
+    if (stream) _mm256_stream_si256(to, pixels);
+    else _mm256_storeu_si256(to, pixels);
   }
   for (; x < x1; ++x) {
     int j = 0;
@@ -631,8 +636,8 @@ void SelectRow(const TWaveFrame& f, const TDestinationRuns& runs, int maxRand, c
 }
 
 // Carries out the kept selections in column tiles. Each row's source rows lie within its own
-// row ± Reach: the tile's part of the row that comes into reach a few rows on, and of the
-// destination row there, is fetched ahead.
+// row ± Reach: the tile's part of the row that comes into reach a few rows on is fetched ahead.
+// The streamed stores are fenced before the frame is handed on.
 VP_AVX2 void SelectTiles(const TWaveFrame& f, const TSelections& selections, int32_t reach,
                          const int32_t* rand, int x0, int x1) {
   constexpr int Ahead = 3;
@@ -640,17 +645,14 @@ VP_AVX2 void SelectTiles(const TWaveFrame& f, const TSelections& selections, int
     const int tx1 = std::min(x1, tx + SelectTileColumns);
     for (const TSelectRow& row : selections.Rows) {
       const TColor32* next = f.Sample[ClampRow(int64_t(row.Y) + reach + Ahead, f.H)];
-      const TColor32* nextDst = f.Result + size_t(ClampRow(row.Y + Ahead, f.H)) * size_t(f.W);
-      for (int x = tx; x < tx1; x += 16) {
-        _mm_prefetch(reinterpret_cast<const char*>(next + x), _MM_HINT_T0);
-        _mm_prefetch(reinterpret_cast<const char*>(nextDst + x), _MM_HINT_T0);
-      }
+      for (int x = tx; x < tx1; x += 16) _mm_prefetch(reinterpret_cast<const char*>(next + x), _MM_HINT_T0);
       const int a = std::max(row.X0, tx), b = std::min(row.X1, tx1);
       if (a < b)
         SelectRuns(f.Result + size_t(row.Y) * size_t(f.W), row.Runs,
                    selections.Runs.data() + row.FirstRun, rand, a, b);
     }
   }
+  _mm_sfence();
 }
 
 void DestinationRows(const TWaveFrame& f, const TWaveRowValues* rows, size_t L, int y0, int y1,
