@@ -361,24 +361,25 @@ VP_AVX2 inline __m256i EightPhases(const TWaveFrame& f, const TFastLayer& p,
                                  _mm256_cvtpd_epi32(hi), 1);
 }
 
-// Moves the pixels of columns x … x + 8N − 1 by their phases' table entries, read from `base`.
-template <int N>
-VP_AVX2 inline void MoveBlock(const TWaveFrame& f, const TFastLayer& p, const int32_t* offset,
-                              const TColor32* src, TColor32* dst, const __m256i* phase,
-                              int64_t base, int x) {
-  alignas(32) int32_t index[8 * N];
-  for (int v = 0; v < N; ++v)
-    Store8(index + 8 * v, _mm256_sub_epi32(phase[v], _mm256_set1_epi32(int32_t(base))));
-  if (!p.Horizontal) {
-    for (int i = 0; i < 8 * N; ++i) dst[x + i] = src[x + i + ptrdiff_t(offset[index[i]])];
-    return;
+// Moves the eight pixels from column x by their phases' table entries, read from `base`, the
+// source columns shifted by `sway`; false when those columns reach past an edge of the picture.
+// The indices go out through the general registers, two to a word: storing them and reading
+// each back costs more.
+VP_AVX2 inline bool MoveBlock(int w, const int32_t* offset, const TColor32* src, TColor32* dst,
+                              __m256i phase, int64_t base, int sway, int x) {
+  const int sx = x - sway;
+  if (sx < 0 || sx + 7 > w - 1) return false;
+  const __m256i index = _mm256_sub_epi32(phase, _mm256_set1_epi32(int32_t(base)));  // none negative
+  const __m128i lo = _mm256_castsi256_si128(index), hi = _mm256_extracti128_si256(index, 1);
+  const uint64_t pairs[4] = {uint64_t(_mm_cvtsi128_si64(lo)), uint64_t(_mm_extract_epi64(lo, 1)),
+                             uint64_t(_mm_cvtsi128_si64(hi)), uint64_t(_mm_extract_epi64(hi, 1))};
+  const TColor32* from = src + sx;
+  TColor32* to = dst + x;
+  for (int i = 0; i < 4; ++i) {
+    to[2 * i] = from[2 * i + ptrdiff_t(offset[uint32_t(pairs[i])])];
+    to[2 * i + 1] = from[2 * i + 1 + ptrdiff_t(offset[pairs[i] >> 32])];
   }
-  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  alignas(32) int32_t column[8 * N];
-  for (int v = 0; v < N; ++v)
-    Store8(column + 8 * v, Clamp8(_mm256_add_epi32(_mm256_set1_epi32(x + 8 * v - p.S), lane),
-                                  _mm256_setzero_si256(), _mm256_set1_epi32(f.W - 1)));
-  for (int i = 0; i < 8 * N; ++i) dst[x + i] = src[ptrdiff_t(column[i]) + offset[index[i]]];
+  return true;
 }
 
 // One row of a per-pixel wave whose rows read all lie in the layer and in the picture: the
@@ -388,9 +389,9 @@ VP_AVX2 inline void MoveBlock(const TWaveFrame& f, const TFastLayer& p, const in
 // phase is kept within one period of.
 VP_AVX2 void PixelWaveRow(const TWaveFrame& f, const TFastLayer& p, const TPixelWaveTable& table,
                           const TWaveRowValues* values, int y, int x0, int x1) {
-  const ptrdiff_t w = f.W;
+  const int w = f.W, sway = p.Horizontal ? p.S : 0;
   const TColor32* src = f.Sample[y];
-  TColor32* dst = f.Result + y * w;
+  TColor32* dst = f.Result + ptrdiff_t(y) * w;
   const int32_t* offset = table.Offset.data();
   const int64_t size = int64_t(table.Offset.size()), period = table.Period;
   const TRowPhases q{_mm256_set1_pd(double(f.H) - double(y) / 2), _mm256_set1_pd(1.0 / double(f.H)),
@@ -417,13 +418,14 @@ VP_AVX2 void PixelWaveRow(const TWaveFrame& f, const TFastLayer& p, const TPixel
       continue;
     }
     _mm_prefetch(ahead + x * ptrdiff_t(sizeof(TColor32)), _MM_HINT_T0);
-    MoveBlock<2>(f, p, offset, src, dst, phase, base, x);
+    for (int half = 0; half < 2; ++half)
+      if (!MoveBlock(w, offset, src, dst, phase[half], base, sway, x + 8 * half))
+        RenderWaveRow(f, values, y, x + 8 * half, x + 8 * half + 8);
   }
   if (x + 8 <= x1) {
     const __m256i phase = EightPhases(f, p, table, q, x);
-    if (rebase(_mm256_cvtsi256_si32(phase), _mm256_extract_epi32(phase, 7)))
-      MoveBlock<1>(f, p, offset, src, dst, &phase, base, x);
-    else
+    if (!rebase(_mm256_cvtsi256_si32(phase), _mm256_extract_epi32(phase, 7)) ||
+        !MoveBlock(w, offset, src, dst, phase, base, sway, x))
       RenderWaveRow(f, values, y, x, x + 8);
     x += 8;
   }
