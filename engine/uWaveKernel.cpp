@@ -330,15 +330,16 @@ void BuildPixelWaveTable(const TWaveFrame& f, const TWaveRowValues* rows, size_t
 
 // A row's constants for the pixel phases of PixelWaveRow.
 struct TRowPhases {
-  __m256d K, InvH, C, Limit;
+  __m256d K, KOverH, C, Limit;
 };
 
 // Four pixel phases as PixelPhase4 gives them from the columns' xx × F / 2, but multiplying by
-// 1 / H instead of dividing: the quotients differ by a few units in the last place, which moves
-// a sum by less than bound × 2^-49. A sum whose distance to its nearest whole number stays below
-// `limit` (0.5 − bound × 2^-48) therefore rounds as the exact sum does; `sure` marks those.
+// the row's K / H instead of by K and then dividing by H: the products differ by a few units in
+// the last place, which moves a sum by less than bound × 2^-49. A sum whose distance to its
+// nearest whole number stays below `limit` (0.5 − bound × 2^-48) therefore rounds as the exact
+// sum does; `sure` marks those.
 VP_AVX2 inline __m256d QuickPixelPhase4(__m256d columnF, const TRowPhases& q, __m256d& sure) {
-  const __m256d s = _mm256_add_pd(_mm256_mul_pd(_mm256_mul_pd(columnF, q.K), q.InvH), q.C);
+  const __m256d s = _mm256_add_pd(_mm256_mul_pd(columnF, q.KOverH), q.C);
   const __m256d phase = _mm256_round_pd(s, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
   const __m256d off = _mm256_andnot_pd(_mm256_set1_pd(-0.0), _mm256_sub_pd(s, phase));
   sure = _mm256_cmp_pd(off, q.Limit, _CMP_LT_OQ);
@@ -363,40 +364,40 @@ VP_AVX2 inline __m256i EightPhases(const TWaveFrame& f, const TFastLayer& p,
                                  _mm256_cvtpd_epi32(hi), 1);
 }
 
-// Moves the pixels of columns x … x + 8N − 1 by their phases' table entries, read from `base`.
-template <int N>
-VP_AVX2 inline void MoveBlock(const TWaveFrame& f, const TFastLayer& p, const int32_t* offset,
-                              const TColor32* src, TColor32* dst, const __m256i* phase,
-                              int64_t base, int x) {
-  alignas(32) int32_t index[8 * N];
-  for (int v = 0; v < N; ++v)
-    Store8(index + 8 * v, _mm256_sub_epi32(phase[v], _mm256_set1_epi32(int32_t(base))));
-  if (!p.Horizontal) {
-    for (int i = 0; i < 8 * N; ++i) dst[x + i] = src[x + i + ptrdiff_t(offset[index[i]])];
-    return;
+// Moves the eight pixels from column x by their phases' table entries, read from `base`, the
+// source columns shifted by `sway` (all in the picture). The indices go out through the general
+// registers, two to a word: storing them and reading each back costs more.
+VP_AVX2 inline void MoveBlock(const int32_t* offset, const TColor32* src, TColor32* dst,
+                              __m256i phase, int64_t base, int sway, int x) {
+  const __m256i index = _mm256_sub_epi32(phase, _mm256_set1_epi32(int32_t(base)));  // none negative
+  const __m128i lo = _mm256_castsi256_si128(index), hi = _mm256_extracti128_si256(index, 1);
+  const uint64_t pairs[4] = {uint64_t(_mm_cvtsi128_si64(lo)), uint64_t(_mm_extract_epi64(lo, 1)),
+                             uint64_t(_mm_cvtsi128_si64(hi)), uint64_t(_mm_extract_epi64(hi, 1))};
+  const TColor32* from = src + (x - sway);
+  TColor32* to = dst + x;
+  for (int i = 0; i < 4; ++i) {
+    to[2 * i] = from[2 * i + ptrdiff_t(offset[uint32_t(pairs[i])])];
+    to[2 * i + 1] = from[2 * i + 1 + ptrdiff_t(offset[pairs[i] >> 32])];
   }
-  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  alignas(32) int32_t column[8 * N];
-  for (int v = 0; v < N; ++v)
-    Store8(column + 8 * v, Clamp8(_mm256_add_epi32(_mm256_set1_epi32(x + 8 * v - p.S), lane),
-                                  _mm256_setzero_si256(), _mm256_set1_epi32(f.W - 1)));
-  for (int i = 0; i < 8 * N; ++i) dst[x + i] = src[ptrdiff_t(column[i]) + offset[index[i]]];
 }
 
 // One row of a per-pixel wave whose rows read all lie in the layer and in the picture: the
 // phases come in blocks of sixteen pixels (eight at the end of the row), their source rows from
 // the table. A block's phases run from one end lane to the other; with a periodic table they
 // are read from a base phase, a whole number of periods after First, that the block's smallest
-// phase is kept within one period of.
+// phase is kept within one period of. Columns whose source columns would clamp at an edge, and
+// any block the table cannot serve, take the pixel rule; the loop itself calls nothing, so that
+// its constants stay in registers.
 VP_AVX2 void PixelWaveRow(const TWaveFrame& f, const TFastLayer& p, const TPixelWaveTable& table,
                           const TWaveRowValues* values, int y, int x0, int x1) {
-  const ptrdiff_t w = f.W;
+  const int w = f.W, sway = p.Horizontal ? p.S : 0;
   const TColor32* src = f.Sample[y];
-  TColor32* dst = f.Result + y * w;
+  TColor32* dst = f.Result + ptrdiff_t(y) * w;
   const int32_t* offset = table.Offset.data();
   const int64_t size = int64_t(table.Offset.size()), period = table.Period;
-  const TRowPhases q{_mm256_set1_pd(double(f.H) - double(y) / 2), _mm256_set1_pd(1.0 / double(f.H)),
-                     _mm256_set1_pd(p.C), _mm256_set1_pd(0.5 - std::ldexp(table.PhaseBound, -48))};
+  const double k = double(f.H) - double(y) / 2;
+  const TRowPhases q{_mm256_set1_pd(k), _mm256_set1_pd(k / double(f.H)), _mm256_set1_pd(p.C),
+                     _mm256_set1_pd(0.5 - std::ldexp(table.PhaseBound, -48))};
   int64_t base = table.First;
   // Keeps base within a period below the least phase; false when the block's phases do not
   // all fall in the table from there.
@@ -411,23 +412,24 @@ VP_AVX2 void PixelWaveRow(const TWaveFrame& f, const TFastLayer& p, const TPixel
   // The row that comes into reach with the next row: fetched ahead, as the scattered reads
   // that first touch it would each wait for memory.
   const char* ahead = reinterpret_cast<const char*>(f.Sample[std::min(y + table.MaxShift + 1, f.H - 1)]);
-  int x = x0;
-  for (; x + 16 <= x1; x += 16) {
+  // Columns xa … xb−1 read source columns x − sway within the picture.
+  const int xa = std::clamp(sway, x0, x1);
+  const int xb = int(std::clamp<int64_t>(int64_t(w) + sway, xa, x1));
+  RenderWaveRow(f, values, y, x0, xa);
+  int x = xa;
+  for (; x + 16 <= xb; x += 16) {
     const __m256i phase[2] = {EightPhases(f, p, table, q, x), EightPhases(f, p, table, q, x + 8)};
-    if (!rebase(_mm256_cvtsi256_si32(phase[0]), _mm256_extract_epi32(phase[1], 7))) {
-      RenderWaveRow(f, values, y, x, x + 16);
-      continue;
-    }
+    if (!rebase(_mm256_cvtsi256_si32(phase[0]), _mm256_extract_epi32(phase[1], 7))) break;
     _mm_prefetch(ahead + x * ptrdiff_t(sizeof(TColor32)), _MM_HINT_T0);
-    MoveBlock<2>(f, p, offset, src, dst, phase, base, x);
+    MoveBlock(offset, src, dst, phase[0], base, sway, x);
+    MoveBlock(offset, src, dst, phase[1], base, sway, x + 8);
   }
-  if (x + 8 <= x1) {
+  if (x + 8 <= xb) {
     const __m256i phase = EightPhases(f, p, table, q, x);
-    if (rebase(_mm256_cvtsi256_si32(phase), _mm256_extract_epi32(phase, 7)))
-      MoveBlock<1>(f, p, offset, src, dst, &phase, base, x);
-    else
-      RenderWaveRow(f, values, y, x, x + 8);
-    x += 8;
+    if (rebase(_mm256_cvtsi256_si32(phase), _mm256_extract_epi32(phase, 7))) {
+      MoveBlock(offset, src, dst, phase, base, sway, x);
+      x += 8;
+    }
   }
   RenderWaveRow(f, values, y, x, x1);
 }
