@@ -897,7 +897,9 @@ void TWaveRenderer::Render(const TWaveFrame& frame) {
 }
 
 void TWaveRenderer::PrepareFast(const TWaveFrame& frame) {
-  FRowValues.assign(size_t(frame.H) * WaveLayerCount, TWaveRowValues{});
+  // Only entries of layers whose band holds the row are written and read, so the rest need no
+  // clearing between frames.
+  FRowValues.resize(size_t(frame.H) * WaveLayerCount);
   TWaveRowSetup setup(frame);
   for (int y = 0; y < frame.H; ++y) setup.Row(y, FRowValues.data() + size_t(y) * WaveLayerCount);
   FVector = FUseSimd && HaveAvx2() && VectorSafe(frame);
