@@ -647,7 +647,8 @@ VP_AVX2 void SelectTiles(const TWaveFrame& f, const TSelections& selections, int
     const int tx1 = std::min(x1, tx + SelectTileColumns);
     for (const TSelectRow& row : selections.Rows) {
       const TColor32* next = f.Sample[ClampRow(int64_t(row.Y) + reach + Ahead, f.H)];
-      for (int x = tx; x < tx1; x += 16) _mm_prefetch(reinterpret_cast<const char*>(next + x), _MM_HINT_T0);
+      for (int x = tx; x < tx1; x += 16)
+        _mm_prefetch(reinterpret_cast<const char*>(next + x), _MM_HINT_T0);
       const int a = std::max(row.X0, tx), b = std::min(row.X1, tx1);
       if (a < b)
         SelectRuns(f.Result + size_t(row.Y) * size_t(f.W), row.Runs,
