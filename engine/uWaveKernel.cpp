@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <thread>
 #include <utility>
@@ -523,19 +524,23 @@ void EdgeRuns(const TWaveFrame& f, const TRunShifts& run, int maxRand, int t,
   }
 }
 
-// Columns x0 … x1−1 of destination row dst one pixel at a time, clamping each column read.
+// Spans of columns [first, second) of destination row dst one pixel at a time, clamping each
+// column read, through a table of each offset's run made once for all of them.
 void SelectPixels(const TWaveFrame& f, const TDestinationRuns& runs, int maxRand,
-                  const int32_t* rand, TColor32* dst, int x0, int x1) {
-  if (x0 >= x1) return;
+                  const int32_t* rand, TColor32* dst,
+                  std::initializer_list<std::pair<int, int>> spans) {
+  if (std::all_of(spans.begin(), spans.end(), [](const auto& s) { return s.first >= s.second; }))
+    return;
   std::array<uint8_t, MaxDestinationRand + 1> runOf;
   for (int j = 0; j < runs.Count; ++j) {
     const int last = j + 1 < runs.Count ? runs.Run[size_t(j) + 1].First - 1 : maxRand;
     std::fill(runOf.begin() + runs.Run[size_t(j)].First, runOf.begin() + last + 1, uint8_t(j));
   }
-  for (int x = x0; x < x1; ++x) {
-    const TSourceRun& source = runs.Run[runOf[size_t(rand[x])]];
-    if (source.Row >= 0) dst[x] = f.Sample[source.Row][std::clamp(x - source.Shift, 0, f.W - 1)];
-  }
+  for (const auto& [x0, x1] : spans)
+    for (int x = x0; x < x1; ++x) {
+      const TSourceRun& source = runs.Run[runOf[size_t(rand[x])]];
+      if (source.Row >= 0) dst[x] = f.Sample[source.Row][std::clamp(x - source.Shift, 0, f.W - 1)];
+    }
 }
 
 // Runs a destination row may have for the eight-pixel selection.
@@ -624,11 +629,10 @@ void SelectRow(const TWaveFrame& f, const TDestinationRuns& runs, int maxRand, c
     hi = std::min<int64_t>(hi, int64_t(f.W) + source.Shift);
   }
   if (runs.Count > MaxSelectRuns || lo >= hi) {
-    SelectPixels(f, runs, maxRand, rand, dst, x0, x1);
+    SelectPixels(f, runs, maxRand, rand, dst, {{x0, x1}});
     return;
   }
-  SelectPixels(f, runs, maxRand, rand, dst, x0, int(lo));
-  SelectPixels(f, runs, maxRand, rand, dst, int(hi), x1);
+  SelectPixels(f, runs, maxRand, rand, dst, {{x0, int(lo)}, {int(hi), x1}});
   selections.Rows.push_back({t, int32_t(lo), int32_t(hi), runs.Count, selections.Runs.size()});
   for (int j = 0; j < runs.Count; ++j) {
     const TSourceRun& source = runs.Run[size_t(j)];
