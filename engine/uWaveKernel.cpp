@@ -547,7 +547,7 @@ void SelectPixels(const TWaveFrame& f, const TDestinationRuns& runs, int maxRand
 constexpr int MaxSelectRuns = 16;
 // Columns selected at a time over all rows, so that the few source rows each row reads stay in
 // the first-level cache from one row to the next.
-constexpr int SelectTileColumns = 256;
+constexpr int SelectTileColumns = 480;
 
 // A run as SelectRuns reads it: its pixel of column x is From[x]; offsets above Below take it.
 struct TSelectRun {

@@ -432,7 +432,8 @@ TEST(WaveKernels, FastFramesEqualReferenceFrames) {
 // Water over whole rows lets the fast kernel move rows without layer checks: by destination
 // row when random offsets move the destination, and from a per-frame phase table for waves
 // per pixel. The cases sit on both sides of those paths' limits: random offsets up to 255,
-// phase spans of 2^18 (Freq 1300 against 1320 over 400 columns), shifts as large as the picture.
+// phase spans of 2^18 (Freq 1300 against 1320 over 400 columns), shifts as large as the picture;
+// the other cases are wide enough for several column tiles of the selection by destination row.
 TEST(WaveKernels, FastFramesEqualReferenceFramesOnWholeRowsOfWater) {
   TSeededTime time;
   TScopedTimeSource scope(time);
@@ -445,7 +446,7 @@ TEST(WaveKernels, FastFramesEqualReferenceFramesOnWholeRowsOfWater) {
   int caseNo = 0;
   for (const auto& c : cases) {
     for (int direction = 0; direction < 6; ++direction) {
-      const int w = 400, h = 120;
+      const int w = c.freq >= 1300 ? 400 : 1000, h = 120;
       TScene scene(w, h);
       // Bands from the top, also shorter than the random offsets, which clamp to row 0.
       const int y0 = pick(0, 1) ? 0 : pick(1, 40);
