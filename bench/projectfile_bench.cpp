@@ -3,7 +3,6 @@
 // The figure is the ratio of the two, measured in the same iterations.
 #include <benchmark/benchmark.h>
 
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>

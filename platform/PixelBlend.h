@@ -73,7 +73,6 @@ private:
   TLanes FParts;
 };
 
-
 inline int ClampAlpha(int a) { return a < 0 ? 0 : a > 255 ? 255 : a; }
 
 }  // namespace pixel
