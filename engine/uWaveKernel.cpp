@@ -562,34 +562,61 @@ struct TSelectRow {
   size_t FirstRun;
 };
 
-// Columns x0 … x1−1 of a row, whose reads need no clamp, eight at a time: each pixel takes the
-// run of its offset, found by comparing the offset with the runs' first offsets in ascending
-// order. The number of runs is fixed at compile time, so that the comparands stay in registers.
+// Columns x … x + 8·Blocks − 1 of a row: each pixel takes the run of its offset, found by
+// comparing the offset with the runs' first offsets in ascending order. Two blocks side by side
+// make two independent chains of blends. One line of the row coming into reach is fetched with
+// each step, so that its misses are spread over the row instead of queueing at its start.
+template <int Runs, int Blocks, bool Stream>
+VP_AVX2 inline void SelectStep(TColor32* dst, const TColor32* const* from, const __m256i* below,
+                               const int32_t* rand, const TColor32* ahead, int x) {
+  _mm_prefetch(reinterpret_cast<const char*>(ahead + x), _MM_HINT_T0);
+  __m256i r[Blocks], pixels[Blocks];
+  for (int u = 0; u < Blocks; ++u) {
+    r[u] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rand + x + 8 * u));
+    pixels[u] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from[0] + x + 8 * u));
+  }
+  for (int j = 1; j < Runs; ++j)
+    for (int u = 0; u < Blocks; ++u) {
+      const __m256i take = _mm256_cmpgt_epi32(r[u], below[j]);
+      const __m256i run =
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from[j] + x + 8 * u));
+      pixels[u] = _mm256_blendv_epi8(pixels[u], run, take);
+    }
+  for (int u = 0; u < Blocks; ++u) {
+    __m256i* to = reinterpret_cast<__m256i*>(dst + x + 8 * u);
+    if (Stream) _mm256_stream_si256(to, pixels[u]);
+    else _mm256_storeu_si256(to, pixels[u]);
+  }
+}
+
+// The whole blocks of columns x … x1 − 1; returns the first column left.
+template <int Runs, bool Stream>
+VP_AVX2 inline int SelectBlocks(TColor32* dst, const TColor32* const* from, const __m256i* below,
+                                const int32_t* rand, const TColor32* ahead, int x, int x1) {
+  for (; x + 16 <= x1; x += 16) SelectStep<Runs, 2, Stream>(dst, from, below, rand, ahead, x);
+  if (x + 8 <= x1) {
+    SelectStep<Runs, 1, Stream>(dst, from, below, rand, ahead, x);
+    x += 8;
+  }
+  return x;
+}
+
+// Columns x0 … x1−1 of a row, whose reads need no clamp, eight at a time, the rest one by one.
+// The number of runs is fixed at compile time, so that the comparands stay in registers.
 // Aligned blocks are stored past the caches: the frame is written whole and not read back while
 // it is drawn, and so its old lines need not be fetched first.
 template <int Runs>
-VP_AVX2 void SelectRunsOf(TColor32* dst, const TSelectRun* runs, const int32_t* rand, int x0,
-                          int x1) {
+VP_AVX2 void SelectRunsOf(TColor32* dst, const TSelectRun* runs, const int32_t* rand,
+                          const TColor32* ahead, int x0, int x1) {
   const TColor32* from[Runs];
   __m256i below[Runs];
   for (int j = 0; j < Runs; ++j) {
     from[j] = runs[j].From;
     below[j] = _mm256_set1_epi32(runs[j].Below);
   }
-  const bool stream = reinterpret_cast<uintptr_t>(dst + x0) % 32 == 0;
-  int x = x0;
-  for (; x + 8 <= x1; x += 8) {
-    const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rand + x));
-    __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from[0] + x));
-    for (int j = 1; j < Runs; ++j) {
-      const __m256i take = _mm256_cmpgt_epi32(r, below[j]);
-      const __m256i run = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from[j] + x));
-      pixels = _mm256_blendv_epi8(pixels, run, take);
-    }
-    __m256i* to = reinterpret_cast<__m256i*>(dst + x);
-    if (stream) _mm256_stream_si256(to, pixels);
-    else _mm256_storeu_si256(to, pixels);
-  }
+  int x = reinterpret_cast<uintptr_t>(dst + x0) % 32 == 0
+              ? SelectBlocks<Runs, true>(dst, from, below, rand, ahead, x0, x1)
+              : SelectBlocks<Runs, false>(dst, from, below, rand, ahead, x0, x1);
   for (; x < x1; ++x) {
     int j = 0;
     while (j + 1 < Runs && runs[j + 1].Below < rand[x]) ++j;
@@ -599,14 +626,14 @@ VP_AVX2 void SelectRunsOf(TColor32* dst, const TSelectRun* runs, const int32_t* 
 
 template <int... Runs>
 constexpr auto SelectRunsTable(std::integer_sequence<int, Runs...>) {
-  using TSelect = void (*)(TColor32*, const TSelectRun*, const int32_t*, int, int);
+  using TSelect = void (*)(TColor32*, const TSelectRun*, const int32_t*, const TColor32*, int, int);
   return std::array<TSelect, sizeof...(Runs)>{&SelectRunsOf<Runs + 1>...};
 }
 
-void SelectRuns(TColor32* dst, int runCount, const TSelectRun* runs, const int32_t* rand, int x0,
-                int x1) {
+void SelectRuns(TColor32* dst, int runCount, const TSelectRun* runs, const int32_t* rand,
+                const TColor32* ahead, int x0, int x1) {
   static constexpr auto table = SelectRunsTable(std::make_integer_sequence<int, MaxSelectRuns>());
-  table[size_t(runCount) - 1](dst, runs, rand, x0, x1);
+  table[size_t(runCount) - 1](dst, runs, rand, ahead, x0, x1);
 }
 
 // The destination rows' eight-pixel selections, kept until every row's runs are known.
@@ -642,21 +669,19 @@ void SelectRow(const TWaveFrame& f, const TDestinationRuns& runs, int maxRand, c
 }
 
 // Carries out the kept selections in column tiles. Each row's source rows lie within its own
-// row ± Reach: the tile's part of the row that comes into reach a few rows on is fetched ahead.
-// The streamed stores are fenced before the frame is handed on.
+// row ± Reach: the tile's part of the row that comes into reach a few rows on is fetched ahead
+// while the row is selected. The streamed stores are fenced before the frame is handed on.
 VP_AVX2 void SelectTiles(const TWaveFrame& f, const TSelections& selections, int32_t reach,
                          const int32_t* rand, int x0, int x1) {
   constexpr int Ahead = 3;
   for (int tx = x0; tx < x1; tx += SelectTileColumns) {
     const int tx1 = std::min(x1, tx + SelectTileColumns);
     for (const TSelectRow& row : selections.Rows) {
-      const TColor32* next = f.Sample[ClampRow(int64_t(row.Y) + reach + Ahead, f.H)];
-      for (int x = tx; x < tx1; x += 16)
-        _mm_prefetch(reinterpret_cast<const char*>(next + x), _MM_HINT_T0);
       const int a = std::max(row.X0, tx), b = std::min(row.X1, tx1);
       if (a < b)
         SelectRuns(f.Result + size_t(row.Y) * size_t(f.W), row.Runs,
-                   selections.Runs.data() + row.FirstRun, rand, a, b);
+                   selections.Runs.data() + row.FirstRun, rand,
+                   f.Sample[ClampRow(int64_t(row.Y) + reach + Ahead, f.H)], a, b);
     }
   }
   _mm_sfence();
