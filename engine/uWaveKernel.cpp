@@ -338,13 +338,17 @@ struct TRowPhases {
 // the row's K / H instead of by K and then dividing by H: the products differ by a few units in
 // the last place, which moves a sum by less than bound × 2^-49. A sum whose distance to its
 // nearest whole number stays below `limit` (0.5 − bound × 2^-48) therefore rounds as the exact
-// sum does; `sure` marks those.
+// sum does; `sure` marks those. Adding 1.5 × 2^52 rounds a sum to a whole number, half to even
+// in the default rounding mode, and leaves that number in the low 32 bits of the result (the
+// sums stay within ±2^31 here), which costs less than a rounding and a conversion.
 VP_AVX2 inline __m256d QuickPixelPhase4(__m256d columnF, const TRowPhases& q, __m256d& sure) {
+  const __m256d magic = _mm256_set1_pd(0x1.8p52);
   const __m256d s = _mm256_add_pd(_mm256_mul_pd(columnF, q.KOverH), q.C);
-  const __m256d phase = _mm256_round_pd(s, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+  const __m256d rounded = _mm256_add_pd(s, magic);
+  const __m256d phase = _mm256_sub_pd(rounded, magic);
   const __m256d off = _mm256_andnot_pd(_mm256_set1_pd(-0.0), _mm256_sub_pd(s, phase));
   sure = _mm256_cmp_pd(off, q.Limit, _CMP_LT_OQ);
-  return phase;
+  return rounded;
 }
 
 // Eight pixel phases from column x, exact: when the quick product leaves one in doubt, the
@@ -353,16 +357,18 @@ VP_AVX2 inline __m256i EightPhases(const TWaveFrame& f, const TFastLayer& p,
                                    const TPixelWaveTable& table, const TRowPhases& q, int x) {
   const double* columnF = table.ColumnF.data() + x;
   __m256d sureLo, sureHi;
-  __m256d lo = QuickPixelPhase4(_mm256_loadu_pd(columnF), q, sureLo);
-  __m256d hi = QuickPixelPhase4(_mm256_loadu_pd(columnF + 4), q, sureHi);
-  if (_mm256_movemask_pd(_mm256_and_pd(sureLo, sureHi)) != 0xF) {
-    const __m256i xv = _mm256_add_epi32(_mm256_set1_epi32(x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    const __m256i xx = p.FromRight ? _mm256_sub_epi32(_mm256_set1_epi32(f.W - 1), xv) : xv;
-    lo = PixelPhase4(f, p, _mm256_castsi256_si128(xx), q.K);
-    hi = PixelPhase4(f, p, _mm256_extracti128_si256(xx, 1), q.K);
+  const __m256d lo = QuickPixelPhase4(_mm256_loadu_pd(columnF), q, sureLo);
+  const __m256d hi = QuickPixelPhase4(_mm256_loadu_pd(columnF + 4), q, sureHi);
+  if (_mm256_movemask_pd(_mm256_and_pd(sureLo, sureHi)) == 0xF) {
+    // The low words of the eight, in column order.
+    const __m256 words = _mm256_shuffle_ps(_mm256_castpd_ps(lo), _mm256_castpd_ps(hi), 0x88);
+    return _mm256_permute4x64_epi64(_mm256_castps_si256(words), 0xD8);
   }
-  return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm256_cvtpd_epi32(lo)),
-                                 _mm256_cvtpd_epi32(hi), 1);
+  const __m256i xv = _mm256_add_epi32(_mm256_set1_epi32(x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  const __m256i xx = p.FromRight ? _mm256_sub_epi32(_mm256_set1_epi32(f.W - 1), xv) : xv;
+  return _mm256_inserti128_si256(
+      _mm256_castsi128_si256(_mm256_cvtpd_epi32(PixelPhase4(f, p, _mm256_castsi256_si128(xx), q.K))),
+      _mm256_cvtpd_epi32(PixelPhase4(f, p, _mm256_extracti128_si256(xx, 1), q.K)), 1);
 }
 
 // Moves the eight pixels from column x by their phases' table entries, read from `base`, the
