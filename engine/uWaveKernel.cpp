@@ -338,9 +338,10 @@ struct TRowPhases {
 // the row's K / H instead of by K and then dividing by H: the products differ by a few units in
 // the last place, which moves a sum by less than bound × 2^-49. A sum whose distance to its
 // nearest whole number stays below `limit` (0.5 − bound × 2^-48) therefore rounds as the exact
-// sum does; `sure` marks those. Adding 1.5 × 2^52 rounds a sum to a whole number, half to even
-// in the default rounding mode, and leaves that number in the low 32 bits of the result (the
-// sums stay within ±2^31 here), which costs less than a rounding and a conversion.
+// sum does; `sure` marks those. Adding 1.5 × 2^52 turns a sum into a whole number held in the
+// low 32 bits of the result (the sums stay within ±2^31 here), which costs less than a rounding
+// and a conversion; a sum marked sure lies within `limit` of that number, so it is the nearest
+// one whatever the rounding mode.
 VP_AVX2 inline __m256d QuickPixelPhase4(__m256d columnF, const TRowPhases& q, __m256d& sure) {
   const __m256d magic = _mm256_set1_pd(0x1.8p52);
   const __m256d s = _mm256_add_pd(_mm256_mul_pd(columnF, q.KOverH), q.C);
