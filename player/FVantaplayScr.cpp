@@ -55,6 +55,8 @@ TfmVantaplayScr::TfmVantaplayScr(std::vector<std::string> args, std::string runn
   if (!FExeMode)
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   resize(FormClientWidth, FormClientHeight);
+  FGrabTimer.setSingleShot(true);
+  connect(&FGrabTimer, &QTimer::timeout, this, [this] { TryGrab(); });
 }
 
 TfmVantaplayScr::~TfmVantaplayScr() {
@@ -140,20 +142,26 @@ void TfmVantaplayScr::SetPlaying(bool on) {
   if (on) {
     raise();
     activateWindow();
-    QTimer::singleShot(0, this, [this] { TryGrab(); });
-  } else if (windowHandle()) {
-    windowHandle()->setKeyboardGrabEnabled(false);
-    windowHandle()->setMouseGrabEnabled(false);
+    FGrabTimer.start(0);
+  } else {
+    FGrabTimer.stop();
+    if (windowHandle()) {
+      windowHandle()->setKeyboardGrabEnabled(false);
+      windowHandle()->setMouseGrabEnabled(false);
+    }
   }
 }
 
 // The window may not exist or be mapped yet (a sound started at show lets the queue run before
-// the window is shown): retry until the server grants the grab.
+// the window is shown), and Qt reports a pointer grab as made even when the server refused it
+// because another client held the pointer: while playing, the grab is asked for again, often
+// until it is granted and now and then after that.
 void TfmVantaplayScr::TryGrab() {
   if (!FPlaying) return;
+  constexpr int RetryMs = 50, RenewMs = 500;
   const bool ok = windowHandle() && windowHandle()->setKeyboardGrabEnabled(true) &&
                   windowHandle()->setMouseGrabEnabled(true);
-  if (!ok) QTimer::singleShot(50, this, [this] { TryGrab(); });
+  FGrabTimer.start(ok ? RenewMs : RetryMs);
 }
 
 void TfmVantaplayScr::AppIdle(bool& done) {

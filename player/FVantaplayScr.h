@@ -1,6 +1,7 @@
 #pragma once
 // The playing window: the scene of a player file full screen as a screensaver (closed by the
 // pointer, a button or a key), or in an ordinary window as a stand-alone program.
+#include <QTimer>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -94,6 +95,7 @@ private:
   bool FShowClock = false;
   int FClockPosition = 1;
   bool FPlaying = false;
+  QTimer FGrabTimer;  // asks for the grab while playing
   int FTag = 0;
   int FFrames = 0;
   int FDstX = 0, FDstY = 0;

@@ -18,7 +18,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import scene_files as sf  # noqa: E402
-from xsession import XServer, wait_until  # noqa: E402
+from xsession import ALREADY_GRABBED, GRAB_SUCCESS, XServer, wait_until  # noqa: E402
 
 PLAYER = None  # build/player/VantaplayScr, set from the command line
 START_TIMEOUT = 15  # seconds for a player to come up
@@ -232,6 +232,21 @@ class ExitRules(PlayerTest):
             self.move(180 + 2 * i, 100 + 2 * i)
         self.assert_running(p, 0.3)
         self.move(300, 300)
+        self.assert_ended_cleanly(p, self.scr)
+
+    def test_a_pointer_held_by_another_client_is_taken_once_let_go(self):
+        self.assertEqual(self.x.hold_pointer(), GRAB_SUCCESS)
+        try:
+            p = self.start(self.scr, "/S")
+            # The player asks for the pointer right after the keyboard.
+            held = wait_until(lambda: p.poll() is not None or
+                              self.x.keyboard_grab_status() == ALREADY_GRABBED, START_TIMEOUT)
+            self.assertTrue(held, "the player did not grab the keyboard")
+            self.assert_running(p, 0.5)
+        finally:
+            self.x.release_pointer()
+        self.assertTrue(wait_until(self.x.grabbed, START_TIMEOUT), "the player did not take the pointer")
+        self.x.xdotool("key", "Escape")
         self.assert_ended_cleanly(p, self.scr)
 
     def test_a_button_or_a_key_ends(self):

@@ -104,12 +104,21 @@ class XServer:
         return {"DISPLAY": self.display}
 
     # Grabs: another client holding one makes ours fail with AlreadyGrabbed.
-    def pointer_grab_status(self):
+    def hold_pointer(self):
+        """Grabs the pointer for this client, as another program's menu would."""
         status = _x11.XGrabPointer(self.dpy, self.root, 0, _POINTER_MASK, _GRAB_MODE_ASYNC,
                                    _GRAB_MODE_ASYNC, 0, 0, 0)
-        if status == GRAB_SUCCESS:
-            _x11.XUngrabPointer(self.dpy, 0)
         _x11.XSync(self.dpy, 0)
+        return status
+
+    def release_pointer(self):
+        _x11.XUngrabPointer(self.dpy, 0)
+        _x11.XSync(self.dpy, 0)
+
+    def pointer_grab_status(self):
+        status = self.hold_pointer()
+        if status == GRAB_SUCCESS:
+            self.release_pointer()
         return status
 
     def keyboard_grab_status(self):
