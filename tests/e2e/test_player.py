@@ -245,7 +245,8 @@ class ExitRules(PlayerTest):
             self.assert_running(p, 0.5)
         finally:
             self.x.release_pointer()
-        self.assertTrue(wait_until(self.x.grabbed, START_TIMEOUT), "the player did not take the pointer")
+        self.assertTrue(wait_until(self.x.grabbed, START_TIMEOUT),
+                        "the player did not take the pointer")
         self.x.xdotool("key", "Escape")
         self.assert_ended_cleanly(p, self.scr)
 
