@@ -18,7 +18,8 @@ constexpr bool MapLargeBlocks = true;
 
 bool Large(size_t bytes) { return MapLargeBlocks && bytes >= LargePage; }
 
-size_t Rounded(size_t bytes) { return (bytes + LargePage - 1) / LargePage * LargePage; }
+// Up to a whole number of large pages.
+size_t Rounded(size_t n) { return (n + LargePage - 1) / LargePage * LargePage; }
 
 }  // namespace
 
@@ -33,7 +34,7 @@ void* AllocateBlock(size_t bytes) {
                       -1, 0);
   if (mapped == MAP_FAILED) throw std::bad_alloc();
   const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
-  const uintptr_t aligned = (start + LargePage - 1) / LargePage * LargePage;
+  const uintptr_t aligned = Rounded(start);
   if (aligned > start) munmap(mapped, aligned - start);
   const uintptr_t end = aligned + size, mappedEnd = start + size + LargePage;
   if (mappedEnd > end) munmap(reinterpret_cast<void*>(end), mappedEnd - end);
