@@ -1,0 +1,83 @@
+#include "engine/uWaveSettingManager.h"
+
+#include <array>
+
+#include "engine/uConfig.h"
+#include "platform/AnsiText.h"
+#include "platform/Exception.h"
+
+namespace {
+// Param1 to Param3 hold the Booleans, Param4 to Param9 the integers, in this order.
+constexpr std::array<const char*, 9> WaveSettingKeys = {
+    "Param1", "Param2", "Param3", "Param4", "Param5", "Param6", "Param7", "Param8", "Param9"};
+
+std::string BoolText(bool v) { return v ? "TRUE" : "FALSE"; }
+
+// The class library's StrToInt: StrToIntDef's syntax, raising on anything else.
+int32_t StrToInt(const std::string& text) {
+  int32_t v = 0;
+  if (!TryStrToInt(text, v)) throw Exception("'" + text + "' is not a valid integer value");
+  return v;
+}
+
+std::string SectionName(const std::string& Name) {
+  const std::string name = Trim(Name);
+  if (name.empty() || name.find_first_of("\r\n[]") != std::string::npos)
+    throw Exception("'" + SingleLine(name) +
+                    "' cannot name a water setting: the name must not be empty or hold a line "
+                    "break, \"[\" or \"]\"");
+  return name;
+}
+}  // namespace
+
+TWaveSettingManager::TWaveSettingManager() : TWaveSettingManager(GetStudioFolder()) {}
+
+TWaveSettingManager::TWaveSettingManager(const std::string& folder)
+    : FIniFile(folder + "WaveSetting.ini") {}
+
+void TWaveSettingManager::SaveSetting(const std::string& Name, const TWaveParam& Param) {
+  const std::string section = SectionName(Name);
+  const std::array<std::string, 9> values = {
+      BoolText(Param.Vertical()),  BoolText(Param.Perspective()), BoolText(Param.Horizontal()),
+      IntToStr(Param.Remainder()), IntToStr(Param.Speed()),       IntToStr(Param.Freq()),
+      IntToStr(Param.Amp()),       IntToStr(Param.Direction()),   IntToStr(Param.Distortion())};
+  for (size_t i = 0; i < values.size(); ++i)
+    FIniFile.WriteString(section, WaveSettingKeys[i], values[i]);
+}
+
+void TWaveSettingManager::LoadSetting(const std::string& Name, TWaveParam& Param) const {
+  const std::string section = Trim(Name);
+  const auto text = [&](size_t i) { return FIniFile.ReadString(section, WaveSettingKeys[i], ""); };
+  Param.SetVertical(UpperCase(text(0)) == "TRUE");
+  Param.SetPerspective(UpperCase(text(1)) == "TRUE");
+  Param.SetHorizontal(UpperCase(text(2)) == "TRUE");
+  Param.SetRemainder(StrToInt(text(3)));
+  Param.SetSpeed(StrToInt(text(4)));
+  Param.SetFreq(StrToInt(text(5)));
+  Param.SetAmp(StrToInt(text(6)));
+  Param.SetDirection(StrToInt(text(7)));
+  Param.SetDistortion(StrToInt(text(8)));
+}
+
+std::vector<std::string> TWaveSettingManager::GetSettings() const {
+  return FIniFile.ReadSections();
+}
+
+void TWaveSettingManager::DeleteSetting(const std::string& Name) {
+  // A name that is not stored leaves the file as it is (not even rewritten).
+  const std::string section = Trim(Name);
+  if (FIniFile.SectionExists(section)) FIniFile.EraseSection(section);
+}
+
+void TWaveSettingManager::SetDefault(TWaveParam& Param) {
+  const TWaveParamRec d = DefaultWaveParamRec();
+  Param.SetVertical(d.FVertical != 0);
+  Param.SetPerspective(d.FPerspective != 0);
+  Param.SetHorizontal(d.FHorizontal != 0);
+  Param.SetRemainder(d.FRemainder);
+  Param.SetSpeed(d.FSpeed);
+  Param.SetFreq(d.FFreq);
+  Param.SetAmp(d.FAmp);
+  Param.SetDirection(d.FDirection);
+  Param.SetDistortion(d.FDistortion);
+}
