@@ -258,6 +258,12 @@ private:
       Check(EGifPutExtension(FGif, GRAPHICS_EXT_FUNC_CODE, sizeof ext, ext));
     }
     TMapPtr local = MakeColorMap(frame.ColorMap);
+    // giflib keeps a copy of the last frame's local map and, for a frame without one, forgets
+    // it without freeing it.
+    if (!local && FGif->Image.ColorMap) {
+      GifFreeMapObject(FGif->Image.ColorMap);
+      FGif->Image.ColorMap = nullptr;
+    }
     Check(EGifPutImageDesc(FGif, frame.Left, frame.Top, frame.Width, frame.Height, false, local.get()));
     // EGifPutLine masks the indices to the map's size, so the row is copied first.
     std::vector<GifPixelType> row(size_t(frame.Width));
