@@ -786,7 +786,7 @@ void TGifObject::LoadImage(const std::string& fileName) {
   // as it got.
   try {
     StopThread();
-    FGif->LoadFromFile(fileName);
+    FGif->LoadFromFile(fileName, MaxGifScreenPixels);
     TGifImage& gif = *FGif;
     const TBitmap32 first =
         gif.Frames.empty() ? TBitmap32() : TBitmap32(TGifCompositor(gif).Render(0));
