@@ -176,24 +176,24 @@ void TProject::ClearSound() {
 std::string TProject::GetExtraInfoText() const {
   const TExtraInfo& x = *FExtraInfo;
   const auto flag = [](bool b) { return std::string(b ? "1" : "0"); };
-  return JoinLines({"[BuildScr]", "Filename=" + SingleLine(x.BuildScrFile),
-                    "MusicFile=" + SingleLine(x.BuildScrMusicFile), "Music=" + flag(x.BuildScrMusic),
+  const auto text = [](const std::string& s) { return QuoteIniValue(SingleLine(s)); };
+  return JoinLines({"[BuildScr]", "Filename=" + text(x.BuildScrFile),
+                    "MusicFile=" + text(x.BuildScrMusicFile), "Music=" + flag(x.BuildScrMusic),
                     "Sound=" + flag(x.BuildScrSound), "", "[BuildExe]",
-                    "Filename=" + SingleLine(x.BuildExeFile),
-                    "MusicFile=" + SingleLine(x.BuildExeMusicFile), "Music=" + flag(x.BuildExeMusic),
-                    "Sound=" + flag(x.BuildExeSound), ""});
+                    "Filename=" + text(x.BuildExeFile), "MusicFile=" + text(x.BuildExeMusicFile),
+                    "Music=" + flag(x.BuildExeMusic), "Sound=" + flag(x.BuildExeSound), ""});
 }
 
 void TProject::SetExtraInfoText(const std::string& text) {
   TMemIniFile ini;
   ini.SetText(text);
   TExtraInfo& x = *FExtraInfo;
-  x.BuildScrFile = ini.ReadString("BuildScr", "Filename", "");
-  x.BuildScrMusicFile = ini.ReadString("BuildScr", "MusicFile", "");
+  x.BuildScrFile = ini.ReadExactString("BuildScr", "Filename", "");
+  x.BuildScrMusicFile = ini.ReadExactString("BuildScr", "MusicFile", "");
   x.BuildScrMusic = ini.ReadBool("BuildScr", "Music", false);
   x.BuildScrSound = ini.ReadBool("BuildScr", "Sound", true);
-  x.BuildExeFile = ini.ReadString("BuildExe", "Filename", "");
-  x.BuildExeMusicFile = ini.ReadString("BuildExe", "MusicFile", "");
+  x.BuildExeFile = ini.ReadExactString("BuildExe", "Filename", "");
+  x.BuildExeMusicFile = ini.ReadExactString("BuildExe", "MusicFile", "");
   x.BuildExeMusic = ini.ReadBool("BuildExe", "Music", false);
   x.BuildExeSound = ini.ReadBool("BuildExe", "Sound", true);
 }
