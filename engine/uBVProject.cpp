@@ -1,5 +1,7 @@
 #include "engine/uBVProject.h"
 
+#include <atomic>
+
 #include "engine/uConfig.h"
 #include "engine/uFileIO.h"
 #include "engine/uObject.h"
@@ -9,6 +11,10 @@
 #include "platform/IniFile.h"
 #include "platform/ModalSeam.h"
 #include "platform/PictureIO.h"
+
+namespace {
+std::atomic<uint64_t> LastDataId{0};
+}  // namespace
 
 TProject::TProject() : FExtraInfo(std::make_unique<TExtraInfo>()) { CreateData(); }
 
@@ -25,6 +31,7 @@ void TProject::CreateData() {
   for (auto& p : FWaveParams) p = new TWaveParam();
   FWeatherParam = std::make_unique<TWeatherParam>();
   FObjects = std::make_unique<TAnimObjects>();
+  FDataId = ++LastDataId;
 }
 
 void TProject::FreeData() {
@@ -48,6 +55,7 @@ void ApplyWeatherDefaults(TWeatherParam& w) {
 }  // namespace
 
 bool TProject::LoadFromFile(const std::string& fileName) {
+  FLoadError.clear();
   try {
     TFileLoader loader;
     FreeData();
@@ -80,7 +88,8 @@ bool TProject::LoadFromFile(const std::string& fileName) {
     FObjects->CreateObjectsFromData(loader.ObjData());
     SetExtraInfoText(loader.ExtraInfo());
     return true;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    FLoadError = e.what();
     return false;
   }
 }
