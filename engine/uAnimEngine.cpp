@@ -42,15 +42,30 @@ TAnimEngine::~TAnimEngine() = default;
 
 void TAnimEngine::SetProject(TProject& project) {
   FProject = &project;
-  FImage = &project.Image();
-  FMask = &project.Mask();
-  FWaveParams = project.WaveParams();
+  FInitialised = false;
+  TakeProjectData();
   FMasterSpeed = project.MasterSpeed();
-  FObjects = &project.Objects();
+}
+
+void TAnimEngine::TakeProjectData() {
+  FImage = &FProject->Image();
+  FMask = &FProject->Mask();
+  FWaveParams = FProject->WaveParams();
+  FObjects = &FProject->Objects();
+}
+
+bool TAnimEngine::Initialised() const {
+  if (!FInitialised) return false;
+  const TBitmap32& picture = FProject->Image();
+  return FProject->DataId() == FInitDataId && &picture == FImage && &FProject->Mask() == FMask &&
+         picture.Bits() == FInitPixels && picture.Width() == FWidth && picture.Height() == FHeight;
 }
 
 void TAnimEngine::InitRender() {
   RequireProject();
+  // Taken again: a load since SetProject may have made the project's data anew.
+  FInitialised = false;
+  TakeProjectData();
   FTick = GetTickCount();
   FWidth = FImage->Width();
   FHeight = FImage->Height();
@@ -80,19 +95,30 @@ void TAnimEngine::InitRender() {
   if (FMirror) BuildReflection();
   RefreshMask();
   RefreshDistortion();
+  FInitDataId = FProject->DataId();
+  FInitPixels = FImage->Bits();
+  FInitialised = true;
 
-  // Picture coordinates are the frame's own pixels when the scene holds no usable size.
-  const int imgW = FProject->OrgWidth() > 0 ? FProject->OrgWidth() : FWidth;
-  const int imgH = FProject->OrgHeight() > 0 ? FProject->OrgHeight() : FHeight;
-  for (int i = 0; i < FObjects->Count(); ++i) {
-    TAnimObject& obj = *(*FObjects)[i];
-    obj.SetDisplayRect({0, 0, FWidth, FHeight});
-    obj.SetImgWidth(imgW);
-    obj.SetImgHeight(imgH);
-    obj.Play();
+  try {
+    // Picture coordinates are the frame's own pixels when the scene holds no usable size.
+    const int imgW = FProject->OrgWidth() > 0 ? FProject->OrgWidth() : FWidth;
+    const int imgH = FProject->OrgHeight() > 0 ? FProject->OrgHeight() : FHeight;
+    for (int i = 0; i < FObjects->Count(); ++i) {
+      TAnimObject& obj = *(*FObjects)[i];
+      obj.SetDisplayRect({0, 0, FWidth, FHeight});
+      obj.SetImgWidth(imgW);
+      obj.SetImgHeight(imgH);
+      obj.Play();
+    }
+    SetWeatherActive(FWeatherEnable);
+    RenderNext();
+  } catch (...) {
+    // A picture that cannot be read fails its object's start: nothing started before it
+    // goes on moving for a render that never began.
+    FInitialised = false;
+    RenderStop();
+    throw;
   }
-  SetWeatherActive(FWeatherEnable);
-  RenderNext();
   AssignBitmap(*FResult, *FImage);
 }
 
@@ -101,9 +127,7 @@ void TAnimEngine::RequireProject() const {
 }
 
 void TAnimEngine::CheckBuffers() const {
-  if (!FImage || FImage->Width() != FWidth || FImage->Height() != FHeight ||
-      FMaskBuff2.size() != size_t(FWidth) * size_t(FHeight) + 1)
-    throw Exception("The renderer is not initialised for the current picture");
+  if (!Initialised()) throw Exception("The renderer is not initialised for the current picture");
 }
 
 // Taken anew by every reader: a mask resized since must not be read through stale pointers.

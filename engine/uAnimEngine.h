@@ -38,8 +38,14 @@ public:
 
   // Binds a project by reference; nothing is copied.
   void SetProject(TProject& project);
-  // Builds every buffer for the bound project and renders a first frame.
+  // Builds every buffer for the bound project and renders a first frame, taking the project's
+  // picture, mask, layers and objects anew. When it fails, no object is left moving.
   void InitRender();
+  // Whether the renderer is initialised for the bound project's picture as it is now: after an
+  // InitRender that succeeded, while the project holds the same picture and mask (neither made
+  // anew by a load nor replaced since) and the picture keeps its size. RenderNext, RefreshMask
+  // and RefreshImage need it; a studio refreshes its preview only then.
+  bool Initialised() const;
   void RenderNext();
   // Rebuilds the layer map and the bands from the current mask pixels.
   void RefreshMask();
@@ -100,6 +106,8 @@ public:
   int32_t Counter(int i) const { return int32_t(FCounter[size_t(i)]); }
 
 private:
+  // The project's picture, mask, layers and objects, by reference.
+  void TakeProjectData();
   void TakeMaskRows();
   int MaskLayer(int x, int y) const;
   TWaveFrame MakeFrame() const;
@@ -165,6 +173,11 @@ private:
   std::unique_ptr<TClock> FClock;
   bool FShowClock = false;
   int FComposeBands = 0;
+
+  // What the last InitRender that succeeded was made for; see Initialised.
+  bool FInitialised = false;
+  uint64_t FInitDataId = 0;
+  const TColor32* FInitPixels = nullptr;
 
   int FMaskWidth = 0, FMaskHeight = 0;  // the mask's size when its rows were taken
   std::vector<int16_t> FRowLayer;      // row summaries of the layer map for the fast kernel

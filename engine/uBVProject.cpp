@@ -1,5 +1,7 @@
 #include "engine/uBVProject.h"
 
+#include <atomic>
+
 #include "engine/uConfig.h"
 #include "engine/uFileIO.h"
 #include "engine/uObject.h"
@@ -9,6 +11,10 @@
 #include "platform/IniFile.h"
 #include "platform/ModalSeam.h"
 #include "platform/PictureIO.h"
+
+namespace {
+std::atomic<uint64_t> LastDataId{0};
+}  // namespace
 
 TProject::TProject() : FExtraInfo(std::make_unique<TExtraInfo>()) { CreateData(); }
 
@@ -25,6 +31,7 @@ void TProject::CreateData() {
   for (auto& p : FWaveParams) p = new TWaveParam();
   FWeatherParam = std::make_unique<TWeatherParam>();
   FObjects = std::make_unique<TAnimObjects>();
+  FDataId = ++LastDataId;
 }
 
 void TProject::FreeData() {
@@ -48,6 +55,7 @@ void ApplyWeatherDefaults(TWeatherParam& w) {
 }  // namespace
 
 bool TProject::LoadFromFile(const std::string& fileName) {
+  FLoadError.clear();
   try {
     TFileLoader loader;
     FreeData();
@@ -80,7 +88,8 @@ bool TProject::LoadFromFile(const std::string& fileName) {
     FObjects->CreateObjectsFromData(loader.ObjData());
     SetExtraInfoText(loader.ExtraInfo());
     return true;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    FLoadError = e.what();
     return false;
   }
 }
@@ -176,24 +185,24 @@ void TProject::ClearSound() {
 std::string TProject::GetExtraInfoText() const {
   const TExtraInfo& x = *FExtraInfo;
   const auto flag = [](bool b) { return std::string(b ? "1" : "0"); };
-  return JoinLines({"[BuildScr]", "Filename=" + SingleLine(x.BuildScrFile),
-                    "MusicFile=" + SingleLine(x.BuildScrMusicFile), "Music=" + flag(x.BuildScrMusic),
+  const auto text = [](const std::string& s) { return QuoteIniValue(SingleLine(s)); };
+  return JoinLines({"[BuildScr]", "Filename=" + text(x.BuildScrFile),
+                    "MusicFile=" + text(x.BuildScrMusicFile), "Music=" + flag(x.BuildScrMusic),
                     "Sound=" + flag(x.BuildScrSound), "", "[BuildExe]",
-                    "Filename=" + SingleLine(x.BuildExeFile),
-                    "MusicFile=" + SingleLine(x.BuildExeMusicFile), "Music=" + flag(x.BuildExeMusic),
-                    "Sound=" + flag(x.BuildExeSound), ""});
+                    "Filename=" + text(x.BuildExeFile), "MusicFile=" + text(x.BuildExeMusicFile),
+                    "Music=" + flag(x.BuildExeMusic), "Sound=" + flag(x.BuildExeSound), ""});
 }
 
 void TProject::SetExtraInfoText(const std::string& text) {
   TMemIniFile ini;
   ini.SetText(text);
   TExtraInfo& x = *FExtraInfo;
-  x.BuildScrFile = ini.ReadString("BuildScr", "Filename", "");
-  x.BuildScrMusicFile = ini.ReadString("BuildScr", "MusicFile", "");
+  x.BuildScrFile = ini.ReadExactString("BuildScr", "Filename", "");
+  x.BuildScrMusicFile = ini.ReadExactString("BuildScr", "MusicFile", "");
   x.BuildScrMusic = ini.ReadBool("BuildScr", "Music", false);
   x.BuildScrSound = ini.ReadBool("BuildScr", "Sound", true);
-  x.BuildExeFile = ini.ReadString("BuildExe", "Filename", "");
-  x.BuildExeMusicFile = ini.ReadString("BuildExe", "MusicFile", "");
+  x.BuildExeFile = ini.ReadExactString("BuildExe", "Filename", "");
+  x.BuildExeMusicFile = ini.ReadExactString("BuildExe", "MusicFile", "");
   x.BuildExeMusic = ini.ReadBool("BuildExe", "Music", false);
   x.BuildExeSound = ini.ReadBool("BuildExe", "Sound", true);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // One scene: picture, thumbnail, layer mask, eight wave layers, weather, sound slots,
 // animated objects, texts, master speed and the options of the last builds.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,9 @@ public:
 
   // Loads a project file; never raises, false on any failure (see the load rules).
   bool LoadFromFile(const std::string& fileName);
+  // Why the last LoadFromFile failed: the message of the error that stopped it; empty after
+  // one that succeeded.
+  const std::string& LoadError() const { return FLoadError; }
   // Reads title, description and thumbnail only; reports a failure in a message box.
   bool LoadHeaderFromFile(const std::string& fileName);
   void SaveToFile(const std::string& fileName);
@@ -67,6 +71,10 @@ public:
   TArrSound& SoundEffect() { return FSoundEffect; }
   TAnimObjects& Objects() { return *FObjects; }
   TExtraInfo& ExtraInfo() { return *FExtraInfo; }
+  // Names the picture, mask, layers, weather and objects made at creation or by the last load,
+  // uniquely in the process: a holder of references to them learns from it that they were made
+  // anew, even where the new ones took the old ones' addresses.
+  uint64_t DataId() const { return FDataId; }
 
   int SoundEffectCount() const;
   // A bare name lies in the data folder's "Sounds/"; a name with a folder stays as it is.
@@ -97,4 +105,6 @@ private:
   TArrSound FSoundEffect{};
   std::unique_ptr<TAnimObjects> FObjects;
   std::unique_ptr<TExtraInfo> FExtraInfo;
+  std::string FLoadError;
+  uint64_t FDataId = 0;
 };

@@ -565,7 +565,7 @@ std::string TTextObject::GetData() {
   FDataStr.WriteInteger(sec, "TextColor", FColor);
   FDataStr.WriteInteger(sec, "FontSize", FFontSize);
   FDataStr.WriteInteger(sec, "Position", FPosition);
-  FDataStr.WriteString(sec, "Font", SingleLine(FFont));
+  FDataStr.WriteExactString(sec, "Font", SingleLine(FFont));
   return SectionText();
 }
 
@@ -576,7 +576,7 @@ void TTextObject::SetData(const std::string& st) {
   FColor = FDataStr.ReadInteger(sec, "TextColor", 0xFFFFFF);
   FFontSize = FDataStr.ReadInteger(sec, "FontSize", 20);
   FPosition = FDataStr.ReadInteger(sec, "Position", 0);
-  FFont = FDataStr.ReadString(sec, "Font", "Arial");
+  FFont = FDataStr.ReadExactString(sec, "Font", "Arial");
   TAnimObject::SetData(st);
 }
 
@@ -584,7 +584,7 @@ void TTextObject::SetData(const std::string& st) {
 
 void TAnimImgObject::ReadFileKeys() {
   const std::string sec = SectionName();
-  FFilename = FindPictureFile(FDataStr.ReadString(sec, "Filename", FFilename));
+  FFilename = FindPictureFile(FDataStr.ReadExactString(sec, "Filename", FFilename));
 }
 
 void TAnimImgObject::WriteFileKeys(const char* objType) {
@@ -593,7 +593,7 @@ void TAnimImgObject::WriteFileKeys(const char* objType) {
   // A picture of the data folder's "images/" is stored by its bare name.
   const bool inImages = ExtractFilePath(FFilename) == GetCommonFolder() + "images/";
   const std::string stored = inImages ? ExtractFileName(FFilename) : FFilename;
-  FDataStr.WriteString(sec, "Filename", SingleLine(stored));
+  FDataStr.WriteExactString(sec, "Filename", SingleLine(stored));
 }
 
 void TAnimImgObject::WriteTransparencyKeys() {
@@ -786,7 +786,7 @@ void TGifObject::LoadImage(const std::string& fileName) {
   // as it got.
   try {
     StopThread();
-    FGif->LoadFromFile(fileName);
+    FGif->LoadFromFile(fileName, MaxGifScreenPixels);
     TGifImage& gif = *FGif;
     const TBitmap32 first =
         gif.Frames.empty() ? TBitmap32() : TBitmap32(TGifCompositor(gif).Render(0));

@@ -386,6 +386,12 @@ private:
 
 class TGifPainter;
 
+// The largest logical screen a GIF object reads; a larger one is an unreadable picture. The
+// object is drawn scaled into the frame, so a screen beyond the display shows nothing more,
+// while the object and its painter keep several 32-bit bitmaps of the screen's size. Every
+// screen up to 4096 x 4096 (4K ones among them) loads; the bitmaps stay within 64 MB each.
+inline constexpr int64_t MaxGifScreenPixels = int64_t(4096) * 4096;
+
 class TGifObject : public TAnimImgObject {
 public:
   TGifObject();

@@ -56,7 +56,8 @@ TGifColorMap ToColorMap(const ColorMapObject* map) {
 
 class TGifReader {
 public:
-  explicit TGifReader(const std::string& bytes) : FInput{bytes} {
+  TGifReader(const std::string& bytes, int64_t maxScreenPixels)
+      : FInput{bytes}, FMaxScreenPixels(maxScreenPixels) {
     int error = 0;
     FGif = DGifOpen(&FInput, ReadMemory, &error);
     if (!FGif) GifFail(error);
@@ -67,6 +68,8 @@ public:
 
   void Read(TGifImage& image) {
     CheckPictureSize(FGif->SWidth, FGif->SHeight);
+    if (int64_t(FGif->SWidth) * FGif->SHeight > FMaxScreenPixels)
+      throw Exception("Picture too large");
     image.Width = FGif->SWidth;
     image.Height = FGif->SHeight;
     image.BackgroundIndex = FGif->SBackGroundColor;
@@ -168,6 +171,7 @@ private:
   }
 
   TMemoryInput FInput;
+  int64_t FMaxScreenPixels;
   GifFileType* FGif = nullptr;
   std::optional<TGifControl> FPendingControl;  // applies to the next frame
 };
@@ -258,6 +262,12 @@ private:
       Check(EGifPutExtension(FGif, GRAPHICS_EXT_FUNC_CODE, sizeof ext, ext));
     }
     TMapPtr local = MakeColorMap(frame.ColorMap);
+    // giflib keeps a copy of the last frame's local map and, for a frame without one, forgets
+    // it without freeing it.
+    if (!local && FGif->Image.ColorMap) {
+      GifFreeMapObject(FGif->Image.ColorMap);
+      FGif->Image.ColorMap = nullptr;
+    }
     Check(EGifPutImageDesc(FGif, frame.Left, frame.Top, frame.Width, frame.Height, false, local.get()));
     // EGifPutLine masks the indices to the map's size, so the row is copied first.
     std::vector<GifPixelType> row(size_t(frame.Width));
@@ -277,12 +287,12 @@ int TGifFrame::Index(int x, int y) const {
   return Pixels[size_t(y) * size_t(Width) + size_t(x)];
 }
 
-void TGifImage::LoadFromFile(const std::string& fileName) {
+void TGifImage::LoadFromFile(const std::string& fileName, int64_t maxScreenPixels) {
   try {
     const std::string bytes = ReadFileBytes(fileName);
     TGifImage loaded;
     loaded.AnimationSpeed = AnimationSpeed;
-    TGifReader(bytes).Read(loaded);
+    TGifReader(bytes, maxScreenPixels).Read(loaded);
     *this = std::move(loaded);
   } catch (const Exception& e) {
     throw Exception("Cannot load GIF picture \"" + fileName + "\": " + e.Message());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Bitmap32.h"
+#include "platform/PictureIO.h"
 
 struct TGifColor {
   uint8_t Red = 0;
@@ -47,10 +48,11 @@ class TGifImage {
 public:
   // Replaces the whole picture with the file's, or raises an Exception ("Cannot load GIF
   // picture ...") and keeps the picture as it was. A logical screen beyond the largest picture
-  // and a frame beyond it are refused; frames are clipped to the logical screen (a frame
+  // or of more than maxScreenPixels, and a frame beyond the largest picture, are refused before
+  // anything of their size is allocated; frames are clipped to the logical screen (a frame
   // entirely outside keeps its position with size 0) and interlaced frames are stored in
   // row order. Extensions other than graphic control and the looping extension are dropped.
-  void LoadFromFile(const std::string& fileName);
+  void LoadFromFile(const std::string& fileName, int64_t maxScreenPixels = MaxPicturePixels);
   // Writes GIF89a: the global map, the looping extension before the first frame, then each
   // frame's graphic control extension and its pixels, not interlaced. Raises an Exception
   // ("Cannot save GIF picture ...") for a frame outside the screen, a pixel count that does

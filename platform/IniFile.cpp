@@ -6,6 +6,10 @@
 #include "platform/FileStream.h"
 
 namespace {
+bool Quoted(std::string_view value) {
+  return value.size() >= 2 && value.front() == '"' && value.back() == '"';
+}
+
 bool ParseHeader(const std::string& trimmed, std::string& name) {
   if (trimmed.size() < 2 || trimmed.front() != '[') return false;
   const size_t close = trimmed.find(']');
@@ -23,6 +27,15 @@ std::string ReadIfPresent(const std::string& fileName) {
   }
 }
 }  // namespace
+
+std::string QuoteIniValue(std::string_view value) {
+  if (Trim(value).size() == value.size() && !Quoted(value)) return std::string(value);
+  return '"' + std::string(value) + '"';
+}
+
+std::string UnquoteIniValue(std::string_view value) {
+  return std::string(Quoted(value) ? value.substr(1, value.size() - 2) : value);
+}
 
 void TIniDocument::Clear() { FSections.assign(1, TSection{}); }
 
@@ -153,6 +166,17 @@ bool TCustomIniFile::ReadBool(std::string_view section, std::string_view key, bo
 void TCustomIniFile::WriteString(std::string_view section, std::string_view key,
                                  std::string_view value) {
   Change([&](TIniDocument& d) { d.WriteValue(section, key, value); });
+}
+
+std::string TCustomIniFile::ReadExactString(std::string_view section, std::string_view key,
+                                            std::string_view def) const {
+  std::string v;
+  return Doc().ReadValue(section, key, v) ? UnquoteIniValue(v) : std::string(def);
+}
+
+void TCustomIniFile::WriteExactString(std::string_view section, std::string_view key,
+                                      std::string_view value) {
+  WriteString(section, key, QuoteIniValue(value));
 }
 
 void TCustomIniFile::WriteInteger(std::string_view section, std::string_view key, int32_t value) {

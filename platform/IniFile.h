@@ -9,6 +9,14 @@
 #include <string_view>
 #include <vector>
 
+// Reading trims values, so blanks at either end would be lost. A value with such blanks, or
+// one that itself begins and ends with a double quote, is written inside double quotes, which
+// reading removes again; every other value is written as it stands. So files written before
+// read as ever, except a value wrapped whole in double quotes, which a Windows file or font
+// name never is.
+std::string QuoteIniValue(std::string_view value);
+std::string UnquoteIniValue(std::string_view value);
+
 class TIniDocument {
 public:
   void SetText(std::string_view text);
@@ -53,6 +61,10 @@ public:
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
   void WriteInteger(std::string_view section, std::string_view key, int32_t value);
   void WriteBool(std::string_view section, std::string_view key, bool value);
+  // Texts that come back exactly as written (QuoteIniValue); a missing key gives def as it is.
+  std::string ReadExactString(std::string_view section, std::string_view key,
+                              std::string_view def) const;
+  void WriteExactString(std::string_view section, std::string_view key, std::string_view value);
   bool ValueExists(std::string_view section, std::string_view key) const;
   bool SectionExists(std::string_view section) const;
   std::vector<std::string> ReadSection(std::string_view section) const;  // key names

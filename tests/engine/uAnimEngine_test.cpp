@@ -1,15 +1,19 @@
 // ctest-labels: tsan asan
+#include "engine/uAnimEngine.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
 
-#include "engine/uAnimEngine.h"
 #include "engine/uBVProject.h"
 #include "engine/uMaskCodec.h"
+#include "engine/uObject.h"
 #include "platform/Exception.h"
+#include "platform/FileStream.h"
 #include "platform/SystemClock.h"
 #include "tests/support/ComposeScene.h"
 
@@ -314,6 +318,66 @@ TEST_F(AnimEngine, MisuseRaisesInsteadOfReadingBadMemory) {
   scene.Project.Image().SetSize(3, 3);
   EXPECT_THROW(e.RenderNext(), Exception);
   EXPECT_THROW(e.RefreshImage(), Exception);
+}
+
+TEST_F(AnimEngine, InitialisedOnlyForThePictureItWasInitialisedFor) {
+  TTempDir dir;
+  TScene scene(6, 4);
+  scene.Project.SaveToFile(dir.File("scene.kvx"));
+  TAnimEngine e;
+  EXPECT_FALSE(e.Initialised());
+  e.SetProject(scene.Project);
+  EXPECT_FALSE(e.Initialised());
+  e.InitRender();
+  EXPECT_TRUE(e.Initialised());
+  // Painting the mask keeps the picture.
+  scene.Paint(1, 0, 0, 6, 4);
+  e.RefreshImage();
+  e.RefreshMask();
+  e.RenderNext();
+  EXPECT_TRUE(e.Initialised());
+
+  const struct {
+    const char* Name;
+    std::function<void(TProject&)> Change;
+  } changes[] = {
+      {"resized", [](TProject& p) { p.Image().SetSize(3, 3); }},
+      {"replaced by one of the same size", [](TProject& p) { p.Image() = TBitmap32(3, 3); }},
+      {"loaded anew", [&](TProject& p) { ASSERT_TRUE(p.LoadFromFile(dir.File("scene.kvx"))); }},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.Name);
+    c.Change(scene.Project);
+    EXPECT_FALSE(e.Initialised());
+    EXPECT_THROW(e.RenderNext(), Exception);
+    EXPECT_THROW(e.RefreshImage(), Exception);
+    // InitRender alone takes the project's new data.
+    e.InitRender();
+    EXPECT_TRUE(e.Initialised());
+    e.RenderNext();
+  }
+  TScene other(6, 4);
+  e.SetProject(other.Project);
+  EXPECT_FALSE(e.Initialised());
+}
+
+TEST_F(AnimEngine, InitRenderThatFailsToStartAnObjectLeavesNoObjectMoving) {
+  TTempDir dir;
+  WriteFileBytes(dir.File("broken.png"), "\x89PNG\r\n\x1a\n broken");
+  TScene scene(6, 4);
+  TAnimObjects& objects = scene.Project.Objects();
+  objects.Add(std::make_unique<TTextObject>());
+  auto broken = std::make_unique<TImgObject>();
+  broken->SetFilename(dir.File("broken.png"));
+  objects.Add(std::move(broken));
+  objects.Add(std::make_unique<TTextObject>());
+  for (int i = 0; i < objects.Count(); ++i) objects[i]->SetData("");
+  TAnimEngine e;
+  e.SetProject(scene.Project);
+  EXPECT_THROW(e.InitRender(), Exception);
+  for (int i = 0; i < objects.Count(); ++i) EXPECT_FALSE(objects[i]->MoveThreadRunning()) << i;
+  EXPECT_FALSE(e.Initialised());
+  EXPECT_THROW(e.RenderNext(), Exception);
 }
 
 // ---------------------------------------------------------------------------------------------

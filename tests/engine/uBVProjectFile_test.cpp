@@ -67,6 +67,14 @@ void FillScene(TProject& p, const TTempDir& dir) {
   p.ExtraInfo().BuildExeFile = "/out/Lake.exe";
   p.ExtraInfo().BuildExeSound = false;
 }
+
+// FillScene's scene saved as dir/good.kvx; returns the file's bytes.
+std::string SavedScene(const TTempDir& dir) {
+  TProject p;
+  FillScene(p, dir);
+  p.SaveToFile(dir.File("good.kvx"));
+  return ReadFileBytes(dir.File("good.kvx"));
+}
 }  // namespace
 
 TEST(TProjectFile, SaveAndLoadGiveBackEveryField) {
@@ -180,14 +188,36 @@ TEST(TProjectFile, SaveCatalogAndFailures) {
   EXPECT_EQ(EncodeMask(q.Mask()), (TDynIntArray{800, 500, 4000000}));
 }
 
+TEST(TProjectFile, FailedLoadsSayWhy) {
+  TTempDir dir;
+  const std::string bytes = SavedScene(dir);
+  WriteFileBytes(dir.File("wrong.kvx"), "NOTAPROJECTFILE" + bytes.substr(8));
+  WriteFileBytes(dir.File("short.kvx"), bytes.substr(0, bytes.size() / 3));
+  const struct {
+    std::string File, Reason;
+  } cases[] = {
+      {"missing.kvx", "\"" + dir.File("missing.kvx") + "\". No such file or directory"},
+      {"wrong.kvx", "Incorrect Project File!"},
+      {"short.kvx", "Stream read error"},
+  };
+  TProject p;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
+    ASSERT_TRUE(p.LoadFromFile(dir.File("good.kvx")));
+    EXPECT_EQ(p.LoadError(), "");
+    EXPECT_FALSE(p.LoadFromFile(dir.File(c.File)));
+    EXPECT_FALSE(p.Active());
+    EXPECT_EQ(p.FileName(), dir.File("good.kvx"));  // kept from the load before
+    const std::string& reason = p.LoadError();
+    EXPECT_EQ(reason.substr(reason.size() - std::min(reason.size(), c.Reason.size())), c.Reason);
+  }
+}
+
 // Damaged files: cut at every length, count bytes flipped, counts set to negative and huge
 // values. Every load either succeeds or fails; none crashes (this test also runs under ASan).
 TEST(TProjectFile, DamagedFilesNeverCrash) {
   TTempDir dir;
-  TProject a;
-  FillScene(a, dir);
-  a.SaveToFile(dir.File("good.kvx"));
-  const std::string good = ReadFileBytes(dir.File("good.kvx"));
+  const std::string good = SavedScene(dir);
   const std::string bad = dir.File("bad.kvx");
   int loaded = 0, failed = 0;
   auto tryLoad = [&](const std::string& bytes) {

@@ -75,4 +75,11 @@ TEST(TProject, BuildOptionsText) {
   q.SetExtraInfoText(p.GetExtraInfoText());
   EXPECT_FALSE(q.ExtraInfo().BuildExeMusic);
   EXPECT_EQ(SplitLines(p.GetExtraInfoText()).size(), 12u);
+
+  // Names with blanks at either end come back whole.
+  p.ExtraInfo().BuildScrFile = "/home/u/ Lake.scr ";
+  p.ExtraInfo().BuildExeMusicFile = " song.mp3";
+  q.SetExtraInfoText(p.GetExtraInfoText());
+  EXPECT_EQ(q.ExtraInfo().BuildScrFile, "/home/u/ Lake.scr ");
+  EXPECT_EQ(q.ExtraInfo().BuildExeMusicFile, " song.mp3");
 }

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine/uObject.h"
+#include "platform/Exception.h"
 #include "platform/FileStream.h"
 #include "tests/engine/ObjectTestKit.h"
 #include "tests/support/TestFiles.h"
@@ -111,10 +112,38 @@ TEST(GifObject, PainterAnimatesIntoBmpUntilStopped) {
   obj.reset();  // stops the painter and the motion while both run
 }
 
+// A crafted screen of two 1x1 frames, "<w>x<h>".
+std::string CraftedScreen(const TTempDir& dir, const std::string& size) {
+  const std::string file = dir.File(size + ".gif");
+  const TCommandResult r =
+      RunCommand({"python3", FixturePath("gif_crafted.py"), "screen-" + size, file});
+  EXPECT_EQ(r.ExitCode, 0) << r.Output;
+  return file;
+}
+
+TEST(GifObject, ScreensBeyondTheObjectLimitAreUnreadable) {
+  TTempDir dir;
+  const struct {
+    std::string Size;
+    bool Read;
+  } cases[] = {
+      {"4096x4096", true}, {"4097x4096", false}, {"16384x1024", true}, {"16384x1025", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Size);
+    TGifImage gif;
+    if (c.Read)
+      EXPECT_NO_THROW(gif.LoadFromFile(CraftedScreen(dir, c.Size), MaxGifScreenPixels));
+    else
+      EXPECT_THROW(gif.LoadFromFile(CraftedScreen(dir, c.Size), MaxGifScreenPixels), Exception);
+  }
+}
+
 TEST(GifObject, UnreadableOrMissingFilesLoadNothing) {
   TTempDir dir;
   WriteFileBytes(dir.File("broken.gif"), "GIF89a\x02\x00 this is not a picture");
-  for (const std::string& file : {dir.File("broken.gif"), dir.File("missing.gif")}) {
+  // 50 bytes that would have the object and its painter take gigabytes at screen size.
+  const std::string huge = CraftedScreen(dir, "16384x8192");
+  for (const std::string& file : {dir.File("broken.gif"), dir.File("missing.gif"), huge}) {
     auto obj = StartedPicture<TGifObject>(file);
     EXPECT_EQ(obj->ObjWidth(), 0);
     EXPECT_TRUE(obj->Bmp()->Empty());

@@ -319,4 +319,37 @@ TEST(ObjectsText, PicturesOfTheImagesFolderAreStoredByName) {
   }
 }
 
+TEST(ObjectsText, NamesWithBlanksAtEitherEndSurviveSaveAndReload) {
+  TDataFolder data;
+  WriteFileBytes(data.Images(" y.png"), "x");
+  WriteFileBytes(data.Dir.File("y.png "), "x");
+  TAnimObjects list;
+  for (const std::string& name : {data.Images(" y.png"), data.Dir.File("y.png ")}) {
+    auto pic = std::make_unique<TImgObject>();
+    pic->SetFilename(name);
+    pic->SetData("");
+    list.Add(std::move(pic));
+  }
+  auto gif = std::make_unique<TGifObject>();
+  gif->SetFilename(" gone.gif ");
+  gif->SetData("");
+  list.Add(std::move(gif));
+  auto caption = std::make_unique<TTextObject>();
+  caption->SetData("");
+  caption->SetFont(" Odd Font ");
+  list.Add(std::move(caption));
+  const std::string first = list.SaveAsData();
+  EXPECT_NE(first.find("\r\nFilename=\" y.png\"\r\n"), std::string::npos) << first;
+
+  TAnimObjects reread;
+  reread.CreateObjectsFromData(first);
+  ASSERT_EQ(reread.Count(), 4);
+  EXPECT_EQ(dynamic_cast<TAnimImgObject*>(reread[0])->Filename(), data.Images(" y.png"));
+  EXPECT_EQ(dynamic_cast<TAnimImgObject*>(reread[1])->Filename(), data.Dir.File("y.png "));
+  // A missing picture is looked for in the images folder by its whole name.
+  EXPECT_EQ(dynamic_cast<TAnimImgObject*>(reread[2])->Filename(), data.Images(" gone.gif "));
+  EXPECT_EQ(dynamic_cast<TTextObject*>(reread[3])->Font(), " Odd Font ");
+  EXPECT_EQ(reread.SaveAsData(), first);
+}
+
 }  // namespace

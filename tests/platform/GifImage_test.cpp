@@ -326,6 +326,28 @@ TEST(GifImage, WrittenFilesReadBackInImageMagickAndGiflib) {
   EXPECT_TRUE(GifbuildValues(gif, "netscape loop").empty());
 }
 
+TEST(GifImage, FramesWithAndWithoutALocalMapAlternate) {
+  // Each frame is written with its own map, and no map handed to giflib outlives the writer
+  // (the sanitizer run's leak check sees the latter).
+  TTempDir dir;
+  const std::string gif = dir.File("alternating.gif");
+  TGifImage image = BuiltPicture();
+  const TGifFrame global = image.Frames[0], local = image.Frames[1];
+  image.Frames = {local, global, local, global};
+  image.SaveToFile(gif);
+
+  const auto theirs = Coalesced(dir, gif, 6, 4);
+  ASSERT_EQ(theirs.size(), 4u);
+  TGifCompositor compositor(image);
+  for (int i = 0; i < 4; ++i)
+    ExpectSameFrame(compositor.Render(i), theirs[size_t(i)], "frame " + std::to_string(i));
+  TGifImage loaded;
+  loaded.LoadFromFile(gif);
+  ASSERT_EQ(loaded.Frames.size(), 4u);
+  for (size_t i = 0; i < 4; ++i)
+    EXPECT_EQ(loaded.Frames[i].ColorMap.empty(), i % 2 == 1) << "frame " << i;
+}
+
 TEST(GifImage, UnwritablePicturesRaiseAndWriteNothing) {
   const std::vector<std::pair<std::string, void (*)(TGifImage&)>> cases = {
       {"frame outside the screen", [](TGifImage& g) { g.Frames[1].Left = 5; }},

@@ -66,6 +66,36 @@ TEST(IniFile, WritesKeepUntouchedLinesAndUseCrLf) {
   }
 }
 
+TEST(IniFile, ExactStringsComeBackAsWritten) {
+  const struct {
+    std::string Value, Line;
+  } cases[] = {
+      {" y.png", "k=\" y.png\""},
+      {"y.png ", "k=\"y.png \""},
+      {"\t", "k=\"\t\""},
+      {"\"q\"", "k=\"\"q\"\""},
+      {" \"q\" ", "k=\" \"q\" \""},
+      {"\"", "k=\""},
+      {"\"a", "k=\"a"},
+      {"a b", "k=a b"},
+      {"", "k="},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Value);
+    TMemIniFile written;
+    written.WriteExactString("S", "k", c.Value);
+    EXPECT_EQ(written.Text(), "[S]\r\n" + c.Line + "\r\n");
+    TMemIniFile read;
+    read.SetText(written.Text());
+    EXPECT_EQ(read.ReadExactString("s", "K", "def"), c.Value);
+  }
+  // Values written without quotes read as ever; a missing key gives the default as it is.
+  TMemIniFile ini;
+  ini.SetText(kSample);
+  EXPECT_EQ(ini.ReadExactString("Config", "Name", ""), "a b");
+  EXPECT_EQ(ini.ReadExactString("Config", "Missing", "\"d\""), "\"d\"");
+}
+
 TEST(IniFile, DirectFileWritesAtOnceAndReportsFailure) {
   TTempDir dir;
   TIniFile ini(dir.File("a.ini"));
