@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdio>
 
+#include "platform/FileNames.h"
+
 namespace {
 class TConsoleSeam : public TModalSeam {
 public:
@@ -12,11 +14,33 @@ public:
     if (buttons & mbYes) return TModalResult::mrYes;
     return TModalResult::mrCancel;
   }
+  std::string InputBox(const std::string&, const std::string&, const std::string& value) override {
+    return value;
+  }
+  bool OpenFileDialog(TFileDialog&) override { return false; }
+  bool SaveFileDialog(TFileDialog&) override { return false; }
+  TModalResult ShowModal(QDialog&) override { return TModalResult::mrCancel; }
   void OpenDocument(const std::string&) override {}
+  void StartProgram(const std::string&, const std::vector<std::string>&) override {}
 };
 
 TConsoleSeam gConsole;
 std::atomic<TModalSeam*> gSeam{nullptr};
+
+std::string Trimmed(const std::string& s) {
+  const size_t from = s.find_first_not_of(' ');
+  if (from == std::string::npos) return {};
+  return s.substr(from, s.find_last_not_of(' ') + 1 - from);
+}
+
+std::vector<std::string> Split(const std::string& s, char separator) {
+  std::vector<std::string> parts;
+  size_t from = 0;
+  for (size_t at; (at = s.find(separator, from)) != std::string::npos; from = at + 1)
+    parts.push_back(s.substr(from, at - from));
+  parts.push_back(s.substr(from));
+  return parts;
+}
 }  // namespace
 
 TModalSeam& ModalSeam() {
@@ -25,3 +49,34 @@ TModalSeam& ModalSeam() {
 }
 
 void SetModalSeam(TModalSeam* seam) { gSeam.store(seam, std::memory_order_release); }
+
+TModalResult ModalResultOf(int code) {
+  if (code == 0) return TModalResult::mrCancel;
+  if (code > 0 && code <= int(TModalResult::mrNo)) return TModalResult(code);
+  return TModalResult::mrNone;
+}
+
+std::vector<std::string> NameFilters(const std::string& filter) {
+  std::vector<std::string> filters;
+  if (filter.empty()) return filters;
+  const std::vector<std::string> parts = Split(filter, '|');
+  for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+    std::string patterns;
+    for (const std::string& p : Split(parts[i + 1], ';')) {
+      const std::string pattern = Trimmed(p);
+      if (pattern.empty()) continue;
+      if (!patterns.empty()) patterns += ' ';
+      patterns += pattern == "*.*" ? "*" : pattern;
+    }
+    if (!patterns.empty()) filters.push_back(parts[i] + " (" + patterns + ")");
+  }
+  return filters;
+}
+
+std::string WithDefaultExt(const std::string& fileName, const std::string& defaultExt) {
+  const size_t from = defaultExt.find_first_not_of("*.");
+  if (ExtractFileName(fileName).empty() || from == std::string::npos ||
+      !ExtractFileExt(fileName).empty())
+    return fileName;
+  return fileName + "." + defaultExt.substr(from);
+}

@@ -2,20 +2,90 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QImageReader>
+#include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
-#include <QUrl>
+#include <QPixmap>
+#include <QProcess>
+
+#include "platform/GuardedConnect.h"
+
+namespace {
+constexpr int PreviewSide = 160;
+
+// 8-bit text at the widget's edge; messages join their lines with CR LF.
+QString UiText(const std::string& text) {
+  return QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+QMessageBox::Icon IconOf(TMsgDlgType type) {
+  switch (type) {
+    case TMsgDlgType::Information:
+      return QMessageBox::Information;
+    case TMsgDlgType::Warning:
+      return QMessageBox::Warning;
+    case TMsgDlgType::Error:
+      return QMessageBox::Critical;
+    case TMsgDlgType::Confirmation:
+      return QMessageBox::Question;
+    case TMsgDlgType::Plain:
+      break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+QPixmap PreviewOf(const QString& path) {
+  QImageReader reader(path);
+  const QSize size = reader.size();
+  if (!size.isValid()) return {};
+  if (size.width() > PreviewSide || size.height() > PreviewSide)
+    reader.setScaledSize(size.scaled(PreviewSide, PreviewSide, Qt::KeepAspectRatio));
+  return QPixmap::fromImage(reader.read());
+}
+
+void AddPicturePreview(QFileDialog& dlg) {
+  auto* grid = qobject_cast<QGridLayout*>(dlg.layout());
+  if (!grid) return;
+  auto* preview = new QLabel(&dlg);
+  preview->setObjectName(QStringLiteral("PicturePreview"));
+  preview->setFixedSize(PreviewSide, PreviewSide);
+  preview->setAlignment(Qt::AlignCenter);
+  grid->addWidget(preview, 1, grid->columnCount());
+  GuardedConnect(&dlg, &QFileDialog::currentChanged, preview,
+                 [preview](const QString& path) { preview->setPixmap(PreviewOf(path)); });
+}
+
+bool RunFileDialog(TFileDialog& d, QFileDialog::AcceptMode mode) {
+  const char* title = mode == QFileDialog::AcceptSave ? "Save As" : "Open";
+  QFileDialog dlg(QApplication::activeWindow(),
+                  d.Title.empty() ? QString::fromLatin1(title) : UiText(d.Title),
+                  QString::fromStdString(d.InitialDir));
+  dlg.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite |
+                 QFileDialog::HideNameFilterDetails);
+  dlg.setAcceptMode(mode);
+  // A name that does not exist is returned too: the callers check it and say why.
+  dlg.setFileMode(QFileDialog::AnyFile);
+  QStringList filters;
+  for (const std::string& f : NameFilters(d.Filter)) filters << QString::fromStdString(f);
+  if (!filters.isEmpty()) dlg.setNameFilters(filters);
+  if (!d.FileName.empty()) dlg.selectFile(QString::fromStdString(d.FileName));
+  if (d.PicturePreview) AddPicturePreview(dlg);
+  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
+  d.FileName = WithDefaultExt(dlg.selectedFiles().first().toStdString(), d.DefaultExt);
+  return true;
+}
+}  // namespace
 
 TModalResult TQtModalSeam::MessageDlg(const std::string& text, TMsgDlgType type, unsigned buttons) {
   QMessageBox box;
-  box.setText(QString::fromUtf8(text.c_str()));
+  box.setTextFormat(Qt::PlainText);  // names in messages come from outside
+  box.setText(UiText(text));
   box.setWindowTitle(QApplication::applicationName());
-  switch (type) {
-    case TMsgDlgType::Information: box.setIcon(QMessageBox::Information); break;
-    case TMsgDlgType::Warning: box.setIcon(QMessageBox::Warning); break;
-    case TMsgDlgType::Error: box.setIcon(QMessageBox::Critical); break;
-    case TMsgDlgType::Confirmation: box.setIcon(QMessageBox::Question); break;
-  }
+  box.setIcon(IconOf(type));
   QMessageBox::StandardButtons qb;
   if (buttons & mbOK) qb |= QMessageBox::Ok;
   if (buttons & mbCancel) qb |= QMessageBox::Cancel;
@@ -23,17 +93,56 @@ TModalResult TQtModalSeam::MessageDlg(const std::string& text, TMsgDlgType type,
   if (buttons & mbNo) qb |= QMessageBox::No;
   box.setStandardButtons(qb ? qb : QMessageBox::Ok);
   switch (box.exec()) {
-    case QMessageBox::Ok: return TModalResult::mrOk;
-    case QMessageBox::Yes: return TModalResult::mrYes;
-    case QMessageBox::No: return TModalResult::mrNo;
-    case QMessageBox::Cancel: return TModalResult::mrCancel;
-    default: return TModalResult::mrNone;
+    case QMessageBox::Ok:
+      return TModalResult::mrOk;
+    case QMessageBox::Yes:
+      return TModalResult::mrYes;
+    case QMessageBox::No:
+      return TModalResult::mrNo;
+    case QMessageBox::Cancel:
+      return TModalResult::mrCancel;
+    default:
+      return TModalResult::mrNone;
   }
 }
 
+std::string TQtModalSeam::InputBox(const std::string& caption, const std::string& prompt,
+                                   const std::string& defaultValue) {
+  QInputDialog box(QApplication::activeWindow());
+  box.setInputMode(QInputDialog::TextInput);
+  box.setWindowTitle(UiText(caption));
+  box.setLabelText(UiText(prompt));
+  box.setTextValue(UiText(defaultValue));
+  return box.exec() == QDialog::Accepted ? box.textValue().toStdString() : defaultValue;
+}
+
+bool TQtModalSeam::OpenFileDialog(TFileDialog& dialog) {
+  return RunFileDialog(dialog, QFileDialog::AcceptOpen);
+}
+
+bool TQtModalSeam::SaveFileDialog(TFileDialog& dialog) {
+  return RunFileDialog(dialog, QFileDialog::AcceptSave);
+}
+
+TModalResult TQtModalSeam::ShowModal(QDialog& dialog) { return ModalResultOf(dialog.exec()); }
+
 void TQtModalSeam::OpenDocument(const std::string& target) {
-  const QString t = QString::fromUtf8(target.c_str());
-  const QUrl url = QFileInfo::exists(t) ? QUrl::fromLocalFile(QFileInfo(t).absoluteFilePath())
-                                        : QUrl(t, QUrl::StrictMode);
-  QDesktopServices::openUrl(url);
+  const QUrl url = DocumentUrl(target);
+  if (!url.isEmpty()) QDesktopServices::openUrl(url);
+}
+
+void TQtModalSeam::StartProgram(const std::string& program, const std::vector<std::string>& args) {
+  QStringList list;
+  for (const std::string& a : args) list << QString::fromStdString(a);
+  QProcess::startDetached(QString::fromStdString(program), list);
+}
+
+QUrl DocumentUrl(const std::string& target) {
+  const QString t = QString::fromStdString(target);
+  if (!t.isEmpty() && QFileInfo::exists(t))
+    return QUrl::fromLocalFile(QFileInfo(t).absoluteFilePath());
+  const QUrl url(t, QUrl::StrictMode);
+  const QString scheme = url.scheme().toLower();
+  if (url.isValid() && (scheme == "http" || scheme == "https" || scheme == "file")) return url;
+  return {};
 }
