@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QRegion>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -52,8 +53,7 @@ TfmVantaplayScr::TfmVantaplayScr(std::vector<std::string> args, std::string runn
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
   FExeMode = hostWindow == 0 && IsWindowMode(FArgs, FRunningFile);
-  if (!FExeMode)
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+  if (!FExeMode) setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   resize(FormClientWidth, FormClientHeight);
   FGrabTimer.setSingleShot(true);
   connect(&FGrabTimer, &QTimer::timeout, this, [this] { TryGrab(); });
@@ -198,12 +198,21 @@ bool TfmVantaplayScr::Restretches() const {
   return BmpStretch->Width() != frame.Width() || BmpStretch->Height() != frame.Height();
 }
 
+// Frames are opaque: they are copied as they are, and only the window around one is painted
+// black.
 void TfmVantaplayScr::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.fillRect(rect(), Qt::black);
-  if (FTag == -1 || !CanPlay() || FFrames == 0) return;
-  if (Restretches()) painter.drawImage(0, 0, BmpStretch->ImageView());
-  else painter.drawImage(FDstX, FDstY, FWaveGenerator->RenderResult().ImageView());
+  if (FTag == -1 || !CanPlay() || FFrames == 0) {
+    painter.fillRect(rect(), Qt::black);
+    return;
+  }
+  const bool stretched = Restretches();
+  const QImage frame =
+      stretched ? BmpStretch->OpaqueImageView() : FWaveGenerator->RenderResult().OpaqueImageView();
+  const QPoint at = stretched ? QPoint(0, 0) : QPoint(FDstX, FDstY);
+  for (const QRect& r : QRegion(rect()).subtracted(QRect(at, frame.size())))
+    painter.fillRect(r, Qt::black);
+  painter.drawImage(at, frame);
 }
 
 void TfmVantaplayScr::resizeEvent(QResizeEvent*) {
