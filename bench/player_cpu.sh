@@ -1,21 +1,24 @@
 #!/usr/bin/env bash
-# CPU cost of the player playing full screen at 1920 x 1080.
+# CPU cost of the player playing full screen.
 #
-# Usage: bench/player_cpu.sh [BUILD_DIR] [PROJECT.kvx] [SECONDS]
-#   BUILD_DIR defaults to ./build, PROJECT to the sample "Beautiful Lake", SECONDS to 10.
+# Usage: bench/player_cpu.sh [BUILD_DIR] [PROJECT.kvx] [SECONDS] [WIDTHxHEIGHT]
+#   BUILD_DIR defaults to ./build, PROJECT to the sample "Beautiful Lake", SECONDS to 10, the
+#   screen to 1920x1080.
 #
 # Packs the project into a screensaver with build_scene, starts it with /S on an Xvfb screen of
-# 1920 x 1080 (Stretch on, so the scene is resized to 1920 x 1080), lets it play, reads the
+# that size (Stretch on, so the scene is resized to the screen), lets it play, reads the
 # player's user + system CPU time from /proc/<pid>/stat one second after the start and again
 # SECONDS later, and ends it with a key. It prints the CPU time of that span as a share of one
 # core (1.00 = one core busy all the time) and the frames rendered over the whole run
-# (VANTAPLAY_FRAME_COUNT_FILE). The pacing caps play at about 31 frames a second; a share well
-# below 1 with a frame rate near that cap means the player keeps up with room to spare.
+# (VANTAPLAY_FRAME_COUNT_FILE). The pacing caps play at one frame per 32 ms; the last line says
+# whether the frames of the run lie between 90 % of that cap and the cap + 2, that is whether the
+# player keeps the pacing at that size.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 project=${2:-$build/samples/Beautiful Lake.kvx}
 seconds=${3:-10}
+screen=${4:-1920x1080}
 
 work=$(mktemp -d)
 xvfb_pid="" player_pid=""
@@ -32,7 +35,7 @@ timeout 60 "$build/tools/build_scene" "$project" "$work/Bench.scr" "$build/playe
 printf '[Config]\r\nStretch=1\r\nProportional=0\r\nSound=0\r\nMusic=0\r\n' >"$work/Bench.ini"
 
 exec {fd}<> <(:)  # a pipe for the display number Xvfb picks
-Xvfb -displayfd "$fd" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb -displayfd "$fd" -screen 0 "${screen}x24" -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 read -r -t 30 -u "$fd" display
 export DISPLAY=":$display" HOME="$work/home" XDG_RUNTIME_DIR="$work/run" SDL_AUDIODRIVER=dummy
@@ -63,7 +66,9 @@ end=$(date +%s.%N)
 hz=$(getconf CLK_TCK)
 frames=$(<"$work/frames.txt")
 awk -v c="$((c1 - c0))" -v hz="$hz" -v t0="$t0" -v t1="$t1" -v f="$frames" -v s="$start" \
-  -v e="$end" 'BEGIN {
-    printf "player CPU: %.2f of one core over %.1f s of play at 1920 x 1080\n", c / hz / (t1 - t0), t1 - t0
+  -v e="$end" -v size="${screen/x/ x }" 'BEGIN {
+    printf "player CPU: %.2f of one core over %.1f s of play at %s\n", c / hz / (t1 - t0), t1 - t0, size
     printf "frames: %d in %.1f s (%.1f per second)\n", f, e - s, f / (e - s)
+    cap = (e - s) * 1000 / 32 + 2
+    printf "pacing: %s (%d to %d frames)\n", (f <= cap && f >= 0.9 * cap) ? "kept" : "NOT kept", 0.9 * cap, cap
   }'

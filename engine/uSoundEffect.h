@@ -13,7 +13,15 @@ enum TSoundEngine { seDirectX, seWavemix, seWindows, seNone };
 
 inline constexpr int MaxSoundEffects = 8;
 
-class TSoundEffect {
+// What the sound scheduler drives: the sound-effect player, or a recorder in tests.
+class TSoundSink {
+public:
+  virtual ~TSoundSink() = default;
+  virtual void AddSound(const std::string& fileName) = 0;
+  virtual void Play(int idx, bool loop) = 0;
+};
+
+class TSoundEffect : public TSoundSink {
 public:
   // Uses the mixer's channels when all eight start; otherwise the system sound function,
   // which plays only the first sound, at full volume.
@@ -24,11 +32,11 @@ public:
 
   // Appends a sound; with the mixer, loads it into the channel of its slot, raising the
   // loader's error while the slot keeps its place (and stays silent). A ninth is ignored.
-  void AddSound(const std::string& fileName);
-  void Play(int idx, bool loop);  // nothing for an index outside the added sounds
-  void Stop();                    // halts every sound
-  void Reset();                   // forgets the added sounds
-  void SetVolume(int percent);    // 0..100, clamped; applies from the next Play
+  void AddSound(const std::string& fileName) override;
+  void Play(int idx, bool loop) override;  // nothing for an index outside the added sounds
+  void Stop();                             // halts every sound
+  void Reset();                            // forgets the added sounds
+  void SetVolume(int percent);             // 0..100, clamped; applies from the next Play
   int Volume() const { return FVolume; }
   TSoundEngine SoundEngine() const { return FSoundEngine; }
 

@@ -123,6 +123,11 @@ const QImage TBitmap32::ImageView() const {
                 QImage::Format_ARGB32);
 }
 
+const QImage TBitmap32::OpaqueImageView() const {
+  return QImage(reinterpret_cast<const uchar*>(Bits()), FWidth, FHeight, FWidth * 4,
+                QImage::Format_RGB32);
+}
+
 // ---- drawing one bitmap onto another ----
 
 namespace {

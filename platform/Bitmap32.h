@@ -177,6 +177,9 @@ public:
   // A QImage (Format_ARGB32) over the pixels without copying; valid until the next SetSize.
   QImage ImageView();
   const QImage ImageView() const;
+  // The same view as Format_RGB32, alpha ignored: an opaque frame drawn from it is copied as
+  // it is, with no conversion to premultiplied pixels first.
+  const QImage OpaqueImageView() const;
 
 private:
   // Leaves pixels that are only sized unset (resize()), so that SetSizeForOverwrite can skip

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QRegion>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -10,39 +11,26 @@
 #include "engine/uAnimEngine.h"
 #include "engine/uBVProject.h"
 #include "engine/uClock.h"
+#include "engine/uFramePlacement.h"
 #include "engine/uGraphicUtil.h"
+#include "engine/uMouseExitRule.h"
 #include "engine/uResizer.h"
 #include "engine/uSoundEffect.h"
 #include "platform/Application.h"
 #include "platform/Bitmap32.h"
 #include "platform/FileNames.h"
 #include "platform/MusicStream.h"
-#include "platform/SystemClock.h"
 #include "player/FConfig.h"
 #include "player/VantaplayScr.h"
 
 namespace {
 // Pacing and pointer state of the program, as the window's module keeps them.
 TFramePacer FramePacer;
-int LastMouseX = -1;
-int LastMouseY = -1;
-int MouseMoveSkip = 5;
+TMouseExitRule MouseExit;
 
 constexpr int FormClientWidth = 688;
 constexpr int FormClientHeight = 446;
-
-// A random whole number from the range of two delays, the smaller included, the larger not.
-int64_t RandomDelay(int32_t a, int32_t b) {
-  const int64_t lo = std::min(a, b), hi = std::max(a, b);
-  return lo + Random(static_cast<int>(std::min<int64_t>(hi - lo, INT32_MAX)));
-}
 }  // namespace
-
-TFramePlacement PlaceFrame(bool stretch, bool proportional, int screenW, int screenH, int frameW,
-                           int frameH) {
-  if (stretch && !proportional) return {0, 0};
-  return {(screenW - frameW) / 2, (screenH - frameH) / 2};
-}
 
 TfmVantaplayScr::TfmVantaplayScr(std::vector<std::string> args, std::string runningFile,
                                  unsigned long hostWindow)
@@ -52,8 +40,7 @@ TfmVantaplayScr::TfmVantaplayScr(std::vector<std::string> args, std::string runn
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
   FExeMode = hostWindow == 0 && IsWindowMode(FArgs, FRunningFile);
-  if (!FExeMode)
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+  if (!FExeMode) setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   resize(FormClientWidth, FormClientHeight);
   FGrabTimer.setSingleShot(true);
   connect(&FGrabTimer, &QTimer::timeout, this, [this] { TryGrab(); });
@@ -123,8 +110,7 @@ void TfmVantaplayScr::FormShow() {
     FWaveGenerator->InitRender();
     FWaveGenerator->SetWeatherActive(FProject->Weather().WeatherType() > 0);
   }
-  LastMouseX = -1;
-  LastMouseY = -1;
+  MouseExit.ResetPosition();
   TApplication::Instance().SetOnIdle([this](bool& done) { AppIdle(done); });
   if (!FExeMode) SetPlaying(true);
   if (FSound) {
@@ -198,12 +184,21 @@ bool TfmVantaplayScr::Restretches() const {
   return BmpStretch->Width() != frame.Width() || BmpStretch->Height() != frame.Height();
 }
 
+// Frames are opaque: they are copied as they are, and only the window around one is painted
+// black.
 void TfmVantaplayScr::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.fillRect(rect(), Qt::black);
-  if (FTag == -1 || !CanPlay() || FFrames == 0) return;
-  if (Restretches()) painter.drawImage(0, 0, BmpStretch->ImageView());
-  else painter.drawImage(FDstX, FDstY, FWaveGenerator->RenderResult().ImageView());
+  if (FTag == -1 || !CanPlay() || FFrames == 0) {
+    painter.fillRect(rect(), Qt::black);
+    return;
+  }
+  const bool stretched = Restretches();
+  const QImage frame =
+      stretched ? BmpStretch->OpaqueImageView() : FWaveGenerator->RenderResult().OpaqueImageView();
+  const QPoint at = stretched ? QPoint(0, 0) : QPoint(FDstX, FDstY);
+  for (const QRect& r : QRegion(rect()).subtracted(QRect(at, frame.size())))
+    painter.fillRect(r, Qt::black);
+  painter.drawImage(at, frame);
 }
 
 void TfmVantaplayScr::resizeEvent(QResizeEvent*) {
@@ -211,58 +206,19 @@ void TfmVantaplayScr::resizeEvent(QResizeEvent*) {
 }
 
 void TfmVantaplayScr::InitSounds() {
-  try {
-    for (int i = 0; i < FProject->SoundEffectCount(); ++i) {
-      TSoundCounter& c = FSoundCtr[static_cast<size_t>(i)];
-      const TSoundRec& slot = FProject->SoundEffect()[static_cast<size_t>(i)];
-      c = TSoundCounter{};
-      c.StartTick = static_cast<int64_t>(GetTickCount64());
-      const std::string file = SoundFileName(slot);
-      try {
-        // Every slot adds its sound, a missing one too, so that slot k plays channel k.
-        c.Enabled = FileExists(file);
-        FSoundEffect->AddSound(file);
-        if (slot.SoundOption == 1) c.Delay = RandomDelay(slot.MinDelay, slot.MaxDelay);
-        if (slot.SoundOption == 2) c.Delay = slot.MinDelay;
-      } catch (...) {
-        c.Enabled = false;
-      }
-    }
-  } catch (...) {
-  }
+  FSoundCtr.InitSounds(FProject->SoundEffect(), FProject->SoundEffectCount(), *FSoundEffect,
+                       SoundFileName);
 }
 
-void TfmVantaplayScr::ScheduleSlot(int slot) {
-  FSoundEffect->Play(slot, FProject->SoundEffect()[static_cast<size_t>(slot)].SoundOption == 0);
-  TApplication::Instance().ProcessMessages();
-}
-
+// Messages run after each start, so the window may close meanwhile: the pass then ends before
+// it touches the project or the sound player again.
 void TfmVantaplayScr::PlaySounds() {
-  if (!FSound || !FProject || !FSoundEffect) return;
-  try {
-    const int count = FProject->SoundEffectCount();
-    for (int i = 0; i < count && FTag != -1; ++i) {
-      TSoundCounter& c = FSoundCtr[static_cast<size_t>(i)];
-      const TSoundRec& slot = FProject->SoundEffect()[static_cast<size_t>(i)];
-      const int64_t now = static_cast<int64_t>(GetTickCount64());
-      const int64_t elapsed = (now - c.StartTick) / 1000;
-      if (!c.Enabled) continue;
-      bool start = false;
-      if (slot.SoundOption == 0 && !c.Started) {
-        c.Started = true;
-        start = true;
-      } else if (slot.SoundOption == 1 && elapsed >= c.Delay) {
-        c.StartTick = now;
-        c.Delay = RandomDelay(slot.MinDelay, slot.MaxDelay);
-        start = true;
-      } else if (slot.SoundOption == 2 && elapsed >= slot.MinDelay) {
-        c.StartTick = now;
-        start = true;
-      }
-      if (start) ScheduleSlot(i);
-    }
-  } catch (...) {
-  }
+  if (!FSound || !FProject || !FSoundEffect || FTag == -1) return;
+  FSoundCtr.PlaySounds(FProject->SoundEffect(), FProject->SoundEffectCount(), *FSoundEffect,
+                       [this] {
+                         TApplication::Instance().ProcessMessages();
+                         return FTag != -1;
+                       });
 }
 
 bool TfmVantaplayScr::PlayMusic(const std::string& fileName) {
@@ -291,17 +247,8 @@ void TfmVantaplayScr::MediaPlayerNotify() {
 
 void TfmVantaplayScr::mouseMoveEvent(QMouseEvent* event) {
   if (FExeMode || FClosing) return;
-  if (MouseMoveSkip > 0) {
-    --MouseMoveSkip;
-    return;
-  }
-  const int x = event->position().toPoint().x(), y = event->position().toPoint().y();
-  if (LastMouseX == -1) LastMouseX = x;
-  if (LastMouseY == -1) LastMouseY = y;
-  const bool moved = std::abs(x - LastMouseX) > 2 || std::abs(y - LastMouseY) > 2;
-  LastMouseX = x;
-  LastMouseY = y;
-  if (moved) close();
+  const QPoint at = event->position().toPoint();
+  if (MouseExit.MouseMove(at.x(), at.y())) close();
 }
 
 void TfmVantaplayScr::mousePressEvent(QMouseEvent*) {

@@ -3,12 +3,11 @@
 // pointer, a button or a key), or in an ordinary window as a stand-alone program.
 #include <QTimer>
 #include <QWidget>
-#include <array>
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/uSoundCounter.h"
 #include "player/uExtractedScene.h"
 
 class TAnimEngine;
@@ -16,24 +15,6 @@ class TBitmap32;
 class TMusicStream;
 class TProject;
 class TSoundEffect;
-
-// The scheduling state of one sound slot.
-struct TSoundCounter {
-  bool Enabled = false;
-  bool Started = false;
-  int64_t StartTick = 0;
-  int64_t Delay = 0;
-};
-
-// Where a frame of FrameW × FrameH lands on a screen of ScreenW × ScreenH: centred, except when
-// the scene was stretched without keeping its proportions (then at 0, 0).
-struct TFramePlacement {
-  int X = 0;
-  int Y = 0;
-};
-TFramePlacement PlaceFrame(bool stretch, bool proportional, int screenW, int screenH, int frameW,
-                           int frameH);
-
 
 class TfmVantaplayScr : public QWidget {
   Q_OBJECT
@@ -67,7 +48,6 @@ private:
   void FormClose();
   void SetPlaying(bool on);  // the grab and hidden cursor of full-screen play
   void TryGrab();
-  void ScheduleSlot(int slot);
   bool CanPlay() const;
   bool Restretches() const;  // window mode at a size other than the frame's
 
@@ -84,7 +64,7 @@ private:
   TExtractedScene FScene;
   bool FClosing = false;
   bool FClosed = false;
-  std::array<TSoundCounter, 8> FSoundCtr{};
+  TSoundScheduler FSoundCtr;
   std::unique_ptr<TSoundEffect> FSoundEffect;
   std::unique_ptr<TMusicStream> FMediaPlayer;
   std::unique_ptr<TBitmap32> BmpStretch;

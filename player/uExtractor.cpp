@@ -1,9 +1,9 @@
 #include "player/uExtractor.h"
 
 #include <algorithm>
-#include <limits>
 #include <memory>
 
+#include "engine/uPackageMarker.h"
 #include "engine/uProjectExtractor.h"
 #include "platform/BufferedFile.h"
 #include "platform/Exception.h"
@@ -13,39 +13,6 @@
 #include "platform/TempFolder.h"
 
 namespace {
-bool ReadInt32(TBufferedReader& s, int32_t& v) {
-  uint8_t b[4];
-  if (s.Read(b, 4) != 4) return false;
-  v = static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                           static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
-  return true;
-}
-
-// Scans S from its start for the first marker. On success Offset is the position behind it
-// and S stands behind the count that follows it.
-bool ScanForMarker(TBufferedReader& s, int64_t& offset, int32_t& count) {
-  const auto marker = ShiftedPackageMarker();
-  uint8_t buffer[PackageBlockSize];
-  size_t matched = 0;  // carries over from block to block
-  int64_t seen = 0;
-  for (;;) {
-    const int64_t got = s.Read(buffer, PackageBlockSize);
-    if (got <= 0) return false;
-    for (int64_t j = 0; j < got; ++j) {
-      ++seen;
-      // The marker's first byte occurs nowhere else in it, so a byte that breaks a match can
-      // only begin a new one.
-      if (buffer[j] != marker[matched]) matched = 0;
-      if (buffer[j] == marker[matched] && ++matched == marker.size()) {
-        s.SetPosition(seen);
-        if (!ReadInt32(s, count)) return false;
-        offset = seen;
-        return true;
-      }
-    }
-  }
-}
-
 // Copies up to Size bytes to Target; a short package leaves the target shorter.
 void CopyOut(TBufferedReader& s, TFileStream& file, int32_t size, uint8_t* buffer) {
   TBufferedWriter target(file);
@@ -70,21 +37,6 @@ void ExtractEntry(TBufferedReader& s, const std::string& name, int32_t size, uin
 }
 }  // namespace
 
-bool FindMarker(const std::string& fileName, int32_t& offset, int32_t& count) {
-  try {
-    TFileStream file(fileName, TFileMode::OpenRead);
-    TBufferedReader s(file);
-    int64_t at = 0;
-    int32_t n = 0;
-    if (!ScanForMarker(s, at, n) || at > std::numeric_limits<int32_t>::max()) return false;
-    offset = static_cast<int32_t>(at);
-    count = n;
-    return true;
-  } catch (const Exception&) {
-    return false;
-  }
-}
-
 void ExtractFiles(const std::string& fileName, const std::vector<std::string>& names) {
   try {
     TFileStream file(fileName, TFileMode::OpenRead);
@@ -96,7 +48,7 @@ void ExtractFiles(const std::string& fileName, const std::vector<std::string>& n
     const size_t files = std::min(static_cast<size_t>(count), names.size());
     for (size_t k = 0; k < files; ++k) {
       int32_t size = 0;  // past the end of a short package: the target comes out empty
-      ReadInt32(s, size);
+      ReadPackageInt32(s, size);
       if (size < 0) return;
       ExtractEntry(s, names[k], size, buffer);
     }
@@ -105,8 +57,7 @@ void ExtractFiles(const std::string& fileName, const std::vector<std::string>& n
   }
 }
 
-std::vector<std::string> PackageTargets(const std::string& fileName,
-                                        const std::string& headerFile,
+std::vector<std::string> PackageTargets(const std::string& fileName, const std::string& headerFile,
                                         const std::string& folder) {
   int64_t room = 0;
   int32_t count = 0;

@@ -421,6 +421,10 @@ TEST(ImageView, SharesThePixels) {
   EXPECT_EQ(view.pixel(2, 1), 0x80112233u);
   const TBitmap32& cb = b;
   EXPECT_EQ(cb.ImageView().constBits(), reinterpret_cast<const uchar*>(b.Bits()));
+  const QImage opaque = cb.OpaqueImageView();
+  EXPECT_EQ(opaque.format(), QImage::Format_RGB32);
+  EXPECT_EQ(opaque.constBits(), reinterpret_cast<const uchar*>(b.Bits()));
+  EXPECT_EQ(opaque.pixel(2, 1), 0xFF112233u);
 }
 
 TEST(ScanLine, RowOutsideRaises) {

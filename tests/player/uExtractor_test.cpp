@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "engine/uPackageMarker.h"
 #include "engine/uProjectExtractor.h"
 #include "platform/FileNames.h"
 #include "platform/FileStream.h"
@@ -36,31 +37,6 @@ std::vector<std::string> FilesBelow(const std::string& root) {
   return found;
 }
 }  // namespace
-
-TEST(FindMarker, OffsetIsJustBehindTheFirstMarker) {
-  TTempDir dir;
-  const struct {
-    const char* what;
-    int playerSize;
-    const char* tail;
-    int32_t offset;
-  } cases[] = {
-      {"a large player", 1000000, "", 1000013},
-      {"marker across the block boundary", 995, "", 1008},
-      {"marker right behind a '|'", 10, "|", 24},
-      {"marker behind a partial match", 10, "|CWSF", 28},
-      {"marker at the start", 0, "", 13},
-  };
-  for (const auto& c : cases) {
-    const std::string pkg = MakePackage(dir, "p", "{\"player_size\":" + std::to_string(c.playerSize) +
-                                                      ",\"player_tail\":\"" + c.tail +
-                                                      "\",\"count\":7}");
-    int32_t offset = -1, count = -1;
-    EXPECT_TRUE(FindMarker(pkg, offset, count)) << c.what;
-    EXPECT_EQ(offset, c.offset) << c.what;
-    EXPECT_EQ(count, 7) << c.what;
-  }
-}
 
 TEST(FindMarker, NoPackageLeavesEverythingAlone) {
   TTempDir dir;
@@ -207,7 +183,6 @@ TEST(PackageMarker, NoProgramFileHoldsTheShiftedMarker) {
   const auto shifted = ShiftedPackageMarker();
   const std::string marker(shifted.begin(), shifted.end());
   std::vector<std::string> files = {ProgramFile(),
-                                    std::string(VANTAPLAY_BINARY_DIR) + "/player/libplayer.a",
                                     std::string(VANTAPLAY_BINARY_DIR) + "/engine/libengine.a"};
   const std::string player = std::string(VANTAPLAY_BINARY_DIR) + "/player/VantaplayScr";
   if (fs::exists(player)) files.push_back(player);

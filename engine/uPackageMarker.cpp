@@ -1,0 +1,54 @@
+#include "engine/uPackageMarker.h"
+
+#include <limits>
+
+#include "engine/uProjectExtractor.h"
+#include "platform/BufferedFile.h"
+#include "platform/Exception.h"
+#include "platform/FileStream.h"
+
+bool ReadPackageInt32(TBufferedReader& s, int32_t& v) {
+  uint8_t b[4];
+  if (s.Read(b, 4) != 4) return false;
+  v = static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+                           static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+  return true;
+}
+
+bool ScanForMarker(TBufferedReader& s, int64_t& offset, int32_t& count) {
+  const auto marker = ShiftedPackageMarker();
+  uint8_t buffer[PackageBlockSize];
+  size_t matched = 0;  // carries over from block to block
+  int64_t seen = 0;
+  for (;;) {
+    const int64_t got = s.Read(buffer, PackageBlockSize);
+    if (got <= 0) return false;
+    for (int64_t j = 0; j < got; ++j) {
+      ++seen;
+      // The marker's first byte occurs nowhere else in it, so a byte that breaks a match can
+      // only begin a new one.
+      if (buffer[j] != marker[matched]) matched = 0;
+      if (buffer[j] == marker[matched] && ++matched == marker.size()) {
+        s.SetPosition(seen);
+        if (!ReadPackageInt32(s, count)) return false;
+        offset = seen;
+        return true;
+      }
+    }
+  }
+}
+
+bool FindMarker(const std::string& fileName, int32_t& offset, int32_t& count) {
+  try {
+    TFileStream file(fileName, TFileMode::OpenRead);
+    TBufferedReader s(file);
+    int64_t at = 0;
+    int32_t n = 0;
+    if (!ScanForMarker(s, at, n) || at > std::numeric_limits<int32_t>::max()) return false;
+    offset = static_cast<int32_t>(at);
+    count = n;
+    return true;
+  } catch (const Exception&) {
+    return false;
+  }
+}
