@@ -1,0 +1,337 @@
+#include "studio/FMain.h"
+
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QShowEvent>
+#include <QToolButton>
+
+#include "engine/uAnimEngine.h"
+#include "engine/uBVProject.h"
+#include "engine/uCommonConst.h"
+#include "engine/uConfig.h"
+#include "engine/uGraphicUtil.h"
+#include "engine/uWaveSettingManager.h"
+#include "platform/AnsiText.h"
+#include "platform/Application.h"
+#include "platform/FileNames.h"
+#include "platform/GuardedConnect.h"
+#include "platform/LanguageFile.h"
+#include "platform/Skin.h"
+#include "studio/uMainView.h"
+#include "ui_fmStudio.h"
+
+TfmStudio* fmStudio = nullptr;
+
+namespace {
+const char* const kHelpFileName = "MarivelStudio.chm";
+const char* const kProjectExt = ".KVX";
+
+QString Utf8(const std::string& s) { return QString::fromUtf8(s.c_str()); }
+
+void Place(QWidget& w, const TBounds& b) { w.setGeometry(b.Left, b.Top, b.Width, b.Height); }
+
+TBounds BoundsOf(const QWidget& w) { return {w.x(), w.y(), w.width(), w.height()}; }
+
+// A mask button shows its layer's colour (a Windows colour, red in the low byte).
+QIcon MaskIcon(uint32_t color) {
+  QPixmap pm(16, 16);
+  pm.fill(QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF)));
+  QPainter(&pm).drawRect(0, 0, 15, 15);
+  return QIcon(pm);
+}
+}  // namespace
+
+TfmStudio::TfmStudio(std::string commandLineFile, QWidget* parent)
+    : QMainWindow(parent),
+      FUi(std::make_unique<Ui::fmStudio>()),
+      FCommandLineFile(std::move(commandLineFile)) {
+  FUi->setupUi(this);
+  // The left dock panel is a main window of its own for its docks, but lives inside this one.
+  FUi->pnlLeft->setWindowFlags(Qt::Widget);
+  FormCreate();
+}
+
+TfmStudio::~TfmStudio() { FormDestroy(); }
+
+// --- lifecycle -------------------------------------------------------------------------------
+
+void TfmStudio::FormCreate() {
+  TLanguageManager& languages = LangManager();
+  languages.ScanForLangFiles(GetCommonFolder());
+  if (languages.LanguageCount() > 1) languages.SetLanguageID(languages.LanguageIDs(1));
+  FZoom = 100;
+  FProject = std::make_unique<TProject>();
+  FWaveGenerator = std::make_unique<TAnimEngine>();
+  FWaveSettingManager = std::make_unique<TWaveSettingManager>();
+  FUi->pnlLeft->hide();
+  // Kept for the dialogs' help buttons; no viewer for this format exists here.
+  QCoreApplication::instance()->setProperty("HelpFile", Utf8(ProgramFolder() + kHelpFileName));
+  SetSkin(MVConfig().Skin());
+
+  FTimer1.setInterval(2000);
+  OpenDlg.Filter = "Corvalis Studio Files (*.kvx)|*.kvx|All Files (*.*)|*.*";
+  SaveDlg.DefaultExt = "kvx";
+  OpenPicDlg.PicturePreview = true;
+  for (size_t i = 0; i < 6; ++i) {
+    QToolButton* b = findChild<QToolButton*>(QStringLiteral("btnMask%1").arg(i + 1));
+    b->setIcon(MaskIcon(MaskColors[i]));
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  }
+  FUi->btnFullPreview->setMenu(FUi->mnuPreviewSize);
+  if (auto* b = qobject_cast<QToolButton*>(FUi->TBXToolbar2->widgetForAction(FUi->btnFullPreview)))
+    b->setPopupMode(QToolButton::MenuButtonPopup);
+  FUi->shpArea->setAttribute(Qt::WA_TransparentForMouseEvents);
+  FUi->imgNav->installEventFilter(this);
+  FUi->pnlViewPenSize->raise();
+  CreateTitleBar();
+  ConnectHandlers();
+}
+
+void TfmStudio::CreateTitleBar() {
+  FTitleBar = new QMenuBar(FUi->TBXToolbar1);
+  FTitleBar->setObjectName(QStringLiteral("TitleBar"));
+  FlstSkin = FTitleBar->addMenu(QStringLiteral("Skins"));
+  FlstSkin->setObjectName(QStringLiteral("lstSkin"));
+  auto* group = new QActionGroup(FlstSkin);
+  for (const std::string& name : SkinNames()) {
+    QAction* a = FlstSkin->addAction(Utf8(name));
+    a->setCheckable(true);
+    group->addAction(a);
+    GuardedConnect(a, &QAction::triggered, this, [this, name] { lstSkinClick(name); });
+  }
+  FUi->TBXToolbar1->setCornerWidget(FTitleBar);
+  CheckCurrentSkin();
+}
+
+void TfmStudio::lstSkinClick(const std::string& name) {
+  SetSkin(name);
+  CheckCurrentSkin();
+}
+
+void TfmStudio::CheckCurrentSkin() {
+  const QString current = Utf8(CurrentSkinName());
+  for (QAction* a : FlstSkin->actions()) a->setChecked(a->text() == current);
+}
+
+void TfmStudio::ConnectHandlers() {
+  Ui::fmStudio& f = *FUi;
+  GuardedConnect(f.Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
+  for (QAction* a : {f.mnuMask1, f.mnuMask2, f.mnuMask3, f.mnuMask4, f.mnuMask5, f.mnuMask6})
+    GuardedConnect(a, &QAction::triggered, this, [this, a] { btnMaskClick(a); });
+  for (QToolButton* b : {f.btnMask1, f.btnMask2, f.btnMask3, f.btnMask4, f.btnMask5, f.btnMask6})
+    GuardedConnect(b, &QToolButton::clicked, this, [this, b] { btnMaskClick(b); });
+  GuardedConnect(f.btnPen, &QToolButton::clicked, this, [this] { btnPenClick(); });
+  GuardedConnect(f.mnuPen, &QAction::triggered, this, [this] { btnPenClick(); });
+  GuardedConnect(f.btnFill, &QToolButton::clicked, this, [this] { btnFillClick(); });
+  GuardedConnect(f.mnuFill, &QAction::triggered, this, [this] { btnFillClick(); });
+  GuardedConnect(f.tbPenSize, &QSlider::valueChanged, this, [this] { tbPenSize1Change(); });
+  GuardedConnect(&FTimer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+}
+
+void TfmStudio::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (FShown) return;
+  FShown = true;
+  TApplication::Instance().Guard([this] { FormShow(); });
+}
+
+void TfmStudio::FormShow() {
+  FAutoPreviewStop = true;
+  FEdited = false;
+  setWindowState(windowState() | Qt::WindowMaximized);
+  EnableProjectItems(false);
+  OpenDlg.InitialDir = SaveDlg.InitialDir = GetCommonFolder() + "Files";
+  for (int i = 0; i < 8; ++i) TWaveSettingManager::SetDefault(FProject->GetWaveParam(i));
+  OpenCommandLineProject();
+  const QString title = QCoreApplication::applicationName();
+  setWindowTitle(title);
+  FUi->Label5->setText(QStringLiteral("Welcome to ") + title);
+}
+
+void TfmStudio::OpenCommandLineProject() {
+  const std::string& name = FCommandLineFile;
+  if (name.empty() || !FileExists(name) || UpperCase(ExtractFileExt(name)) != kProjectExt) return;
+  SetAutoPreview(false);
+  FUi->tbAuto->setChecked(false);
+  if (!FProject->LoadFromFile(name)) {
+    ModalSeam().MessageDlg("File: " + name + "\r\n" + FProject->LoadError(), TMsgDlgType::Error,
+                           mbOK);
+    return;
+  }
+  FUi->pnlLeft->show();
+  ShowProject();
+  FEdited = false;
+}
+
+void TfmStudio::closeEvent(QCloseEvent* event) {
+  TApplication::Instance().Guard([this] { FormClose(); });
+  event->accept();
+}
+
+void TfmStudio::FormClose() {
+  // An unwritable settings file shows its message; the close goes on.
+  TApplication::Instance().Guard([] { MVConfig().SetSkin(CurrentSkinName()); });
+  DeleteFile(ProgramFolder() + "BVScr2.exe");
+  FAutoPreviewStop = true;
+}
+
+void TfmStudio::FormDestroy() {
+  FWaveSettingManager.reset();
+  FWaveGenerator.reset();
+  FProject.reset();
+}
+
+void TfmStudio::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  TApplication::Instance().Guard([this] { FormResize(); });
+}
+
+void TfmStudio::FormResize() {
+  QWidget& card = *FUi->pnlWelcomeFront;
+  const TPoint at = WelcomeCardPlace(width(), height(), card.width(), card.height());
+  card.move(at.X, at.Y);
+}
+
+void TfmStudio::Exit1Click() { close(); }
+
+// --- the project on screen ------------------------------------------------------------------
+
+void TfmStudio::ShowProject() {
+  FUi->pnlWelcome->hide();
+  FZoom = 100;
+  EnableProjectItems(true);
+  FWaveGenerator->SetProject(*FProject);
+  ShowNavigatorImage(FProject->Image());
+  btnMaskClick(FUi->btnMask1);
+  btnPenClick();
+}
+
+void TfmStudio::SetAutoPreview(bool Value) {
+  if (!Value) FAutoPreviewStop = true;
+}
+
+// --- items that need a project -----------------------------------------------------------------
+
+void TfmStudio::EnableProjectItems(bool Value) {
+  for (const char* name : ProjectItems) {
+    if (QMenu* menu = findChild<QMenu*>(QLatin1String(name))) {
+      menu->menuAction()->setEnabled(Value);
+      for (QAction* a : menu->actions()) {
+        if (QActionGroup* g = a->actionGroup()) g->setEnabled(Value);
+        if (QMenu* sub = a->menu()) sub->menuAction()->setEnabled(Value);
+      }
+    } else {
+      findChild<QAction*>(QLatin1String(name))->setEnabled(Value);
+    }
+  }
+}
+
+// --- painting tool and pen size ----------------------------------------------------------------
+
+int TfmStudio::PenSize() const { return 2 * FUi->tbPenSize->value(); }
+
+void TfmStudio::btnPenClick() {
+  FUi->mnuPen->setChecked(true);
+  FUi->mnuFill->setChecked(false);
+  FUi->btnPen->setChecked(true);
+}
+
+void TfmStudio::btnFillClick() {
+  FUi->mnuFill->setChecked(true);
+  FUi->mnuPen->setChecked(false);
+  FUi->btnFill->setChecked(true);
+}
+
+void TfmStudio::tbPenSize1Change() {
+  FTimer1.stop();
+  FTimer1.start();
+  FUi->pnlViewPenSize->show();
+  FUi->pnlViewPenSize->raise();
+  Place(*FUi->Shape5, PenSizeCircle(FUi->tbPenSize->value()));
+}
+
+void TfmStudio::Timer1Timer() {
+  FTimer1.stop();
+  FUi->pnlViewPenSize->hide();
+}
+
+// --- mask selection ----------------------------------------------------------------------------
+
+void TfmStudio::btnMaskClick(const QObject* Sender) {
+  const int tag = Sender->property("Tag").toInt();
+  Ui::fmStudio& f = *FUi;
+  QToolButton* const buttons[] = {f.btnMask1, f.btnMask2, f.btnMask3,
+                                  f.btnMask4, f.btnMask5, f.btnMask6};
+  QAction* const items[] = {f.mnuMask1, f.mnuMask2, f.mnuMask3, f.mnuMask4, f.mnuMask5, f.mnuMask6};
+  // The buttons are one exclusive group: the chosen one goes down first, which lifts the rest.
+  for (QToolButton* b : buttons) b->setChecked(b->property("Tag").toInt() == tag);
+  for (size_t i = 0; i < 6; ++i) items[i]->setChecked(buttons[i]->isChecked());
+}
+
+// --- navigator ---------------------------------------------------------------------------------
+
+void TfmStudio::ShowNavigatorImage(const TBitmap32& Picture) {
+  const TBounds b = NavigatorImage(Picture.Width(), Picture.Height(), BoundsOf(*FUi->shpNav));
+  Place(*FUi->pnlNav, b);
+  TImage& image = *FUi->imgNav;
+  image.setGeometry(0, 0, b.Width, b.Height);
+  image.Bitmap().SetSize(b.Width, b.Height);
+  ResampleBitmap(Picture, image.Bitmap());
+  image.update();
+}
+
+void TfmStudio::UpdateNavigatorArea(int ImagePosX, int ImagePosY, int CanvasWidth, int CanvasHeight,
+                                    int Zoom) {
+  const TBitmap32& picture = FProject->Image();
+  Place(*FUi->shpArea,
+        NavigatorArea(ImagePosX, ImagePosY, CanvasWidth, CanvasHeight, Zoom, FUi->imgNav->width(),
+                      FUi->imgNav->height(), picture.Width(), picture.Height()));
+}
+
+void TfmStudio::MoveNavigatorArea(int X, int Y) {
+  TShape& area = *FUi->shpArea;
+  const TBitmap32& picture = FProject->Image();
+  const TNavigatorMove m =
+      NavigatorMove(X, Y, FUi->imgNav->width(), FUi->imgNav->height(), area.width(), area.height(),
+                    picture.Width(), picture.Height());
+  area.move(m.Area.X, m.Area.Y);
+  area.update();
+}
+
+bool TfmStudio::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != FUi->imgNav) return QMainWindow::eventFilter(watched, event);
+  const QEvent::Type type = event->type();
+  if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
+      type != QEvent::MouseButtonRelease)
+    return false;
+  const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+  TApplication::Instance().Guard([&] {
+    if (type == QEvent::MouseButtonPress)
+      shpAreaMouseDown(at.x(), at.y());
+    else if (type == QEvent::MouseMove)
+      shpAreaMouseMove(at.x(), at.y());
+    else
+      shpAreaMouseUp();
+  });
+  return true;
+}
+
+void TfmStudio::shpAreaMouseDown(int X, int Y) {
+  const TBounds area = BoundsOf(*FUi->shpArea);
+  if (!InsideNavigatorArea(area, X, Y)) MoveNavigatorArea(X - area.Width / 2, Y - area.Height / 2);
+  FNavMouseDown = true;
+  FNavStartPos = {FUi->shpArea->x(), FUi->shpArea->y()};
+  FNavCursorPos = {X, Y};
+}
+
+void TfmStudio::shpAreaMouseMove(int X, int Y) {
+  if (!FNavMouseDown) return;
+  MoveNavigatorArea(X - FNavCursorPos.X + FNavStartPos.X, Y - FNavCursorPos.Y + FNavStartPos.Y);
+}
+
+void TfmStudio::shpAreaMouseUp() { FNavMouseDown = false; }

@@ -1,0 +1,117 @@
+#pragma once
+// The studio's main window: a single-document editor that owns one project, one renderer and
+// the wave presets for its whole life. With no project on screen the welcome panel is in front,
+// the left dock panel is hidden and the items that need a project are off; putting a project on
+// screen (ShowProject) turns all three round.
+//
+// The components are those of "ui_fmStudio.h" (Form()), named as the design names them; the
+// menu bar's corner holds the title bar's "Skins" menu. Every menu of a project submenu sits in
+// that submenu's action group, so disabling the group silences its shortcuts too.
+#include <QMainWindow>
+#include <QTimer>
+#include <memory>
+#include <string>
+
+#include "platform/Geometry.h"
+#include "platform/ModalSeam.h"
+
+namespace Ui {
+class fmStudio;
+}
+class QMenu;
+class QMenuBar;
+class TAnimEngine;
+class TBitmap32;
+class TProject;
+class TWaveSettingManager;
+
+class TfmStudio : public QMainWindow {
+  Q_OBJECT
+public:
+  // commandLineFile: the program's first argument, opened at the first show when it names an
+  // existing project file.
+  explicit TfmStudio(std::string commandLineFile = {}, QWidget* parent = nullptr);
+  ~TfmStudio() override;
+
+  Ui::fmStudio& Form() const { return *FUi; }
+  QMenuBar& TitleBar() const { return *FTitleBar; }
+  QMenu& lstSkin() const { return *FlstSkin; }
+  QTimer& Timer1() { return FTimer1; }
+  TProject& Project() const { return *FProject; }
+  bool Edited() const { return FEdited; }
+  int Zoom() const { return FZoom; }
+
+  void Exit1Click();
+  void EnableProjectItems(bool Value);
+  void UpdateUndoRedoItems();
+  void Undo1Click();
+  void Redo1Click();
+  void ClearAll1Click();
+  void InvertMaskColor1Click();
+  void btnPenClick();
+  void btnFillClick();
+  void tbPenSize1Change();
+  void Timer1Timer();
+  void btnZoomInClick();
+  void btnZoomOutClick();
+  void btnZoomSizeClick();
+  void ShowNavigatorImage(const TBitmap32& Picture);
+  void UpdateNavigatorArea(int ImagePosX, int ImagePosY, int CanvasWidth, int CanvasHeight,
+                           int Zoom);
+  void MoveNavigatorArea(int X, int Y);
+  void shpAreaMouseDown(int X, int Y);
+  void shpAreaMouseMove(int X, int Y);
+  void shpAreaMouseUp();
+  void WorksheetScreenAdjusted();
+  void WorksheetMaskChanged();
+  void WorksheetMaskErased();
+  void ShowProject();
+  void SetAutoPreview(bool Value);
+  // Sender: a mask button or mask menu item (its Tag 1 to 6 names the mask).
+  void btnMaskClick(const QObject* Sender);
+
+  // The form's file dialogs, kept between uses.
+  TFileDialog SaveDlg;
+  TFileDialog OpenDlg;
+  TFileDialog OpenPicDlg;
+
+protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void FormCreate();
+  void FormShow();
+  void FormClose();
+  void FormDestroy();
+  void FormResize();
+  void CreateTitleBar();
+  void ConnectHandlers();
+  void lstSkinClick(const std::string& name);
+  void CheckCurrentSkin();
+  void OpenCommandLineProject();
+  // The renderer takes the painted mask while the live preview shows it.
+  void RefreshPreviewMask();
+  int PenSize() const;
+
+  std::unique_ptr<Ui::fmStudio> FUi;
+  QMenuBar* FTitleBar = nullptr;
+  QMenu* FlstSkin = nullptr;
+  QTimer FTimer1;
+  std::string FCommandLineFile;
+  bool FShown = false;
+
+  int FZoom = 100;
+  bool FAutoPreviewStop = true;
+  bool FNavMouseDown = false;
+  TPoint FNavStartPos;
+  TPoint FNavCursorPos;
+  std::unique_ptr<TAnimEngine> FWaveGenerator;
+  std::unique_ptr<TWaveSettingManager> FWaveSettingManager;
+  std::unique_ptr<TProject> FProject;
+  bool FEdited = false;
+};
+
+extern TfmStudio* fmStudio;

@@ -1,0 +1,35 @@
+// The studio program: makes its folders and settings, then shows the main window with the work
+// area docked and the message-text form behind it, until the main window closes.
+#include <QApplication>
+#include <QPointer>
+#include <memory>
+
+#include "engine/uConfig.h"
+#include "platform/Application.h"
+#include "platform/QtModalSeam.h"
+#include "studio/FMain.h"
+#include "studio/FResourceString.h"
+#include "studio/uStudioFolders.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  CreateStudioFolders(GetStudioFolder());
+  CreateGlobalMVConfig();
+  TApplication::Instance().SetTitle("Corvalis Studio");
+  TQtModalSeam seam;
+  SetModalSeam(&seam);
+  int result = 0;
+  TApplication::Instance().Guard([&] {
+    auto studio = std::make_unique<TfmStudio>(argc > 1 ? argv[1] : "");
+    fmStudio = studio.get();
+    auto res = std::make_unique<TfmRes>();
+    fmRes = res.get();
+    fmStudio->show();
+    result = app.exec();
+    fmStudio = nullptr;
+    fmRes = nullptr;
+  });
+  SetModalSeam(nullptr);
+  FreeGlobalMVConfig();
+  return result;
+}

@@ -1,0 +1,11 @@
+#include "studio/uStudioFolders.h"
+
+#include <filesystem>
+#include <system_error>
+
+void CreateStudioFolders(const std::string& studioFolder) {
+  for (const char* sub : {"Files/", "images/", "Sounds/"}) {
+    std::error_code ignored;
+    std::filesystem::create_directories(studioFolder + sub, ignored);
+  }
+}

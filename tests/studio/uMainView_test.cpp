@@ -1,0 +1,115 @@
+#include "studio/uMainView.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+struct TZoomCase {
+  int From, To;
+  bool Taken;
+};
+
+TEST(ZoomSteps, InWalksTheTableAndStopsAt400) {
+  const TZoomCase cases[] = {{25, 50, true},   {50, 75, true},   {75, 100, true},  {100, 200, true},
+                             {200, 300, true}, {300, 400, true}, {400, 400, false}};
+  for (const TZoomCase& c : cases) {
+    int z = c.From;
+    EXPECT_EQ(ZoomInStep(z), c.Taken) << c.From;
+    EXPECT_EQ(z, c.To) << c.From;
+  }
+}
+
+TEST(ZoomSteps, OutWalksTheTableAndStopsAt25) {
+  const TZoomCase cases[] = {{400, 300, true}, {300, 200, true}, {200, 100, true}, {100, 75, true},
+                             {75, 50, true},   {50, 25, true},   {25, 25, false}};
+  for (const TZoomCase& c : cases) {
+    int z = c.From;
+    EXPECT_EQ(ZoomOutStep(z), c.Taken) << c.From;
+    EXPECT_EQ(z, c.To) << c.From;
+  }
+}
+
+TEST(NavigatorImage, FitsThePictureInsideTheFrameCentred) {
+  const TBounds frame{8, 32, 200, 150};  // 198 x 148 inside the outline
+  struct TCase {
+    int W, H;
+    TBounds Expected;
+  } const cases[] = {
+      {3840, 2160, {9, 51, 198, 111}},  // wide: full width, 198 / (16/9) = 111.375
+      {600, 800, {52, 33, 111, 148}},   // tall: full height, 148 * 0.75
+      {198, 148, {9, 33, 198, 148}},    // the frame's own ratio
+      {221, 296, {53, 33, 110, 148}},   // 148 * 221 / 296 = 110.5 rounds to even
+      {0, 0, {34, 33, 148, 148}},       // no picture: taken as 1 x 1
+      {1, 100000, {107, 33, 1, 148}},   // a sliver keeps one pixel
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(NavigatorImage(c.W, c.H, frame), c.Expected) << c.W << " x " << c.H;
+}
+
+TEST(NavigatorArea, MarksTheVisiblePartOfTheZoomedPicture) {
+  // A 1000 x 800 picture shown in a 198 x 158 navigator picture.
+  struct TCase {
+    int X, Y, CW, CH, Z;
+    TBounds Expected;
+  } const cases[] = {
+      // 198 * 500 / 1000 = 99, 158 * 400 / 800 = 79; 100 * 198 / 1000 = 19.8, 80 * 158 / 800 = 15.8
+      {100, 80, 500, 400, 100, {20, 16, 100, 80}},
+      // zoom 200: the canvas covers half as much
+      {0, 0, 500, 400, 200, {0, 0, 51, 41}},
+      // zoom 25: the 250 x 200 picture is narrower and lower than the canvas
+      {0, 0, 500, 400, 25, {0, 0, 199, 159}},
+      // zoom 50: 500 wide fits exactly (not narrower), 400 high fits exactly
+      {0, 0, 500, 400, 50, {0, 0, 199, 159}},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(NavigatorArea(c.X, c.Y, c.CW, c.CH, c.Z, 198, 158, 1000, 800), c.Expected) << c.Z;
+}
+
+TEST(NavigatorArea, EmptyPictureOrZoomDividesByNothing) {
+  const TBounds a = NavigatorArea(0, 0, 500, 400, 0, 198, 158, 0, 0);
+  EXPECT_EQ(a, (TBounds{0, 0, 199, 159}));
+}
+
+TEST(NavigatorMove, StopsAtTheLeftAndTopAndOnePixelPastTheRightAndBottom) {
+  struct TCase {
+    int X, Y;
+    TPoint Area, Picture;
+  } const cases[] = {
+      {40, 30, {40, 30}, {202, 152}},    // inside: 1000 * 40 / 198 = 202.02
+      {500, 500, {99, 59}, {500, 299}},  // past right and bottom: NW - w + 1
+      {-5, -9, {0, 0}, {0, 0}},          // past left and top
+      {98, 58, {98, 58}, {495, 294}},    // the last place inside
+  };
+  for (const TCase& c : cases) {
+    const TNavigatorMove m = NavigatorMove(c.X, c.Y, 198, 158, 100, 100, 1000, 800);
+    EXPECT_EQ(m.Area, c.Area) << c.X;
+    EXPECT_EQ(m.Picture, c.Picture) << c.X;
+  }
+}
+
+TEST(NavigatorMove, ARectangleWiderThanThePictureStaysAtZero) {
+  const TNavigatorMove m = NavigatorMove(10, 10, 198, 158, 199, 159, 1000, 800);
+  EXPECT_EQ(m.Area, (TPoint{0, 0}));
+}
+
+TEST(NavigatorPress, TheRectangleEdgesCountAsInside) {
+  const TBounds area{10, 20, 30, 40};
+  EXPECT_TRUE(InsideNavigatorArea(area, 10, 20));
+  EXPECT_TRUE(InsideNavigatorArea(area, 40, 60));
+  EXPECT_FALSE(InsideNavigatorArea(area, 9, 30));
+  EXPECT_FALSE(InsideNavigatorArea(area, 41, 30));
+  EXPECT_FALSE(InsideNavigatorArea(area, 20, 19));
+  EXPECT_FALSE(InsideNavigatorArea(area, 20, 61));
+}
+
+TEST(PenSizeCircle, FourTimesThePositionCentredInThePanel) {
+  EXPECT_EQ(PenSizeCircle(24), (TBounds{12, 12, 96, 96}));
+  EXPECT_EQ(PenSizeCircle(1), (TBounds{58, 58, 4, 4}));
+  EXPECT_EQ(PenSizeCircle(13), (TBounds{34, 34, 52, 52}));
+}
+
+TEST(WelcomeCardPlace, CentredAndRaisedBy100) {
+  EXPECT_EQ(WelcomeCardPlace(1008, 708, 560, 388), (TPoint{224, 60}));
+  EXPECT_EQ(WelcomeCardPlace(761, 595, 560, 388), (TPoint{100, 3}));  // 201 / 2 truncates
+  EXPECT_EQ(WelcomeCardPlace(500, 300, 560, 388), (TPoint{-30, -144}));
+}
+}  // namespace
