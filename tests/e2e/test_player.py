@@ -626,6 +626,37 @@ class EndSignals(PlayerTest):
                 self.end_by(p, signal.SIGTERM, f)
 
 
+class StaleFolder(PlayerTest):
+    def test_files_of_a_killed_run_do_not_count_in_the_next(self):
+        w, h = 320, 240
+        tone = sf.tone_wav(os.path.join(self.tmp, "tone.wav"), 440, 0.5, 0.3)
+        looped = [(b"loop.wav", 0, 0, 0)]
+        f = self.scene("Same.scr", sf.quadrant_picture(w, h), w, h, sounds=looped,
+                       extra=[("sound0.wav", tone)])
+        p = self.start_full_screen(f)
+        stale = os.path.join(self.extraction_folder(f), "sound0.wav")
+        p.send_signal(signal.SIGKILL)
+        p.wait(timeout=EXIT_TIMEOUT)
+        self.assertTrue(os.path.exists(stale), "the killed player left no sound behind")
+        self.assertTrue(wait_until(self.x.released, 5))
+
+        # Another scene under the same name, whose package lacks the sound its slot names.
+        green = (0, 255, 0)
+        self.scene("Same.scr", sf.jpeg(w, h, [("#00FF00", (0, 0, w - 1, h - 1))]), w, h,
+                   sounds=looped)
+        out = os.path.join(self.tmp, "audio.raw")
+        p = self.start_full_screen(f, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=out)
+        self.assertIsNotNone(self.wait_for_picture(100, 100, green), "the new picture is not shown")
+        self.assertFalse(os.path.exists(stale), "the old sound is still there")
+        time.sleep(1.5)  # long enough for a looping sound to be written
+        self.x.xdotool("key", "Escape")
+        self.assertEqual(self.finish(p), 0)
+        self.assert_cleaned_up(f)
+        samples = read_left_channel(out) if os.path.exists(out) else []
+        level = goertzel_level(samples, 440, Sound.RATE) if samples else 0.0
+        self.assertLess(level, 300, "the old sound plays")
+
+
 def main():
     global PLAYER
     if len(sys.argv) < 2:
