@@ -6,6 +6,7 @@ Usage: test_player.py BUILD_DIR [unittest arguments]. Ends with the line "N pass
 """
 import math
 import os
+import re
 import shutil
 import signal
 import struct
@@ -21,6 +22,8 @@ import scene_files as sf  # noqa: E402
 from xsession import ALREADY_GRABBED, GRAB_SUCCESS, XServer, wait_until  # noqa: E402
 
 PLAYER = None  # build/player/VantaplayScr, set from the command line
+TEMPLATE = None  # build/studio/CVScr.dat, the player that builds copy
+BUILD_SCENE = None  # build/tools/build_scene
 START_TIMEOUT = 15  # seconds for a player to come up
 EXIT_TIMEOUT = 15  # seconds for a player to end once it has been told to
 SIGNAL_EXIT_TIMEOUT = 1  # seconds for a player to end on a signal, as a screensaver host expects
@@ -657,12 +660,51 @@ class StaleFolder(PlayerTest):
         self.assertLess(level, 300, "the old sound plays")
 
 
+class Template(PlayerTest):
+    def test_built_files_carry_the_lean_template_and_play(self):
+        r = subprocess.run(["readelf", "-S", "--wide", TEMPLATE], capture_output=True, text=True,
+                           timeout=sf.TOOL_TIMEOUT, check=True)
+        sections = re.findall(r"^\s*\[\s*\d+\]\s+(\S+)", r.stdout, re.M)
+        self.assertIn(".text", sections)
+        self.assertEqual([s for s in sections if s.startswith(".debug")], [], "debug information")
+        self.assertNotIn(".symtab", sections, "not stripped")
+
+        w, h = 320, 240
+        project_file = os.path.join(self.tmp, "Lean.kvx")
+        with open(project_file, "wb") as fp:
+            fp.write(sf.project(sf.quadrant_picture(w, h), w, h, sf.empty_mask(w, h)))
+        built = os.path.join(self.tmp, "Lean.scr")
+        subprocess.run([BUILD_SCENE, project_file, built, TEMPLATE], env=self.env(),
+                       capture_output=True, timeout=sf.TOOL_TIMEOUT, check=True)
+        with open(TEMPLATE, "rb") as ft, open(built, "rb") as fb:
+            template, data = ft.read(), fb.read()
+        self.assertEqual(data[:len(template)], template)
+        package = data[len(template):]
+        self.assertEqual(package[:len(sf.MARKER)], sf.MARKER, "the package does not follow")
+        pos = len(sf.MARKER)
+        (count,) = struct.unpack_from("<i", package, pos)
+        pos += 4
+        for _ in range(count):
+            (size,) = struct.unpack_from("<i", package, pos)
+            pos += 4 + size
+        self.assertEqual(pos, len(package), "the file holds more than the template and package")
+
+        p = self.start_full_screen(built)
+        self.assertIsNotNone(self.wait_for_picture(100, 100, sf.QUADRANT_COLOURS[0]),
+                             "the built file does not play")
+        self.x.xdotool("key", "Escape")
+        self.assertEqual(self.finish(p), 0)
+        self.assert_cleaned_up(built)
+
+
 def main():
-    global PLAYER
+    global PLAYER, TEMPLATE, BUILD_SCENE
     if len(sys.argv) < 2:
         print(__doc__)
         return 2
     PLAYER = os.path.join(sys.argv[1], "player", "VantaplayScr")
+    TEMPLATE = os.path.join(sys.argv[1], "studio", "CVScr.dat")
+    BUILD_SCENE = os.path.join(sys.argv[1], "tools", "build_scene")
     if not os.access(PLAYER, os.X_OK):
         print("no player at " + PLAYER)
         return 2
