@@ -5,22 +5,8 @@
 #include <QEvent>
 #include <QGuiApplication>
 
-#include <QSocketNotifier>
-#include <csignal>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "platform/ModalSeam.h"
 #include "platform/SystemClock.h"
-
-namespace {
-int gSignalPipe[2] = {-1, -1};
-
-void NotifyTermination(int) {
-  const char c = 1;
-  [[maybe_unused]] const ssize_t n = ::write(gSignalPipe[1], &c, 1);  // async-signal-safe
-}
-}  // namespace
 
 TApplication& TApplication::Instance() {
   static TApplication* app = new TApplication();  // lives as long as the event loop
@@ -58,24 +44,6 @@ bool TApplication::eventFilter(QObject* watched, QEvent* event) {
     FIdleTimer.start();
   }
   return QObject::eventFilter(watched, event);
-}
-
-void TApplication::OnTerminationSignal(std::function<void()> handler) {
-  FOnTerminate = std::move(handler);
-  if (gSignalPipe[0] >= 0) return;
-  if (::pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-  auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, this);
-  connect(notifier, &QSocketNotifier::activated, this, [this] {
-    char buf[16];
-    while (::read(gSignalPipe[0], buf, sizeof buf) > 0) {
-    }
-    if (FOnTerminate) Guard([this] { FOnTerminate(); });
-  });
-  struct sigaction sa {};
-  sa.sa_handler = NotifyTermination;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESTART;
-  for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &sa, nullptr);
 }
 
 void TApplication::ProcessMessages() { QCoreApplication::processEvents(); }

@@ -21,9 +21,6 @@ public:
   void SetTitle(const std::string& title);
   // Shows the message of an exception that escaped a handler, as the class library did.
   void HandleException(const std::exception& e);
-  // Runs handler on the GUI thread when the process is asked to end (SIGTERM, SIGINT, SIGHUP),
-  // so that a screensaver host's kill still lets the program clean up.
-  void OnTerminationSignal(std::function<void()> handler);
   // Runs f; an escaping exception is shown and goes no further.
   template <typename F>
   void Guard(F&& f) {
@@ -42,7 +39,6 @@ private:
   void RunIdle();
 
   TIdleHandler FOnIdle;
-  std::function<void()> FOnTerminate;
   QTimer FIdleTimer;
   bool FWaiting = false;
 };

@@ -11,6 +11,7 @@
 #include "platform/Application.h"
 #include "platform/Bitmap32.h"
 #include "platform/FileNames.h"
+#include "platform/GuardedConnect.h"
 #include "platform/IniFile.h"
 #include "ui_fmCOnfig.h"
 
@@ -21,7 +22,8 @@ TFramePacer PreviewPacer;
 std::string PlayerSettingsFile(const std::string& playerFile) {
   const std::string name = ExtractFileName(playerFile);
   const size_t dot = name.rfind('.');
-  return ExtractFilePath(playerFile) + (dot == std::string::npos ? "" : name.substr(0, dot)) + ".ini";
+  return ExtractFilePath(playerFile) + (dot == std::string::npos ? "" : name.substr(0, dot)) +
+         ".ini";
 }
 
 TPlayerSettings ReadPlayerSettings(const std::string& iniFile, bool musicDefault) {
@@ -43,14 +45,16 @@ TfmCOnfig::TfmCOnfig(std::string runningFile, QWidget* parent)
   FUi->setupUi(this);
   setFixedSize(size());
   tmrAnim.setInterval(1);
-  connect(&tmrAnim, &QTimer::timeout, this, [this] { TApplication::Instance().Guard([this] { tmrAnimTimer(); }); });
-  connect(FUi->OK, &QPushButton::clicked, this, [this] { TApplication::Instance().Guard([this] { MyButton21Click(); }); });
-  connect(FUi->Button1, &QPushButton::clicked, this, [this] { btnCancelClick(); });
-  connect(FUi->SpeedButton1, &QToolButton::clicked, this, [this] { FUi->tbSpeed->setValue(10); });
-  connect(FUi->cbStretch, &QCheckBox::toggled, this, [this] { cbStretchClick(); });
-  connect(FUi->cbProportional, &QCheckBox::toggled, this, [this] { cbStretchClick(); });
-  connect(FUi->tbSpeed, &QSlider::valueChanged, this, [this](int v) { tbSpeedChange(v); });
-  connect(FUi->CheckBox1, &QCheckBox::clicked, this, [this](bool on) { CheckBox1Click(on); });
+  GuardedConnect(&tmrAnim, &QTimer::timeout, this, [this] { tmrAnimTimer(); });
+  GuardedConnect(FUi->OK, &QPushButton::clicked, this, [this] { MyButton21Click(); });
+  GuardedConnect(FUi->Button1, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+  GuardedConnect(FUi->SpeedButton1, &QToolButton::clicked, this,
+                 [this] { FUi->tbSpeed->setValue(10); });
+  GuardedConnect(FUi->cbStretch, &QCheckBox::toggled, this, [this] { cbStretchClick(); });
+  GuardedConnect(FUi->cbProportional, &QCheckBox::toggled, this, [this] { cbStretchClick(); });
+  GuardedConnect(FUi->tbSpeed, &QSlider::valueChanged, this, [this](int v) { tbSpeedChange(v); });
+  GuardedConnect(FUi->CheckBox1, &QCheckBox::clicked, this,
+                 [this](bool on) { CheckBox1Click(on); });
 }
 
 TfmCOnfig::~TfmCOnfig() { FormClose(); }
@@ -115,7 +119,8 @@ void TfmCOnfig::CheckBox1Click(bool checked) { EnablePreview(checked); }
 void TfmCOnfig::tbSpeedChange(int position) {
   SetAutoPreview(false);
   EnablePreview(false);
-  if (FProject) FProject->SetMasterSpeed(SpeedTable[static_cast<size_t>(std::clamp(position, 0, 20))]);
+  if (FProject)
+    FProject->SetMasterSpeed(SpeedTable[static_cast<size_t>(std::clamp(position, 0, 20))]);
 }
 
 void TfmCOnfig::cbStretchClick() {

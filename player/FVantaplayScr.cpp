@@ -19,6 +19,7 @@
 #include "platform/Application.h"
 #include "platform/Bitmap32.h"
 #include "platform/FileNames.h"
+#include "platform/GuardedConnect.h"
 #include "platform/MusicStream.h"
 #include "player/FConfig.h"
 #include "player/VantaplayScr.h"
@@ -43,7 +44,7 @@ TfmVantaplayScr::TfmVantaplayScr(std::vector<std::string> args, std::string runn
   if (!FExeMode) setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   resize(FormClientWidth, FormClientHeight);
   FGrabTimer.setSingleShot(true);
-  connect(&FGrabTimer, &QTimer::timeout, this, [this] { TryGrab(); });
+  GuardedConnect(&FGrabTimer, &QTimer::timeout, this, [this] { TryGrab(); });
 }
 
 TfmVantaplayScr::~TfmVantaplayScr() {

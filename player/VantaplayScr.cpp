@@ -16,6 +16,7 @@
 #include "platform/InstanceLock.h"
 #include "platform/QtModalSeam.h"
 #include "platform/TempFolder.h"
+#include "platform/TermSignals.h"
 #include "platform/X11Preview.h"
 #include "player/FConfig.h"
 #include "player/FVantaplayScr.h"
@@ -66,6 +67,24 @@ std::string SceneFile(const std::vector<std::string>& args, const std::string& r
 
 namespace {
 constexpr int PreviewVisibleTimeoutMs = 10000;
+constexpr int PreviewPollMs = 20;
+
+// Set when the process is asked to end (SIGTERM, SIGINT, SIGHUP). Every event loop is then over,
+// a message box's too, and none runs again: a form inside the screensaver host's window is not
+// top-level, so only this ends the program when that form closes or a box is open.
+bool gEndRequested = false;
+
+void RequestEnd() {
+  gEndRequested = true;
+  QCoreApplication::exit(0);
+}
+
+// Runs the message loop until the form closes or the end is requested; either way the form has
+// then gone through its close path, and freeing it removes the extracted files.
+void RunUntilClosed(QWidget& form) {
+  if (!gEndRequested) QApplication::exec();
+  form.close();
+}
 
 // The player's per-user folder: its settings and data live apart from the studio's.
 std::string GetUserFolder() {
@@ -73,10 +92,20 @@ std::string GetUserFolder() {
   return (v == 8 || v == 9) ? GetMyDocumentsFolder() + "/Tessaly/" : ProgramFolder();
 }
 
+// Lets the message queue run between the tests, so that a request to end is heard.
+bool WaitPreviewVisible(TForeignWindow& window) {
+  for (int waited = 0; waited < PreviewVisibleTimeoutMs && !gEndRequested;
+       waited += PreviewPollMs) {
+    if (window.WaitVisible(PreviewPollMs)) return true;
+    TApplication::Instance().ProcessMessages();
+  }
+  return false;
+}
+
 // Draws the scene's still picture, squeezed to the window, into another program's window.
 void RunPreview(const std::string& cmdValue, const std::string& runningFile) {
   TForeignWindow window(ParseWindowId(cmdValue));
-  if (!window.WaitVisible(PreviewVisibleTimeoutMs)) return;
+  if (!WaitPreviewVisible(window)) return;
   const std::string folder = SceneTempFolder(runningFile);
   const std::string header = folder + "BVHeader.dat", projectFile = folder + "BVPrj.bvq";
   ExtractFiles(runningFile, {header, projectFile});
@@ -113,11 +142,14 @@ void RunPlayingWindow(const std::vector<std::string>& args, const std::string& r
     form->winId();
     form->windowHandle()->setParent(QWindow::fromWinId(host));
     form->setGeometry(0, 0, foreign.Width(), foreign.Height());
+    // Not top-level: its closing does not end the application by itself.
+    QObject::connect(form->windowHandle(), &QWindow::visibleChanged, [](bool visible) {
+      if (!visible) QCoreApplication::exit(0);
+    });
   }
-  TApplication::Instance().OnTerminationSignal([&] { form->close(); });
   TApplication::Instance().Guard([&] { form->FormShow(); });
-  form->show();
-  QApplication::exec();
+  if (!gEndRequested) form->show();
+  RunUntilClosed(*form);
   // Frame statistics for the benchmark and whole-program tests.
   if (const char* statsFile = std::getenv("VANTAPLAY_FRAME_COUNT_FILE"))
     WriteFileBytes(statsFile, std::to_string(form->FramesRendered()) + "\n");
@@ -125,10 +157,9 @@ void RunPlayingWindow(const std::vector<std::string>& args, const std::string& r
 
 void RunSettings(const std::string& runningFile) {
   auto form = std::make_unique<TfmCOnfig>(runningFile);
-  TApplication::Instance().OnTerminationSignal([&] { form->close(); });
   form->show();
   TApplication::Instance().Guard([&] { form->FormShow(); });
-  QApplication::exec();
+  RunUntilClosed(*form);
 }
 }  // namespace
 
@@ -153,11 +184,19 @@ int RunVantaplayScr(int argc, char** argv) {
   SetPerUserFolderRoutine(&GetUserFolder);
   CreateGlobalMVConfig();
   try {
+    const TTermSignals ending(&RequestEnd);
     switch (mode) {
-      case TPlayerMode::Preview: RunPreview(cmd.CmdValue, runningFile); break;
-      case TPlayerMode::Run: RunPlayingWindow(args, runningFile); break;
-      case TPlayerMode::Settings: RunSettings(runningFile); break;
-      default: break;
+      case TPlayerMode::Preview:
+        RunPreview(cmd.CmdValue, runningFile);
+        break;
+      case TPlayerMode::Run:
+        RunPlayingWindow(args, runningFile);
+        break;
+      case TPlayerMode::Settings:
+        RunSettings(runningFile);
+        break;
+      default:
+        break;
     }
   } catch (const std::exception& e) {
     TApplication::Instance().HandleException(e);

@@ -2,13 +2,19 @@
 
 #include "engine/uBVProject.h"
 #include "engine/uObject.h"
+#include "platform/Exception.h"
 #include "platform/FileNames.h"
 #include "platform/IniFile.h"
 #include "platform/TempFolder.h"
 #include "player/uExtractor.h"
 
 std::string SceneTempFolder(const std::string& runningFile) {
-  return MakePrivateFolder(PrivateTempFolder(), ExtractFileName(runningFile));
+  const std::string parent = PrivateTempFolder(), name = ExtractFileName(runningFile);
+  // A killed run leaves its files behind, and a file that this scene lacks would be found
+  // there: the folder is made afresh. The single-instance lock keeps out any other user of it.
+  const std::string folder = MakePrivateFolder(parent, name);
+  if (!RemoveFolder(folder)) throw Exception("Unable to remove directory " + folder);
+  return MakePrivateFolder(parent, name);
 }
 
 bool ScenePlayable(TProject& project) {
@@ -36,8 +42,8 @@ void TExtractedScene::Load(const std::string& sceneFile, const std::string& runn
   }
   for (int i = 0; i < project.SoundEffectCount(); ++i) {
     TSoundRec& slot = project.SoundEffect()[static_cast<size_t>(i)];
-    SetSoundFileName(slot, FTempPath + "sound" + std::to_string(i) +
-                               ExtractFileExt(SoundFileName(slot)));
+    SetSoundFileName(slot,
+                     FTempPath + "sound" + std::to_string(i) + ExtractFileExt(SoundFileName(slot)));
   }
   TAnimObjects& objects = project.Objects();
   for (int i = 0; i < objects.Count(); ++i)

@@ -18,7 +18,7 @@ class TExtractedScene {
 public:
   // Extracts the package of SceneFile into the folder for RunningFile, loads its project into
   // Project (a failed load is not reported) and points the project's sound slots and object
-  // pictures at the extracted files. Raises when the folder cannot be made.
+  // pictures at the extracted files. Raises when the folder cannot be made empty.
   void Load(const std::string& sceneFile, const std::string& runningFile, TProject& project);
   // Deletes the extracted files and the folder; false when the folder remains.
   bool DeleteTempFiles();
@@ -37,7 +37,8 @@ private:
 };
 
 // The folder into which the scene of RunningFile is extracted: the private temporary folder
-// + the running file's name + "/", made when missing.
+// + the running file's name + "/", made empty (nothing of an earlier run is kept). Raises when
+// it cannot be made or emptied.
 std::string SceneTempFolder(const std::string& runningFile);
 
 // A scene plays when it has a picture and a mask of the picture's size.

@@ -8,7 +8,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/build.sh" "$root/build"
 out="$root/build/samples/Beautiful Lake.exe"
 "$root/build/tools/build_scene" "$root/build/samples/Beautiful Lake.kvx" "$out" \
-  "$root/build/player/VantaplayScr"
+  "$root/build/studio/CVScr.dat"
 if [[ -n "${DISPLAY:-}" ]]; then
   exec "$out"
 fi

@@ -81,9 +81,10 @@ def sound_slot(name=b"", option=0, min_delay=0, max_delay=0):
 
 
 def project(picture, width, height, mask, title=b"Scene", layers=(WATER_LAYER,), sounds=(),
-            weather=(0, 0, 0, 0, 0, 0)):
+            weather=(0, 0, 0, 0, 0, 0), objects=b""):
     """The bytes of a project file: PICTURE is a JPEG of WIDTH x HEIGHT, MASK the coded mask,
-    LAYERS the first records (the rest quiet), SOUNDS (name, option, min, max) slots."""
+    LAYERS the first records (the rest quiet), SOUNDS (name, option, min, max) slots, OBJECTS
+    the objects' ini text."""
     records = list(layers) + [QUIET_LAYER] * (8 - len(layers))
     thumb = jpeg(80, 60, quality=80)
     out = b"BV060697" + text_item(title) + text_item(b"A test scene") + text_item(thumb)
@@ -93,7 +94,7 @@ def project(picture, width, height, mask, title=b"Scene", layers=(WATER_LAYER,),
     out += struct.pack("<6i", *weather)
     slots = [sound_slot(*s) for s in sounds] + [sound_slot()] * (8 - len(sounds))
     out += b"".join(slots)
-    out += text_item(b"") + text_item(b"")
+    out += text_item(objects) + text_item(b"")
     out += struct.pack("<i", 4) + b"".join(layer_record(r) for r in records[4:])
     return out
 

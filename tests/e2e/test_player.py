@@ -6,6 +6,7 @@ Usage: test_player.py BUILD_DIR [unittest arguments]. Ends with the line "N pass
 """
 import math
 import os
+import re
 import shutil
 import signal
 import struct
@@ -21,10 +22,14 @@ import scene_files as sf  # noqa: E402
 from xsession import ALREADY_GRABBED, GRAB_SUCCESS, XServer, wait_until  # noqa: E402
 
 PLAYER = None  # build/player/VantaplayScr, set from the command line
+TEMPLATE = None  # build/studio/CVScr.dat, the player that builds copy
+BUILD_SCENE = None  # build/tools/build_scene
 START_TIMEOUT = 15  # seconds for a player to come up
 EXIT_TIMEOUT = 15  # seconds for a player to end once it has been told to
+SIGNAL_EXIT_TIMEOUT = 1  # seconds for a player to end on a signal, as a screensaver host expects
 JPEG_TOLERANCE = 24  # per channel, for colours of solid JPEG areas
 BLACK = (0, 0, 0)
+WHITE = (255, 255, 255)
 
 
 def near(colour, expected, tol=JPEG_TOLERANCE):
@@ -101,6 +106,16 @@ class PlayerTest(unittest.TestCase):
             self.fail("the player did not grab keyboard and pointer")
         self.assert_running(p)
         return p
+
+    @staticmethod
+    def catches(proc, sig):
+        """Whether PROC has a handler of its own for SIG (the kernel's SigCgt mask)."""
+        try:
+            with open("/proc/%d/status" % proc.pid) as f:
+                mask = next(line for line in f if line.startswith("SigCgt:")).split()[1]
+        except (OSError, StopIteration):
+            return False
+        return bool(int(mask, 16) >> (sig - 1) & 1)
 
     def extraction_folder(self, player_file):
         return os.path.join(self.run_dir, os.path.basename(player_file))
@@ -388,6 +403,13 @@ def goertzel_level(samples, freq, rate):
     return 2.0 * math.sqrt(max(power, 0.0)) / len(samples)
 
 
+def read_left_channel(path):
+    """The left samples of what SDL's disk driver wrote: 16-bit stereo, little-endian."""
+    with open(path, "rb") as fa:
+        raw = fa.read()
+    return struct.unpack("<%dh" % (len(raw) // 4 * 2), raw[:len(raw) // 4 * 4])[0::2]
+
+
 def groups(windows):
     """Runs of consecutive window numbers: [[2, 3], [5], ...]."""
     out = []
@@ -421,9 +443,7 @@ class Sound(PlayerTest):
         self.assertEqual(self.finish(p), 0)
         self.assert_cleaned_up(f)
 
-        with open(out, "rb") as fa:
-            raw = fa.read()
-        left = struct.unpack("<%dh" % (len(raw) // 4 * 2), raw[:len(raw) // 4 * 4])[0::2]
+        left = read_left_channel(out)
         seconds = len(left) // self.RATE
         self.assertGreaterEqual(seconds, 8, "the disk driver wrote only %d s" % seconds)
         heard = {freq: [] for freq in (440, 1000, 2000)}
@@ -533,12 +553,158 @@ class CraftedPackage(PlayerTest):
         return found
 
 
+class EndSignals(PlayerTest):
+    """The signals by which a screensaver host or a session ends a program."""
+    SIGNALS = (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)
+    HOST_SIZE = (400, 300)  # the host's window, at 10, 10
+
+    def host_window(self, mapped=True):
+        win = self.x.create_window(*self.HOST_SIZE, mapped=mapped)
+        self.addCleanup(self.x.destroy_window, win)
+        return win
+
+    def end_by(self, proc, sig, player_file):
+        proc.send_signal(sig)
+        self.assertEqual(self.finish(proc, SIGNAL_EXIT_TIMEOUT), 0)
+        self.assert_cleaned_up(player_file)
+
+    def test_a_player_in_the_host_window_ends_on_each_signal_and_the_next_one_plays(self):
+        f = self.scene("Host.scr", sf.quadrant_picture(320, 240), 320, 240)
+        win = self.host_window()
+        w, h = self.HOST_SIZE
+        red, _, _, yellow = sf.QUADRANT_COLOURS
+
+        def start():
+            p = self.start(f, "/S", XSCREENSAVER_WINDOW=str(win))
+            # Stretched over the host's window, which stays where it is.
+            img = self.wait_for_picture(10 + 4, 10 + 4, red)
+            self.assertIsNotNone(img, "the scene does not play in the host's window")
+            self.assertTrue(near(img.pixel(10 + w - 4, 10 + h - 4), yellow))
+            self.assertEqual(img.pixel(10 + w + 4, 10 + 4), WHITE)
+            self.assert_running(p)
+            return p
+
+        p = start()
+        for sig in self.SIGNALS:
+            with self.subTest(signal=sig.name):
+                self.end_by(p, sig, f)
+                p = start()  # the lock is free again
+        # A click inside the host's window ends the player too, though its form is not top-level.
+        self.x.xdotool("mousemove", "200", "150", "click", "1")
+        self.assertEqual(self.finish(p), 0)
+        self.assert_cleaned_up(f)
+
+    def test_a_player_behind_its_error_box_ends_on_each_signal(self):
+        w, h = 320, 240
+        objects = b"[Obj0]\r\nObjType=IMG\r\nFilename=broken.jpg\r\n"
+        f = self.scene("Box.scr", sf.quadrant_picture(w, h), w, h, objects=objects,
+                       extra=[("obj0.jpg", b"not a picture")])
+        win = self.host_window()
+        box_title = "^Marivel Screensaver$"
+        for sig in self.SIGNALS:
+            with self.subTest(signal=sig.name):
+                self.kill_leftovers()
+                p = self.start(f, "/S", XSCREENSAVER_WINDOW=str(win))
+                shown = wait_until(lambda: p.poll() is not None or
+                                   self.x.find_windows(box_title), START_TIMEOUT)
+                self.assertTrue(shown and p.poll() is None, "no error box")
+                self.end_by(p, sig, f)
+                self.assertEqual(self.x.find_windows(box_title), [])
+
+    def test_the_settings_dialog_and_a_waiting_preview_end(self):
+        f = self.scene("States.scr", sf.quadrant_picture(320, 240), 320, 240)
+        hidden = self.host_window(mapped=False)
+        # (state, its arguments, whether it is there)
+        cases = [
+            ("settings dialog", ["/C"], lambda p: self.x.find_windows("^Configuration$")),
+            ("preview waiting for its window", ["/P", str(hidden)],
+             lambda p: self.catches(p, signal.SIGTERM)),
+        ]
+        for state, args, ready in cases:
+            with self.subTest(state):
+                self.kill_leftovers()
+                p = self.start(f, *args)
+                self.assertTrue(wait_until(lambda: p.poll() is None and ready(p), START_TIMEOUT),
+                                "not in the state")
+                self.end_by(p, signal.SIGTERM, f)
+
+
+class StaleFolder(PlayerTest):
+    def test_files_of_a_killed_run_do_not_count_in_the_next(self):
+        w, h = 320, 240
+        tone = sf.tone_wav(os.path.join(self.tmp, "tone.wav"), 440, 0.5, 0.3)
+        looped = [(b"loop.wav", 0, 0, 0)]
+        f = self.scene("Same.scr", sf.quadrant_picture(w, h), w, h, sounds=looped,
+                       extra=[("sound0.wav", tone)])
+        p = self.start_full_screen(f)
+        stale = os.path.join(self.extraction_folder(f), "sound0.wav")
+        p.send_signal(signal.SIGKILL)
+        p.wait(timeout=EXIT_TIMEOUT)
+        self.assertTrue(os.path.exists(stale), "the killed player left no sound behind")
+        self.assertTrue(wait_until(self.x.released, 5))
+
+        # Another scene under the same name, whose package lacks the sound its slot names.
+        green = (0, 255, 0)
+        self.scene("Same.scr", sf.jpeg(w, h, [("#00FF00", (0, 0, w - 1, h - 1))]), w, h,
+                   sounds=looped)
+        out = os.path.join(self.tmp, "audio.raw")
+        p = self.start_full_screen(f, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=out)
+        self.assertIsNotNone(self.wait_for_picture(100, 100, green), "the new picture is not shown")
+        self.assertFalse(os.path.exists(stale), "the old sound is still there")
+        time.sleep(1.5)  # long enough for a looping sound to be written
+        self.x.xdotool("key", "Escape")
+        self.assertEqual(self.finish(p), 0)
+        self.assert_cleaned_up(f)
+        samples = read_left_channel(out) if os.path.exists(out) else []
+        level = goertzel_level(samples, 440, Sound.RATE) if samples else 0.0
+        self.assertLess(level, 300, "the old sound plays")
+
+
+class Template(PlayerTest):
+    def test_built_files_carry_the_lean_template_and_play(self):
+        r = subprocess.run(["readelf", "-S", "--wide", TEMPLATE], capture_output=True, text=True,
+                           timeout=sf.TOOL_TIMEOUT, check=True)
+        sections = re.findall(r"^\s*\[\s*\d+\]\s+(\S+)", r.stdout, re.M)
+        self.assertIn(".text", sections)
+        self.assertEqual([s for s in sections if s.startswith(".debug")], [], "debug information")
+        self.assertNotIn(".symtab", sections, "not stripped")
+
+        w, h = 320, 240
+        project_file = os.path.join(self.tmp, "Lean.kvx")
+        with open(project_file, "wb") as fp:
+            fp.write(sf.project(sf.quadrant_picture(w, h), w, h, sf.empty_mask(w, h)))
+        built = os.path.join(self.tmp, "Lean.scr")
+        subprocess.run([BUILD_SCENE, project_file, built, TEMPLATE], env=self.env(),
+                       capture_output=True, timeout=sf.TOOL_TIMEOUT, check=True)
+        with open(TEMPLATE, "rb") as ft, open(built, "rb") as fb:
+            template, data = ft.read(), fb.read()
+        self.assertEqual(data[:len(template)], template)
+        package = data[len(template):]
+        self.assertEqual(package[:len(sf.MARKER)], sf.MARKER, "the package does not follow")
+        pos = len(sf.MARKER)
+        (count,) = struct.unpack_from("<i", package, pos)
+        pos += 4
+        for _ in range(count):
+            (size,) = struct.unpack_from("<i", package, pos)
+            pos += 4 + size
+        self.assertEqual(pos, len(package), "the file holds more than the template and package")
+
+        p = self.start_full_screen(built)
+        self.assertIsNotNone(self.wait_for_picture(100, 100, sf.QUADRANT_COLOURS[0]),
+                             "the built file does not play")
+        self.x.xdotool("key", "Escape")
+        self.assertEqual(self.finish(p), 0)
+        self.assert_cleaned_up(built)
+
+
 def main():
-    global PLAYER
+    global PLAYER, TEMPLATE, BUILD_SCENE
     if len(sys.argv) < 2:
         print(__doc__)
         return 2
     PLAYER = os.path.join(sys.argv[1], "player", "VantaplayScr")
+    TEMPLATE = os.path.join(sys.argv[1], "studio", "CVScr.dat")
+    BUILD_SCENE = os.path.join(sys.argv[1], "tools", "build_scene")
     if not os.access(PLAYER, os.X_OK):
         print("no player at " + PLAYER)
         return 2

@@ -136,11 +136,13 @@ class XServer:
         return (self.pointer_grab_status() == GRAB_SUCCESS and
                 self.keyboard_grab_status() == GRAB_SUCCESS)
 
-    # A window of this client, as a control panel's preview window would be.
-    def create_window(self, width, height, background=0xFFFFFF):
+    # A window of this client at 10, 10, as a control panel's preview window or a screensaver
+    # host's window would be.
+    def create_window(self, width, height, background=0xFFFFFF, mapped=True):
         win = _x11.XCreateSimpleWindow(self.dpy, self.root, 10, 10, width, height, 0, 0,
                                        background)
-        _x11.XMapWindow(self.dpy, win)
+        if mapped:
+            _x11.XMapWindow(self.dpy, win)
         _x11.XSync(self.dpy, 0)
         return win
 

@@ -1,6 +1,16 @@
-#include <gtest/gtest.h>
-
 #include "player/VantaplayScr.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/Exception.h"
+#include "platform/FileStream.h"
+#include "player/uExtractedScene.h"
+#include "tests/support/TestFiles.h"
 
 TEST(PlayerModes, SelectedByTheSwitchAndTheRunningFile) {
   const struct {
@@ -47,4 +57,23 @@ TEST(PlayerModes, CommandLineParts) {
   EXPECT_EQ(SceneFile({"/home/u/Lake.scr"}, "/opt/VantaplayScr.exe"), "/home/u/Lake.scr");
   EXPECT_EQ(SceneFile({"/s"}, "/x/Lake.scr"), "/x/Lake.scr");
   EXPECT_EQ(SceneFile({}, "/opt/VantaplayScr.exe"), "");
+}
+
+TEST(SceneFolder, IsMadeAfreshWithNothingOfAnEarlierRun) {
+  TTempDir runtime, outside;
+  setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+  // What a killed run leaves: its files, and here a link to a file of someone else's.
+  const std::string stale = runtime.File("Lake.scr/");
+  ASSERT_EQ(mkdir(stale.c_str(), 0700), 0);
+  WriteFileBytes(stale + "sound0.wav", "old sound");
+  WriteFileBytes(outside.File("kept"), "kept");
+  ASSERT_EQ(symlink(outside.File("kept").c_str(), (stale + "obj0.png").c_str()), 0);
+
+  EXPECT_EQ(SceneTempFolder("/opt/s/Lake.scr"), stale);
+  EXPECT_TRUE(std::filesystem::is_empty(stale));
+  EXPECT_EQ(ReadFileBytes(outside.File("kept")), "kept");
+
+  // A folder that cannot be emptied is reported, never used as it is.
+  std::filesystem::create_directory(stale + "sub");
+  EXPECT_THROW(SceneTempFolder("/opt/s/Lake.scr"), Exception);
 }
