@@ -53,6 +53,9 @@ TfmStudio::TfmStudio(std::string commandLineFile, QWidget* parent)
   FUi->setupUi(this);
   // The left dock panel is a main window of its own for its docks, but lives inside this one.
   FUi->pnlLeft->setWindowFlags(Qt::Widget);
+  // Docks and toolbars cannot be hidden: no menu that would offer it.
+  setContextMenuPolicy(Qt::PreventContextMenu);
+  FUi->pnlLeft->setContextMenuPolicy(Qt::PreventContextMenu);
   FormCreate();
 }
 
