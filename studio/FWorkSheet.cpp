@@ -180,11 +180,15 @@ void TfmWorksheet::SetVScrollBar(bool pVisible) {
 
 void TfmWorksheet::SetHScrollBar(bool pVisible) { FUi->pnlScrollBar->setVisible(pVisible); }
 
-TRect TfmWorksheet::ComposeView(const TRect& dst, const TRect& src) {
+TRect TfmWorksheet::PictureWindow() const {
+  return {FOrgX, FOrgY, FCnvWidth - FOrgX, FCnvHeight - FOrgY};
+}
+
+TRect TfmWorksheet::ComposeView(const TRect& clip) {
   const TRect shown =
-      StretchPixels(*FScrBmp, FScrBmp->BoundsRect(), dst, *FOriginalImage, src, TPixelOp::Copy);
+      StretchPixels(*FScrBmp, clip, FViewDst, *FOriginalImage, FViewSrc, TPixelOp::Copy);
   if (FMask)
-    StretchPixels(*FScrBmp, shown, dst, *FMask, src,
+    StretchPixels(*FScrBmp, shown, FViewDst, *FMask, FViewSrc,
                   FInvertMaskColor ? TPixelOp::Xor : TPixelOp::Or);
   return shown;
 }
@@ -202,17 +206,13 @@ void TfmWorksheet::ShowImage(int pX, int pY) {
   const int tmpW = ZoomToPicture(width(), FZoom), tmpH = ZoomToPicture(height(), FZoom);
   const int scrW = ZoomToScreen(tmpW, FZoom), scrH = ZoomToScreen(tmpH, FZoom);
   FScrBmp->SetSizeForOverwrite(scrW, scrH);
-  const TRect src{pX, pY, pX + tmpW, pY + tmpH};
-  const TRect dst{FOrgX, FOrgY, FOrgX + scrW, FOrgY + scrH};
-  const TRect shown = FPreviewMode && FPreview ? StretchPixels(*FScrBmp, FScrBmp->BoundsRect(), dst,
-                                                               *FPreview, src, TPixelOp::Copy)
-                                               : ComposeView(dst, src);
-  // The view beyond the picture, and the bands around a centred picture.
+  FViewSrc = {pX, pY, pX + tmpW, pY + tmpH};
+  FViewDst = {FOrgX, FOrgY, FOrgX + scrW, FOrgY + scrH};
+  const TRect all = IntersectRect(FScrBmp->BoundsRect(), PictureWindow());
+  const TRect shown = FPreviewMode && FPreview ? StretchPixels(*FScrBmp, all, FViewDst, *FPreview,
+                                                               FViewSrc, TPixelOp::Copy)
+                                               : ComposeView(all);
   FillOutside(*FScrBmp, shown, BandColor);
-  FScrBmp->FillRect(0, 0, FOrgX, FCnvHeight, BandColor);
-  FScrBmp->FillRect(0, 0, FCnvWidth, FOrgY, BandColor);
-  FScrBmp->FillRect(FCnvWidth - FOrgX, 0, FCnvWidth, FCnvHeight, BandColor);
-  FScrBmp->FillRect(0, FCnvHeight - FOrgY, FCnvWidth, FCnvHeight, BandColor);
   update();
 }
 
@@ -228,12 +228,17 @@ void TfmWorksheet::ShowImageArea2(int X1, int Y1, int X2, int Y2) {
   };
   std::tie(X1, X2) = span(X1, X2, w);
   std::tie(Y1, Y2) = span(Y1, Y2, h);
+  // The rectangle's place on the screen, a pixel wider on each side for the rounding of its
+  // corners.
   const int sx = ZoomToScreen(int64_t{X1} - FImgPosX, FZoom) + FOrgX;
   const int sy = ZoomToScreen(int64_t{Y1} - FImgPosY, FZoom) + FOrgY;
   const int sw = ZoomToScreen(X2 + 1 - X1, FZoom), sh = ZoomToScreen(Y2 + 1 - Y1, FZoom);
-  const TRect dst{sx, sy, sx + sw, sy + sh};
-  ComposeView(dst, {X1, Y1, X2 + 1, Y2 + 1});
-  update(ToQRect(dst));
+  const TRect area = IntersectRect(
+      IntersectRect({sx - 1, sy - 1, sx + sw + 1, sy + sh + 1}, FScrBmp->BoundsRect()),
+      PictureWindow());
+  if (area.IsEmpty()) return;
+  ComposeView(area);
+  update(ToQRect(area));
 }
 
 void TfmWorksheet::ShowCursor(int X, int Y) {

@@ -120,9 +120,13 @@ private:
   bool BoundAndActive() const;
   // The picture point under a client point.
   TPoint ToPicture(int X, int Y) const;
-  // Composes picture and mask of picture rectangle src over target rectangle dst of FScrBmp;
-  // returns the part that shows picture.
-  TRect ComposeView(const TRect& dst, const TRect& src);
+  // Composes picture and mask into the part clip of the view as the last full redraw maps
+  // them, so that a partial redraw gives the pixels a full one would; returns the part of clip
+  // that shows picture.
+  TRect ComposeView(const TRect& clip);
+  // Where the view may show picture: inside the bands around a centred picture (the bands of
+  // the design's redraw, which may cover a last column or row of it).
+  TRect PictureWindow() const;
   void DrawOutline(QPainter& painter);
 
   std::unique_ptr<Ui::fmWorksheet> FUi;
@@ -153,6 +157,8 @@ private:
   bool FShown = false;
   // The end of the last pen segment, in picture coordinates.
   TPoint FPenPos;
+  // The last full redraw's picture rectangle and where in FScrBmp it is stretched to.
+  TRect FViewSrc, FViewDst;
 
   // The stroke: where it started, whether Ctrl was held then, and the axis it keeps
   // (0 not decided, 1 vertical, 2 horizontal).
