@@ -27,10 +27,19 @@ QRect ToQRect(const TRect& r) {
   return QRect(r.Left, r.Top, static_cast<int>(r.Width()), static_cast<int>(r.Height()));
 }
 
-// A bitmap's pixels as an opaque image, without copying.
-QImage OpaqueView(const TBitmap32& bmp) {
+// A bitmap's pixels as an image, without copying, for DrawOpaque.
+QImage PixelView(const TBitmap32& bmp) {
   return QImage(reinterpret_cast<const uchar*>(bmp.Bits()), bmp.Width(), bmp.Height(),
-                bmp.Width() * 4, QImage::Format_RGB32);
+                bmp.Width() * 4, QImage::Format_ARGB32_Premultiplied);
+}
+
+// Draws part of a view as opaque pixels: in the source mode onto the opaque window, each
+// pixel's colour with full alpha, whatever alpha it holds. (An RGB32 view would go through a
+// plain memcpy, which is many times slower when, as here, the source rows start on a
+// large-page boundary and the window's rows do not.)
+void DrawOpaque(QPainter& painter, QPoint at, const QImage& view, const QRect& part) {
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.drawImage(at, view, part);
 }
 
 template <class F>
@@ -185,12 +194,8 @@ TRect TfmWorksheet::PictureWindow() const {
 }
 
 TRect TfmWorksheet::ComposeView(const TRect& clip) {
-  const TRect shown =
-      StretchPixels(*FScrBmp, clip, FViewDst, *FOriginalImage, FViewSrc, TPixelOp::Copy);
-  if (FMask)
-    StretchPixels(*FScrBmp, shown, FViewDst, *FMask, FViewSrc,
-                  FInvertMaskColor ? TPixelOp::Xor : TPixelOp::Or);
-  return shown;
+  return ComposePixels(*FScrBmp, clip, FViewDst, *FOriginalImage, FMask, FViewSrc,
+                       FInvertMaskColor ? TPixelOp::Xor : TPixelOp::Or);
 }
 
 void TfmWorksheet::ShowImage(int pX, int pY) {
@@ -270,16 +275,17 @@ void TfmWorksheet::DrawOutline(QPainter& painter) {
     const int x = FOutlineAt.X + p.X - box.Left, y = FOutlineAt.Y + p.Y - box.Top;
     shown.SetPixel(x, y, Inverted(shown.Pixel(x, y)));
   }
-  painter.drawImage(box.Left, box.Top, OpaqueView(shown));
+  const QImage view = PixelView(shown);
+  DrawOpaque(painter, QPoint(box.Left, box.Top), view, view.rect());
 }
 
 void TfmWorksheet::FormPaint(const QRegion& region) {
   QPainter painter(this);
-  const QImage view = OpaqueView(*FScrBmp);
+  const QImage view = PixelView(*FScrBmp);
   const QRect viewRect = view.rect();
   for (const QRect& r : region) {
     const QRect part = r & viewRect;
-    if (!part.isEmpty()) painter.drawImage(part.topLeft(), view, part);
+    if (!part.isEmpty()) DrawOpaque(painter, part.topLeft(), view, part);
   }
   for (const QRect& r : region - viewRect) painter.fillRect(r, QColor::fromRgb(BandColor));
   DrawOutline(painter);

@@ -75,20 +75,53 @@ TAxisMap MapAxis(int areaFrom, int areaTo, const int dstStart, long long dstLen,
   return m;
 }
 
-template <class TOp>
-void StretchRows(TBitmap32& dst, const TAxisMap& xs, const TAxisMap& ys, const TBitmap32& src,
-                 TOp op) {
-  const int n = xs.End - xs.First;
+// Both axes of a stretch onto the target pixels inside clip; empty when nothing is drawn.
+struct TStretchMap {
+  TAxisMap X, Y;
+  bool Empty() const { return X.Source.empty() || Y.Source.empty(); }
+  TRect Drawn() const { return {X.First, Y.First, X.End, Y.End}; }
   // Columns one to one (zoom 100) run over whole spans, which the compiler vectorises.
-  const bool straight = xs.Source.back() - xs.Source.front() == n - 1;
+  bool Straight() const { return X.Source.back() - X.Source.front() == X.End - X.First - 1; }
+};
+
+TStretchMap MapStretch(const TBitmap32& dst, const TRect& clip, const TRect& dstRect,
+                       const TBitmap32& src, const TRect& srcRect) {
+  if (dstRect.IsEmpty() || srcRect.IsEmpty() || src.Empty()) return {};
+  const TRect area = IntersectRect(IntersectRect(clip, dst.BoundsRect()), dstRect);
+  if (area.IsEmpty()) return {};
+  return {MapAxis(area.Left, area.Right, dstRect.Left, dstRect.Width(), srcRect.Left,
+                  srcRect.Width(), src.Width()),
+          MapAxis(area.Top, area.Bottom, dstRect.Top, dstRect.Height(), srcRect.Top,
+                  srcRect.Height(), src.Height())};
+}
+
+// Every target row of the map: d = combine(d, s, m) for its pixels, with s the source pixel
+// and m the second source's pixel at the same place (0 where the second source has none).
+template <class TCombine>
+void StretchRows(TBitmap32& dst, const TStretchMap& map, const TBitmap32& src,
+                 const TBitmap32* second, TCombine combine) {
+  const TAxisMap &xs = map.X, &ys = map.Y;
+  const int count = xs.End - xs.First;
+  const bool straight = map.Straight();
+  // The leading columns whose source the second bitmap holds; the map rises.
+  const int secondW = second ? second->Width() : 0, secondH = second ? second->Height() : 0;
+  const int inSecond = static_cast<int>(
+      std::lower_bound(xs.Source.begin(), xs.Source.end(), secondW) - xs.Source.begin());
+  const int* x = xs.Source.data();
   for (int y = ys.First; y < ys.End; ++y) {
+    const int sy = ys.Source[static_cast<size_t>(y - ys.First)];
     TColor32* d = dst.Row(y) + xs.First;
-    const TColor32* s = src.Row(ys.Source[static_cast<size_t>(y - ys.First)]);
+    const TColor32* s = src.Row(sy);
+    const TColor32* m = sy < secondH ? second->Row(sy) : nullptr;
+    const int n = m ? inSecond : 0;
     if (straight) {
-      s += xs.Source.front();
-      for (int i = 0; i < n; ++i) op(d[i], s[i]);
+      s += x[0];
+      if (m) m += x[0];
+      for (int i = 0; i < n; ++i) d[i] = combine(d[i], s[i], m[i]);
+      for (int i = n; i < count; ++i) d[i] = combine(d[i], s[i], 0);
     } else {
-      for (int i = 0; i < n; ++i) op(d[i], s[xs.Source[static_cast<size_t>(i)]]);
+      for (int i = 0; i < n; ++i) d[i] = combine(d[i], s[x[i]], m[x[i]]);
+      for (int i = n; i < count; ++i) d[i] = combine(d[i], s[x[i]], 0);
     }
   }
 }
@@ -97,26 +130,32 @@ void StretchRows(TBitmap32& dst, const TAxisMap& xs, const TAxisMap& ys, const T
 
 TRect StretchPixels(TBitmap32& dst, const TRect& clip, const TRect& dstRect, const TBitmap32& src,
                     const TRect& srcRect, TPixelOp op) {
-  if (dstRect.IsEmpty() || srcRect.IsEmpty() || src.Empty()) return {};
-  const TRect area = IntersectRect(IntersectRect(clip, dst.BoundsRect()), dstRect);
-  if (area.IsEmpty()) return {};
-  const TAxisMap xs = MapAxis(area.Left, area.Right, dstRect.Left, dstRect.Width(), srcRect.Left,
-                              srcRect.Width(), src.Width());
-  const TAxisMap ys = MapAxis(area.Top, area.Bottom, dstRect.Top, dstRect.Height(), srcRect.Top,
-                              srcRect.Height(), src.Height());
-  if (xs.Source.empty() || ys.Source.empty()) return {};
+  const TStretchMap map = MapStretch(dst, clip, dstRect, src, srcRect);
+  if (map.Empty()) return {};
   switch (op) {
     case TPixelOp::Copy:
-      StretchRows(dst, xs, ys, src, [](TColor32& d, TColor32 s) { d = s; });
+      StretchRows(dst, map, src, nullptr, [](TColor32, TColor32 s, TColor32) { return s; });
       break;
     case TPixelOp::Or:
-      StretchRows(dst, xs, ys, src, [](TColor32& d, TColor32 s) { d |= s; });
+      StretchRows(dst, map, src, nullptr, [](TColor32 d, TColor32 s, TColor32) { return d | s; });
       break;
     case TPixelOp::Xor:
-      StretchRows(dst, xs, ys, src, [](TColor32& d, TColor32 s) { d ^= s; });
+      StretchRows(dst, map, src, nullptr, [](TColor32 d, TColor32 s, TColor32) { return d ^ s; });
       break;
   }
-  return {xs.First, ys.First, xs.End, ys.End};
+  return map.Drawn();
+}
+
+TRect ComposePixels(TBitmap32& dst, const TRect& clip, const TRect& dstRect,
+                    const TBitmap32& picture, const TBitmap32* mask, const TRect& srcRect,
+                    TPixelOp op) {
+  const TStretchMap map = MapStretch(dst, clip, dstRect, picture, srcRect);
+  if (map.Empty()) return {};
+  if (op == TPixelOp::Xor)
+    StretchRows(dst, map, picture, mask, [](TColor32, TColor32 s, TColor32 m) { return s ^ m; });
+  else
+    StretchRows(dst, map, picture, mask, [](TColor32, TColor32 s, TColor32 m) { return s | m; });
+  return map.Drawn();
 }
 
 void FillOutside(TBitmap32& dst, const TRect& keep, TColor32 c) {

@@ -40,6 +40,13 @@ enum class TPixelOp { Copy, Or, Xor };
 TRect StretchPixels(TBitmap32& dst, const TRect& clip, const TRect& dstRect, const TBitmap32& src,
                     const TRect& srcRect, TPixelOp op);
 
+// The view of a picture with its mask in one pass: srcRect of picture stretched over dstRect
+// as StretchPixels does, each pixel combined by op (Or, or Xor) with the mask pixel at the same
+// picture point where the mask has one. Returns the rectangle of target pixels drawn.
+TRect ComposePixels(TBitmap32& dst, const TRect& clip, const TRect& dstRect,
+                    const TBitmap32& picture, const TBitmap32* mask, const TRect& srcRect,
+                    TPixelOp op);
+
 // Fills every pixel of dst outside keep with c.
 void FillOutside(TBitmap32& dst, const TRect& keep, TColor32 c);
 

@@ -225,3 +225,33 @@ TEST(Outline, CrossAndCircle) {
     }
   }
 }
+
+TEST(ComposePixels, CombinesThePictureWithTheMaskWhereItHasPixels) {
+  const TBitmap32 picture = Numbered(8, 6);
+  const struct {
+    int maskW, maskH, zoom;
+    TPixelOp op;
+  } cases[] = {{8, 6, 100, TPixelOp::Or},  {8, 6, 200, TPixelOp::Xor}, {5, 3, 100, TPixelOp::Or},
+               {5, 3, 200, TPixelOp::Xor}, {12, 9, 50, TPixelOp::Or},  {0, 0, 100, TPixelOp::Or}};
+  for (const auto& c : cases) {
+    TBitmap32 mask(c.maskW, c.maskH);
+    for (int i = 0; i < c.maskW * c.maskH; ++i) mask.Bits()[i] = 0x00010000u << (i % 3);
+    const int dw = 8 * c.zoom / 100, dh = 6 * c.zoom / 100;
+    TBitmap32 dst(dw + 2, dh + 2);
+    dst.Clear(7);
+    const TRect drawn = ComposePixels(dst, dst.BoundsRect(), {1, 1, 1 + dw, 1 + dh}, picture, &mask,
+                                      picture.BoundsRect(), c.op);
+    EXPECT_EQ(drawn, (TRect{1, 1, 1 + dw, 1 + dh}));
+    for (int y = 0; y < dh + 2; ++y)
+      for (int x = 0; x < dw + 2; ++x) {
+        TColor32 e = 7;
+        if (x >= 1 && y >= 1 && x <= dw && y <= dh) {
+          // The picture pixel under the target pixel's centre.
+          const int sx = int((x - 0.5) * 100 / c.zoom), sy = int((y - 0.5) * 100 / c.zoom);
+          const TColor32 m = mask.PixelS(sx, sy);
+          e = c.op == TPixelOp::Xor ? picture.Pixel(sx, sy) ^ m : picture.Pixel(sx, sy) | m;
+        }
+        ASSERT_EQ(dst.Pixel(x, y), e) << c.maskW << " at " << c.zoom << ": " << x << "," << y;
+      }
+  }
+}
