@@ -1,0 +1,478 @@
+#include "studio/FWorkSheet.h"
+
+#include <QCursor>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+#include "engine/uBVProject.h"
+#include "platform/Application.h"
+#include "platform/Rounding.h"
+#include "studio/uConnect.h"
+#include "studio/uMaskPaint.h"
+#include "studio/uWorksheetView.h"
+#include "ui_fmWorksheet.h"
+
+namespace {
+
+// Logical pixel under a pointer position.
+TPoint PointerAt(const QMouseEvent* event) {
+  return {static_cast<int>(std::floor(event->position().x())),
+          static_cast<int>(std::floor(event->position().y()))};
+}
+
+QRect ToQRect(const TRect& r) {
+  return QRect(r.Left, r.Top, static_cast<int>(r.Width()), static_cast<int>(r.Height()));
+}
+
+// A bitmap's pixels as an image, without copying, for DrawOpaque.
+QImage PixelView(const TBitmap32& bmp) {
+  return QImage(reinterpret_cast<const uchar*>(bmp.Bits()), bmp.Width(), bmp.Height(),
+                bmp.Width() * 4, QImage::Format_ARGB32_Premultiplied);
+}
+
+// Draws part of a view as opaque pixels: in the source mode onto the opaque window, each
+// pixel's colour with full alpha, whatever alpha it holds. (An RGB32 view would go through a
+// plain memcpy, which is many times slower when, as here, the source rows start on a
+// large-page boundary and the window's rows do not.)
+void DrawOpaque(QPainter& painter, QPoint at, const QImage& view, const QRect& part) {
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.drawImage(at, view, part);
+}
+
+template <class F>
+void Guarded(F&& f) {
+  TApplication::Instance().Guard(std::forward<F>(f));
+}
+
+}  // namespace
+
+TfmWorksheet::TfmWorksheet(QWidget* parent)
+    : QWidget(parent),
+      FUi(std::make_unique<Ui::fmWorksheet>()),
+      FUndoRedo(std::make_unique<TUndoRedo>()),
+      FOriginalImage(std::make_unique<TBitmap32>()),
+      FScrBmp(std::make_unique<TBitmap32>()) {
+  FUi->setupUi(this);
+  FUi->Panel1->hide();
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  FUi->ScrollCorner->setBackgroundRole(QPalette::Button);
+  // The bars keep the arrow while the view's own cursor is blank; entering them counts as
+  // leaving the view.
+  for (QWidget* bar : std::initializer_list<QWidget*>{FUi->vScrollBar, FUi->pnlScrollBar}) {
+    bar->setCursor(Qt::ArrowCursor);
+    bar->installEventFilter(this);
+  }
+  // A scroll is the user's action: arrows, pages and drags; positions set from code run nothing.
+  ConnectGuarded(FUi->hScrollBar, &QScrollBar::actionTriggered, this, [this](int action) {
+    if (action != QAbstractSlider::SliderMove) hScrollBarScroll(FUi->hScrollBar->sliderPosition());
+  });
+  ConnectGuarded(FUi->hScrollBar, &QScrollBar::sliderMoved, this,
+                 [this](int position) { hScrollBarScroll(position); });
+  ConnectGuarded(FUi->vScrollBar, &QScrollBar::actionTriggered, this, [this](int action) {
+    if (action != QAbstractSlider::SliderMove) vScrollBarScroll(FUi->vScrollBar->sliderPosition());
+  });
+  ConnectGuarded(FUi->vScrollBar, &QScrollBar::sliderMoved, this,
+                 [this](int position) { vScrollBarScroll(position); });
+}
+
+TfmWorksheet::~TfmWorksheet() = default;
+
+// ---- operations ----
+
+void TfmWorksheet::SetProject(TProject& Project) {
+  FUndoRedo->Clear();
+  FUndoRedo->AddData(Project.Mask());
+  FProject = &Project;
+  SetMask(&Project.Mask());
+  SetImage(Project.Image());
+  setWindowTitle(QString::fromStdString(Project.Title()));
+}
+
+void TfmWorksheet::SetMask(TBitmap32* Mask) { FMask = Mask; }
+
+void TfmWorksheet::SetImage(const TBitmap32& Image) {
+  *FOriginalImage = Image;
+  FUi->hScrollBar->setEnabled(true);
+  FUi->vScrollBar->setEnabled(true);
+  FZoom = 100;
+  AdjustWorkspaceSize();
+  FResizeBound = FMouseMoveBound = true;
+  FImgPosX = FImgPosY = 0;
+  ShowImage(0, 0);
+  FPaintBound = true;
+}
+
+void TfmWorksheet::CloseProject() {
+  FProject = nullptr;
+  FMask = nullptr;
+  FUi->hScrollBar->setEnabled(false);
+  FUi->vScrollBar->setEnabled(false);
+  SetVScrollBar(false);
+  SetHScrollBar(false);
+  FResizeBound = FMouseMoveBound = FPaintBound = false;
+  setWindowTitle(QString());
+  // Without a project the leave handler does nothing, so the cursor is given back here.
+  FOutlineBox = {};
+  ShowSystemCursor(true);
+}
+
+void TfmWorksheet::SetZoom(int ZoomPercentage) {
+  FZoom = ZoomPercentage;
+  AdjustWorkspaceSize();
+  ShowImage(FImgPosX, FImgPosY);
+}
+
+void TfmWorksheet::SetPaintTool(int PaintTool, int Size) {
+  FPaintTool.Shape = PaintTool;
+  FPaintTool.Size = Size;
+}
+
+void TfmWorksheet::SetPreviewImage(const TBitmap32* Img) { FPreview = Img; }
+
+void TfmWorksheet::Refresh() {
+  if (!BoundAndActive()) return;
+  ShowImage(FImgPosX, FImgPosY);
+  ShowCursor(FCursorPos.X, FCursorPos.Y);
+}
+
+void TfmWorksheet::ClearMask() {
+  if (FMask) FMask->Clear(0);
+}
+
+void TfmWorksheet::AddToUndo() {
+  if (FMask) FUndoRedo->AddData(*FMask);
+}
+
+void TfmWorksheet::Undo() {
+  if (FMask) FUndoRedo->Undo(*FMask);
+  Refresh();
+}
+
+void TfmWorksheet::Redo() {
+  if (FMask) FUndoRedo->Redo(*FMask);
+  Refresh();
+}
+
+// ---- layout and drawing ----
+
+bool TfmWorksheet::BoundAndActive() const { return FProject && FProject->Active(); }
+
+TPoint TfmWorksheet::ToPicture(int X, int Y) const {
+  return {ClampToInt32(int64_t{ZoomToPicture(int64_t{X} - FOrgX, FZoom)} + FImgPosX),
+          ClampToInt32(int64_t{ZoomToPicture(int64_t{Y} - FOrgY, FZoom)} + FImgPosY)};
+}
+
+void TfmWorksheet::AdjustWorkspaceSize() {
+  if (FZoom <= 0) return;
+  const TWorkspaceLayout l = LayoutWorkspace(FOriginalImage->Width(), FOriginalImage->Height(),
+                                             FZoom, width(), height(), FImgPosX, FImgPosY);
+  FCnvWidth = l.CnvWidth;
+  FCnvHeight = l.CnvHeight;
+  FOrgX = l.OrgX;
+  FOrgY = l.OrgY;
+  FImgPosX = l.ImgPosX;
+  FImgPosY = l.ImgPosY;
+  if (l.VBar) FUi->vScrollBar->setRange(0, l.VMax);
+  if (l.HBar) FUi->hScrollBar->setRange(0, l.HMax);
+  SetVScrollBar(l.VBar);
+  SetHScrollBar(l.HBar);
+  ScreenAdjusted();
+}
+
+void TfmWorksheet::SetVScrollBar(bool pVisible) {
+  FUi->vScrollBar->setVisible(pVisible);
+  FUi->ScrollCorner->setVisible(pVisible);
+}
+
+void TfmWorksheet::SetHScrollBar(bool pVisible) { FUi->pnlScrollBar->setVisible(pVisible); }
+
+TRect TfmWorksheet::PictureWindow() const {
+  return {FOrgX, FOrgY, FCnvWidth - FOrgX, FCnvHeight - FOrgY};
+}
+
+TRect TfmWorksheet::ComposeView(const TRect& clip) {
+  return ComposePixels(*FScrBmp, clip, FViewDst, *FOriginalImage, FMask, FViewSrc,
+                       FInvertMaskColor ? TPixelOp::Xor : TPixelOp::Or);
+}
+
+void TfmWorksheet::ShowImage(int pX, int pY) {
+  if (FZoom <= 0) return;
+  const QScrollBar& h = *FUi->hScrollBar;
+  const QScrollBar& v = *FUi->vScrollBar;
+  pX = FUi->pnlScrollBar->isHidden() ? 0 : std::clamp(pX, 0, h.maximum());
+  pY = v.isHidden() ? 0 : std::clamp(pY, 0, v.maximum());
+  FImgPosX = pX;
+  FImgPosY = pY;
+  FUi->hScrollBar->setValue(pX);
+  FUi->vScrollBar->setValue(pY);
+  const int tmpW = ZoomToPicture(width(), FZoom), tmpH = ZoomToPicture(height(), FZoom);
+  const int scrW = ZoomToScreen(tmpW, FZoom), scrH = ZoomToScreen(tmpH, FZoom);
+  FScrBmp->SetSizeForOverwrite(scrW, scrH);
+  FViewSrc = {pX, pY, pX + tmpW, pY + tmpH};
+  FViewDst = {FOrgX, FOrgY, FOrgX + scrW, FOrgY + scrH};
+  const TRect all = IntersectRect(FScrBmp->BoundsRect(), PictureWindow());
+  const TRect shown = FPreviewMode && FPreview ? StretchPixels(*FScrBmp, all, FViewDst, *FPreview,
+                                                               FViewSrc, TPixelOp::Copy)
+                                               : ComposeView(all);
+  FillOutside(*FScrBmp, shown, BandColor);
+  update();
+}
+
+void TfmWorksheet::ShowImageArea2(int X1, int Y1, int X2, int Y2) {
+  if (FPreviewMode || FZoom <= 0) return;
+  const int w = FOriginalImage->Width(), h = FOriginalImage->Height();
+  if (w <= 0 || h <= 0) return;
+  const int reach = FPaintTool.Size + 2;
+  const auto span = [reach](int a, int b, int size) {
+    const int64_t lo = int64_t{std::min(a, b)} - reach, hi = int64_t{std::max(a, b)} + reach;
+    return std::pair{static_cast<int>(std::clamp<int64_t>(lo, 0, size - 1)),
+                     static_cast<int>(std::clamp<int64_t>(hi, 0, size - 1))};
+  };
+  std::tie(X1, X2) = span(X1, X2, w);
+  std::tie(Y1, Y2) = span(Y1, Y2, h);
+  // The rectangle's place on the screen, a pixel wider on each side for the rounding of its
+  // corners.
+  const int sx = ZoomToScreen(int64_t{X1} - FImgPosX, FZoom) + FOrgX;
+  const int sy = ZoomToScreen(int64_t{Y1} - FImgPosY, FZoom) + FOrgY;
+  const int sw = ZoomToScreen(X2 + 1 - X1, FZoom), sh = ZoomToScreen(Y2 + 1 - Y1, FZoom);
+  const TRect area = IntersectRect(
+      IntersectRect({sx - 1, sy - 1, sx + sw + 1, sy + sh + 1}, FScrBmp->BoundsRect()),
+      PictureWindow());
+  if (area.IsEmpty()) return;
+  ComposeView(area);
+  update(ToQRect(area));
+}
+
+void TfmWorksheet::ShowCursor(int X, int Y) {
+  update(ToQRect(FOutlineBox));
+  FOutlineBox = {};
+  if (X == -500) return;
+  const int shape = FPaintTool.Shape;
+  const int radius = FZoom > 0 ? ZoomToScreen(FPaintTool.Size, FZoom) : 0;
+  if (shape != FOutlineShape || radius != FOutlineRadius || FOutlinePixels.empty()) {
+    FOutlineShape = shape;
+    FOutlineRadius = radius;
+    FOutlinePixels = OutlinePixels(shape, radius);
+  }
+  if (!FOutlinePixels.empty()) {
+    FOutlineBox = OutlineBox(shape, radius, X, Y);
+    FOutlineAt = {X, Y};
+    update(ToQRect(FOutlineBox));
+  }
+  LastOutlinePos = {X, Y};
+}
+
+void TfmWorksheet::DrawOutline(QPainter& painter) {
+  if (FOutlineBox.IsEmpty()) return;
+  const TRect& box = FOutlineBox;
+  TBitmap32 shown(static_cast<int>(box.Width()), static_cast<int>(box.Height()));
+  shown.Clear(BandColor);
+  shown.CopyRect(0, 0, *FScrBmp, box);
+  for (const TPoint& p : FOutlinePixels) {
+    const int x = FOutlineAt.X + p.X - box.Left, y = FOutlineAt.Y + p.Y - box.Top;
+    shown.SetPixel(x, y, Inverted(shown.Pixel(x, y)));
+  }
+  const QImage view = PixelView(shown);
+  DrawOpaque(painter, QPoint(box.Left, box.Top), view, view.rect());
+}
+
+void TfmWorksheet::FormPaint(const QRegion& region) {
+  QPainter painter(this);
+  const QImage view = PixelView(*FScrBmp);
+  const QRect viewRect = view.rect();
+  for (const QRect& r : region) {
+    const QRect part = r & viewRect;
+    if (!part.isEmpty()) DrawOpaque(painter, part.topLeft(), view, part);
+  }
+  for (const QRect& r : region - viewRect) painter.fillRect(r, QColor::fromRgb(BandColor));
+  DrawOutline(painter);
+}
+
+// ---- painting the mask ----
+
+void TfmWorksheet::PaintXY(bool Erase, int X, int Y) {
+  if (!FMask || FZoom <= 0) return;
+  const TPoint at = ToPicture(X, Y);
+  const TPoint from = FPenPos;
+  const TColor32 color = MaskPixel(Erase ? 0 : GetMaskColor(FMaskIndex));
+  if (FPaintTool.Shape == 1) {
+    PenSegment(*FMask, from, at, FPaintTool.Size, color);
+    FPenPos = at;
+    ShowImageArea2(from.X, from.Y, at.X, at.Y);
+  } else if (FPaintTool.Shape == 2) {
+    FloodFill(*FMask, at.X, at.Y, color);
+    ShowImage(FImgPosX, FImgPosY);
+  }
+  ShowCursor(X, Y);
+}
+
+void TfmWorksheet::PaintAreaMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X,
+                                      int Y) {
+  AxisLockArmed = false;
+  if (Shift & Qt::ControlModifier) {
+    LockedAxis = 0;
+    AxisLockArmed = true;
+  }
+  if (!BoundAndActive() || FZoom <= 0) return;
+  const TPoint at = ToPicture(X, Y);
+  StrokeStart = {X, Y};
+  if (Button == Qt::LeftButton)
+    FBtnLeftDown = true;
+  else if (Button == Qt::RightButton)
+    FBtnRightDown = true;
+  if (FBtnLeftDown) {
+    FPenPos = at;
+    PaintXY(false, X, Y);
+  }
+  if (FBtnRightDown) {
+    FPenPos = at;
+    PaintXY(true, X, Y);
+  }
+}
+
+void TfmWorksheet::FormMouseMove(int X, int Y) {
+  if (!BoundAndActive()) return;
+  const TPoint received{X, Y};
+  if ((FBtnLeftDown || FBtnRightDown) && AxisLockArmed) {
+    if (LockedAxis == 0) LockedAxis = GetLockedAxis(StrokeStart, X, Y);
+    if (LockedAxis == 1)
+      X = StrokeStart.X;
+    else if (LockedAxis == 2)
+      Y = StrokeStart.Y;
+  }
+  if (FBtnLeftDown) PaintXY(false, X, Y);
+  if (FBtnRightDown) PaintXY(true, X, Y);
+  FCursorPos = received;
+  ShowCursor(X, Y);
+}
+
+void TfmWorksheet::PaintAreaMouseUp(Qt::MouseButton Button) {
+  if (!BoundAndActive()) return;
+  const bool stroke = FBtnLeftDown || FBtnRightDown;
+  if (stroke && FMask && (Button == Qt::LeftButton || Button == Qt::RightButton))
+    FUndoRedo->AddData(*FMask);
+  if (stroke && FMaskChanged) FMaskChanged();
+  if (Button == Qt::LeftButton) {
+    FBtnLeftDown = false;
+  } else if (Button == Qt::RightButton) {
+    if (FMaskErased) FMaskErased();
+    FBtnRightDown = false;
+  }
+}
+
+// ---- cursor ----
+
+void TfmWorksheet::ShowSystemCursor(bool Show) {
+  setCursor(Show ? Qt::ArrowCursor : Qt::BlankCursor);
+}
+
+void TfmWorksheet::CMMouseEnter() {
+  if (!BoundAndActive() || (FPaintTool.Shape != 1 && FPaintTool.Shape != 2)) return;
+  const QPoint at = mapFromGlobal(QCursor::pos());
+  if (rect().contains(at) && childAt(at) == nullptr) ShowSystemCursor(false);
+}
+
+void TfmWorksheet::CMMouseLeave() {
+  if (BoundAndActive()) ShowCursor(-500, -500);
+  ShowSystemCursor(true);
+}
+
+// ---- scrolling, resizing, showing ----
+
+void TfmWorksheet::ScreenAdjusted() {
+  if (FScreenAdjusted) FScreenAdjusted();
+}
+
+void TfmWorksheet::hScrollBarScroll(int ScrollPos) {
+  if (!BoundAndActive()) return;
+  ShowImage(ScrollPos, FImgPosY);
+  ScreenAdjusted();
+}
+
+void TfmWorksheet::vScrollBarScroll(int ScrollPos) {
+  if (!BoundAndActive()) return;
+  ShowImage(FImgPosX, ScrollPos);
+  ScreenAdjusted();
+}
+
+void TfmWorksheet::FormResize() {
+  if (!BoundAndActive()) return;
+  AdjustWorkspaceSize();
+  ShowImage(FImgPosX, FImgPosY);
+}
+
+void TfmWorksheet::FormShow() {
+  SetVScrollBar(false);
+  SetHScrollBar(false);
+}
+
+// ---- events ----
+
+void TfmWorksheet::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  Guarded([&] {
+    if (FShown || event->spontaneous()) return;
+    FShown = true;
+    FormShow();
+  });
+}
+
+void TfmWorksheet::paintEvent(QPaintEvent* event) {
+  Guarded([&] {
+    if (FPaintBound) {
+      FormPaint(event->region());
+      return;
+    }
+    QPainter painter(this);
+    painter.fillRect(event->rect(), QColor::fromRgb(BandColor));
+  });
+}
+
+void TfmWorksheet::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  Guarded([&] {
+    if (FResizeBound) FormResize();
+  });
+}
+
+void TfmWorksheet::mousePressEvent(QMouseEvent* event) {
+  Guarded([&] {
+    const TPoint at = PointerAt(event);
+    PaintAreaMouseDown(event->button(), event->modifiers(), at.X, at.Y);
+  });
+}
+
+void TfmWorksheet::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
+
+void TfmWorksheet::mouseReleaseEvent(QMouseEvent* event) {
+  Guarded([&] { PaintAreaMouseUp(event->button()); });
+}
+
+void TfmWorksheet::mouseMoveEvent(QMouseEvent* event) {
+  Guarded([&] {
+    if (!FMouseMoveBound) return;
+    const TPoint at = PointerAt(event);
+    FormMouseMove(at.X, at.Y);
+  });
+}
+
+void TfmWorksheet::enterEvent(QEnterEvent* event) {
+  QWidget::enterEvent(event);
+  Guarded([&] { CMMouseEnter(); });
+}
+
+void TfmWorksheet::leaveEvent(QEvent* event) {
+  QWidget::leaveEvent(event);
+  Guarded([&] { CMMouseLeave(); });
+}
+
+bool TfmWorksheet::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Enter)
+    Guarded([&] { CMMouseLeave(); });
+  else if (event->type() == QEvent::Leave)
+    Guarded([&] { CMMouseEnter(); });
+  return QWidget::eventFilter(watched, event);
+}

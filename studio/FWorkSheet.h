@@ -1,0 +1,174 @@
+#pragma once
+// The work area: the project picture with its water mask over it at 25 to 400 percent, with
+// scroll bars where the zoomed picture does not fit, or the engine's frame while the live
+// preview runs. The left button paints the selected layer's colour into the project's mask,
+// the right button erases, with a round pen or a flood fill; Ctrl at the press locks a stroke
+// to one axis. After each stroke the mask goes into the history.
+//
+// The view is composed off screen in FScrBmp by ShowImage and ShowImageArea2 alone; painting
+// copies FScrBmp and draws the brush outline over it, so what shows is exactly FScrBmp and the
+// outline.
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/Bitmap32.h"
+#include "platform/Geometry.h"
+#include "studio/uUndoRedo.h"
+
+namespace Ui {
+class fmWorksheet;
+}
+class TProject;
+
+struct TPaintTool {
+  int32_t Shape = 0;  // 1 pen, 2 flood fill
+  int32_t Size = 0;   // half the pen width, in picture pixels
+};
+
+using TScreenAdjustedEvent = std::function<void()>;
+using TMaskChangedEvent = std::function<void()>;
+using TMaskErasedEvent = std::function<void()>;
+
+class TfmWorksheet : public QWidget {
+  Q_OBJECT
+public:
+  explicit TfmWorksheet(QWidget* parent = nullptr);
+  ~TfmWorksheet() override;
+
+  // Binds a project: the history holds its mask as the first snapshot, the picture is copied,
+  // zoom 100, scroll position (0, 0).
+  void SetProject(TProject& Project);
+  void SetMask(TBitmap32* Mask);
+  void SetImage(const TBitmap32& Image);
+  // Back to the state without a project; nothing is freed or redrawn.
+  void CloseProject();
+  void SetZoom(int ZoomPercentage);
+  void SetPaintTool(int PaintTool, int Size);
+  void SetPreviewImage(const TBitmap32* Img);
+  // Redraws the view and the outline at the last pointer position.
+  void Refresh();
+  // Scrolls to picture position (pX, pY) and redraws the whole view.
+  void ShowImage(int pX, int pY);
+  void ClearMask();
+  void AddToUndo();
+  void Undo();
+  void Redo();
+
+  // The steps of the operations above, public as the main window's navigator expects.
+  void AdjustWorkspaceSize();
+  // Redraws the picture rectangle around a pen segment between two picture points.
+  void ShowImageArea2(int X1, int Y1, int X2, int Y2);
+  void SetVScrollBar(bool pVisible);
+  void SetHScrollBar(bool pVisible);
+  // Moves the brush outline to client point (X, Y); X = -500 removes it.
+  void ShowCursor(int X, int Y);
+  void PaintXY(bool Erase, int X, int Y);
+  void CMMouseEnter();
+  void CMMouseLeave();
+
+  int Zoom() const { return FZoom; }
+  const TPaintTool& PaintTool() const { return FPaintTool; }
+  int CanvasWidth() const { return FCnvWidth; }
+  int CanvasHeight() const { return FCnvHeight; }
+  int ImageWidth() const { return FOriginalImage->Width(); }
+  int ImageHeight() const { return FOriginalImage->Height(); }
+  int ImagePosX() const { return FImgPosX; }
+  int ImagePosY() const { return FImgPosY; }
+  bool PreviewMode() const { return FPreviewMode; }
+  void SetPreviewMode(bool v) { FPreviewMode = v; }
+  bool InvertMaskColor() const { return FInvertMaskColor; }
+  void SetInvertMaskColor(bool v) { FInvertMaskColor = v; }
+  const TScreenAdjustedEvent& OnScreenAdjusted() const { return FScreenAdjusted; }
+  void SetOnScreenAdjusted(TScreenAdjustedEvent v) { FScreenAdjusted = std::move(v); }
+  const TMaskChangedEvent& OnMaskChanged() const { return FMaskChanged; }
+  void SetOnMaskChanged(TMaskChangedEvent v) { FMaskChanged = std::move(v); }
+  const TMaskErasedEvent& OnMaskErased() const { return FMaskErased; }
+  void SetOnMaskErased(TMaskErasedEvent v) { FMaskErased = std::move(v); }
+  int MaskIndex() const { return FMaskIndex; }
+  void SetMaskIndex(int v) { FMaskIndex = v; }
+  TUndoRedo& UndoRedo() { return *FUndoRedo; }
+  const TBitmap32& Image() const { return *FOriginalImage; }
+
+  Ui::fmWorksheet& Form() { return *FUi; }
+
+protected:
+  void showEvent(QShowEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void FormShow();
+  void FormPaint(const QRegion& region);
+  void FormResize();
+  void FormMouseMove(int X, int Y);
+  void PaintAreaMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void PaintAreaMouseUp(Qt::MouseButton Button);
+  void hScrollBarScroll(int ScrollPos);
+  void vScrollBarScroll(int ScrollPos);
+  void ShowSystemCursor(bool Show);
+  void ScreenAdjusted();
+
+  bool BoundAndActive() const;
+  // The picture point under a client point.
+  TPoint ToPicture(int X, int Y) const;
+  // Composes picture and mask into the part clip of the view as the last full redraw maps
+  // them, so that a partial redraw gives the pixels a full one would; returns the part of clip
+  // that shows picture.
+  TRect ComposeView(const TRect& clip);
+  // Where the view may show picture: inside the bands around a centred picture (the bands of
+  // the design's redraw, which may cover a last column or row of it).
+  TRect PictureWindow() const;
+  void DrawOutline(QPainter& painter);
+
+  std::unique_ptr<Ui::fmWorksheet> FUi;
+
+  int FZoom = 0;
+  TPaintTool FPaintTool;
+  bool FBtnLeftDown = false;
+  bool FBtnRightDown = false;
+  TPoint FCursorPos;
+  std::unique_ptr<TUndoRedo> FUndoRedo;
+  int FMaskIndex = 0;
+  int FImgPosX = 0, FImgPosY = 0;
+  int FOrgX = 0, FOrgY = 0;
+  std::unique_ptr<TBitmap32> FOriginalImage;
+  std::unique_ptr<TBitmap32> FScrBmp;
+  TBitmap32* FMask = nullptr;
+  const TBitmap32* FPreview = nullptr;
+  bool FInvertMaskColor = false;
+  int FCnvWidth = 0, FCnvHeight = 0;
+  TScreenAdjustedEvent FScreenAdjusted;
+  TMaskChangedEvent FMaskChanged;
+  TMaskErasedEvent FMaskErased;
+  bool FPreviewMode = false;
+  TProject* FProject = nullptr;
+
+  // The handlers that binding a picture switches on.
+  bool FResizeBound = false, FMouseMoveBound = false, FPaintBound = false;
+  bool FShown = false;
+  // The end of the last pen segment, in picture coordinates.
+  TPoint FPenPos;
+  // The last full redraw's picture rectangle and where in FScrBmp it is stretched to.
+  TRect FViewSrc, FViewDst;
+
+  // The stroke: where it started, whether Ctrl was held then, and the axis it keeps
+  // (0 not decided, 1 vertical, 2 horizontal).
+  TPoint StrokeStart;
+  bool AxisLockArmed = false;
+  int LockedAxis = 0;
+  // The brush outline as last drawn: where, in which box, with which pixels (offsets).
+  TPoint LastOutlinePos;
+  TRect FOutlineBox;
+  TPoint FOutlineAt;
+  std::vector<TPoint> FOutlinePixels;
+  int FOutlineShape = 0, FOutlineRadius = 0;
+};
