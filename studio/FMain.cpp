@@ -22,10 +22,12 @@
 #include "platform/GuardedConnect.h"
 #include "platform/LanguageFile.h"
 #include "platform/Skin.h"
+#include "studio/FWorkSheet.h"
 #include "studio/uMainView.h"
 #include "ui_fmStudio.h"
 
 TfmStudio* fmStudio = nullptr;
+TfmWorksheet* fmWorksheet = nullptr;
 
 namespace {
 const char* const kHelpFileName = "MarivelStudio.chm";
@@ -134,6 +136,28 @@ void TfmStudio::ConnectHandlers() {
   GuardedConnect(f.mnuFill, &QAction::triggered, this, [this] { btnFillClick(); });
   GuardedConnect(f.tbPenSize, &QSlider::valueChanged, this, [this] { tbPenSize1Change(); });
   GuardedConnect(&FTimer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+  for (QAction* a : {f.Undo1, f.btnUndo})
+    GuardedConnect(a, &QAction::triggered, this, [this] { Undo1Click(); });
+  for (QAction* a : {f.Redo1, f.btnRedo})
+    GuardedConnect(a, &QAction::triggered, this, [this] { Redo1Click(); });
+  GuardedConnect(f.ClearAll1, &QAction::triggered, this, [this] { ClearAll1Click(); });
+  GuardedConnect(f.InvertMaskColor1, &QAction::triggered, this,
+                 [this] { InvertMaskColor1Click(); });
+  GuardedConnect(f.btnZoomIn, &QToolButton::clicked, this, [this] { btnZoomInClick(); });
+  GuardedConnect(f.TBXItem5, &QAction::triggered, this, [this] { btnZoomInClick(); });
+  GuardedConnect(f.btnZoomOut, &QToolButton::clicked, this, [this] { btnZoomOutClick(); });
+  GuardedConnect(f.TBXItem4, &QAction::triggered, this, [this] { btnZoomOutClick(); });
+  GuardedConnect(f.btnZoomSize, &QToolButton::clicked, this, [this] { btnZoomSizeClick(); });
+  GuardedConnect(f.TBXItem6, &QAction::triggered, this, [this] { btnZoomSizeClick(); });
+}
+
+TfmWorksheet& TfmStudio::Worksheet() const { return *fmWorksheet; }
+
+void TfmStudio::DockWorksheet() {
+  TfmWorksheet& ws = Worksheet();
+  FUi->pnlWorksheet->layout()->addWidget(&ws);
+  ws.show();
+  FUi->pnlViewPenSize->raise();
 }
 
 void TfmStudio::showEvent(QShowEvent* event) {
@@ -144,10 +168,17 @@ void TfmStudio::showEvent(QShowEvent* event) {
 }
 
 void TfmStudio::FormShow() {
+  DockWorksheet();
   FAutoPreviewStop = true;
   FEdited = false;
+  TfmWorksheet& ws = Worksheet();
+  ws.SetOnScreenAdjusted([this] { WorksheetScreenAdjusted(); });
+  ws.SetOnMaskChanged([this] { WorksheetMaskChanged(); });
+  ws.SetOnMaskErased([this] { WorksheetMaskErased(); });
   setWindowState(windowState() | Qt::WindowMaximized);
   EnableProjectItems(false);
+  UpdateUndoRedoItems();
+  ws.SetPaintTool(1, 24);
   OpenDlg.InitialDir = SaveDlg.InitialDir = GetCommonFolder() + "Files";
   for (int i = 0; i < 8; ++i) TWaveSettingManager::SetDefault(FProject->GetWaveParam(i));
   OpenCommandLineProject();
@@ -159,6 +190,7 @@ void TfmStudio::FormShow() {
 void TfmStudio::OpenCommandLineProject() {
   const std::string& name = FCommandLineFile;
   if (name.empty() || !FileExists(name) || UpperCase(ExtractFileExt(name)) != kProjectExt) return;
+  Worksheet().SetPreviewMode(false);
   SetAutoPreview(false);
   FUi->tbAuto->setChecked(false);
   if (!FProject->LoadFromFile(name)) {
@@ -205,17 +237,25 @@ void TfmStudio::Exit1Click() { close(); }
 // --- the project on screen ------------------------------------------------------------------
 
 void TfmStudio::ShowProject() {
+  TfmWorksheet& ws = Worksheet();
   FUi->pnlWelcome->hide();
   FZoom = 100;
+  ws.UndoRedo().Clear();
+  UpdateUndoRedoItems();
   EnableProjectItems(true);
+  ws.SetProject(*FProject);
   FWaveGenerator->SetProject(*FProject);
+  ws.SetPreviewImage(&FWaveGenerator->Result());
   ShowNavigatorImage(FProject->Image());
   btnMaskClick(FUi->btnMask1);
   btnPenClick();
+  ws.SetZoom(100);
 }
 
 void TfmStudio::SetAutoPreview(bool Value) {
-  if (!Value) FAutoPreviewStop = true;
+  if (Value) return;
+  FAutoPreviewStop = true;
+  Worksheet().Refresh();
 }
 
 // --- items that need a project -----------------------------------------------------------------
@@ -234,17 +274,86 @@ void TfmStudio::EnableProjectItems(bool Value) {
   }
 }
 
+void TfmStudio::UpdateUndoRedoItems() {
+  const TUndoRedo& history = Worksheet().UndoRedo();
+  FUi->Undo1->setEnabled(history.CanUndo());
+  FUi->Redo1->setEnabled(history.CanRedo());
+  FUi->btnUndo->setEnabled(FUi->Undo1->isEnabled());
+  FUi->btnRedo->setEnabled(FUi->Redo1->isEnabled());
+}
+
+// --- mask edit commands --------------------------------------------------------------------------
+// Undo, Redo and Clear Mask change what Save writes, so they mark the project edited.
+
+void TfmStudio::Undo1Click() {
+  Worksheet().Undo();
+  UpdateUndoRedoItems();
+  FEdited = true;
+  if (!FAutoPreviewStop) FWaveGenerator->InitRender();
+}
+
+void TfmStudio::Redo1Click() {
+  Worksheet().Redo();
+  UpdateUndoRedoItems();
+  FEdited = true;
+  if (!FAutoPreviewStop) FWaveGenerator->InitRender();
+}
+
+void TfmStudio::ClearAll1Click() {
+  TfmWorksheet& ws = Worksheet();
+  ws.ClearMask();
+  ws.AddToUndo();
+  UpdateUndoRedoItems();
+  ws.Refresh();
+  FEdited = true;
+  RefreshPreviewMask();
+}
+
+void TfmStudio::InvertMaskColor1Click() {
+  TfmWorksheet& ws = Worksheet();
+  ws.SetInvertMaskColor(!ws.InvertMaskColor());
+  ws.Refresh();
+  FUi->InvertMaskColor1->setChecked(ws.InvertMaskColor());
+}
+
+void TfmStudio::RefreshPreviewMask() {
+  if (!Worksheet().PreviewMode() || !FWaveGenerator->Initialised()) return;
+  FWaveGenerator->RefreshImage();
+  FWaveGenerator->RefreshMask();
+}
+
+// --- work-area notifications ---------------------------------------------------------------------
+
+void TfmStudio::WorksheetScreenAdjusted() {
+  const TfmWorksheet& ws = Worksheet();
+  UpdateNavigatorArea(ws.ImagePosX(), ws.ImagePosY(), ws.CanvasWidth(), ws.CanvasHeight(),
+                      ws.Zoom());
+}
+
+void TfmStudio::WorksheetMaskChanged() {
+  FEdited = true;
+  RefreshPreviewMask();
+  UpdateUndoRedoItems();
+}
+
+void TfmStudio::WorksheetMaskErased() {
+  FEdited = true;
+  if (FWaveGenerator->Initialised()) FWaveGenerator->RefreshImage();
+}
+
 // --- painting tool and pen size ----------------------------------------------------------------
 
 int TfmStudio::PenSize() const { return 2 * FUi->tbPenSize->value(); }
 
 void TfmStudio::btnPenClick() {
+  Worksheet().SetPaintTool(1, PenSize());
   FUi->mnuPen->setChecked(true);
   FUi->mnuFill->setChecked(false);
   FUi->btnPen->setChecked(true);
 }
 
 void TfmStudio::btnFillClick() {
+  Worksheet().SetPaintTool(2, PenSize());
   FUi->mnuFill->setChecked(true);
   FUi->mnuPen->setChecked(false);
   FUi->btnFill->setChecked(true);
@@ -256,6 +365,24 @@ void TfmStudio::tbPenSize1Change() {
   FUi->pnlViewPenSize->show();
   FUi->pnlViewPenSize->raise();
   Place(*FUi->Shape5, PenSizeCircle(FUi->tbPenSize->value()));
+  // The size changes; the selected tool stays.
+  Worksheet().SetPaintTool(FUi->btnFill->isChecked() ? 2 : 1, PenSize());
+}
+
+// --- zoom
+// ------------------------------------------------------------------------------------------
+
+void TfmStudio::btnZoomInClick() {
+  if (ZoomInStep(FZoom)) Worksheet().SetZoom(FZoom);
+}
+
+void TfmStudio::btnZoomOutClick() {
+  if (ZoomOutStep(FZoom)) Worksheet().SetZoom(FZoom);
+}
+
+void TfmStudio::btnZoomSizeClick() {
+  FZoom = 100;
+  Worksheet().SetZoom(FZoom);
 }
 
 void TfmStudio::Timer1Timer() {
@@ -274,6 +401,7 @@ void TfmStudio::btnMaskClick(const QObject* Sender) {
   // The buttons are one exclusive group: the chosen one goes down first, which lifts the rest.
   for (QToolButton* b : buttons) b->setChecked(b->property("Tag").toInt() == tag);
   for (size_t i = 0; i < 6; ++i) items[i]->setChecked(buttons[i]->isChecked());
+  Worksheet().SetMaskIndex(tag - 1);
 }
 
 // --- navigator ---------------------------------------------------------------------------------
@@ -286,6 +414,7 @@ void TfmStudio::ShowNavigatorImage(const TBitmap32& Picture) {
   image.Bitmap().SetSize(b.Width, b.Height);
   ResampleBitmap(Picture, image.Bitmap());
   image.update();
+  WorksheetScreenAdjusted();
 }
 
 void TfmStudio::UpdateNavigatorArea(int ImagePosX, int ImagePosY, int CanvasWidth, int CanvasHeight,
@@ -303,6 +432,7 @@ void TfmStudio::MoveNavigatorArea(int X, int Y) {
       NavigatorMove(X, Y, FUi->imgNav->width(), FUi->imgNav->height(), area.width(), area.height(),
                     picture.Width(), picture.Height());
   area.move(m.Area.X, m.Area.Y);
+  Worksheet().ShowImage(m.Picture.X, m.Picture.Y);
   area.update();
 }
 

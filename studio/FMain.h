@@ -5,7 +5,7 @@
 // screen (ShowProject) turns all three round.
 //
 // The components are those of "ui_fmStudio.h" (Form()), named as the design names them; the
-// menu bar's corner holds the title bar's "Skins" menu. Every menu of a project submenu sits in
+// menu bar's corner holds the title bar's "Skins" menu. Every item of a project submenu sits in
 // that submenu's action group, so disabling the group silences its shortcuts too.
 #include <QMainWindow>
 #include <QTimer>
@@ -22,6 +22,7 @@ class QMenu;
 class QMenuBar;
 class TAnimEngine;
 class TBitmap32;
+class TfmWorksheet;
 class TProject;
 class TWaveSettingManager;
 
@@ -66,6 +67,7 @@ public:
   void WorksheetMaskChanged();
   void WorksheetMaskErased();
   void ShowProject();
+  // Stopping the live preview (starting it comes with the preview commands).
   void SetAutoPreview(bool Value);
   // Sender: a mask button or mask menu item (its Tag 1 to 6 names the mask).
   void btnMaskClick(const QObject* Sender);
@@ -92,6 +94,8 @@ private:
   void lstSkinClick(const std::string& name);
   void CheckCurrentSkin();
   void OpenCommandLineProject();
+  TfmWorksheet& Worksheet() const;
+  void DockWorksheet();
   // The renderer takes the painted mask while the live preview shows it.
   void RefreshPreviewMask();
   int PenSize() const;
@@ -115,3 +119,6 @@ private:
 };
 
 extern TfmStudio* fmStudio;
+// The one work area, made by the program at start-up before the main window is shown; the main
+// window docks it (and so owns it) at its first show.
+extern TfmWorksheet* fmWorksheet;

@@ -9,6 +9,7 @@
 #include "platform/QtModalSeam.h"
 #include "studio/FMain.h"
 #include "studio/FResourceString.h"
+#include "studio/FWorkSheet.h"
 #include "studio/uStudioFolders.h"
 
 int main(int argc, char** argv) {
@@ -22,11 +23,14 @@ int main(int argc, char** argv) {
   TApplication::Instance().Guard([&] {
     auto studio = std::make_unique<TfmStudio>(argc > 1 ? argv[1] : "");
     fmStudio = studio.get();
+    auto worksheet = std::make_unique<TfmWorksheet>();
+    fmWorksheet = worksheet.get();
     auto res = std::make_unique<TfmRes>();
     fmRes = res.get();
     fmStudio->show();
     result = app.exec();
     fmStudio = nullptr;
+    fmWorksheet = nullptr;
     fmRes = nullptr;
   });
   SetModalSeam(nullptr);

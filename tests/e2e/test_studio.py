@@ -13,12 +13,40 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+import scene_files as sf  # noqa: E402
 from xsession import XServer, wait_until  # noqa: E402
 
 STUDIO = None  # build/studio/CorvalisStudio, set from the command line
 TITLE = "Corvalis Studio"
 START_TIMEOUT = 20  # seconds for the window to come up
 EXIT_TIMEOUT = 15  # seconds for the program to end once asked to
+SHOT_TIMEOUT = 10  # seconds for a change to show on the screen
+GREY = (64, 64, 64)
+TINTED = (64, 64, 255)  # grey with the first mask layer's blue over it
+JPEG_TOLERANCE = 12
+
+
+def near(colour, expected, tol=JPEG_TOLERANCE):
+    return all(abs(a - b) <= tol for a, b in zip(colour, expected))
+
+
+def box_of(img, colour, min_run=200):
+    """The box (left, top, right, bottom; exclusive) of the rows whose longest run of pixels
+    near COLOUR is at least MIN_RUN long, so that texts and icons do not count."""
+    rows = []
+    for y in range(img.height):
+        start, best = None, (0, 0)
+        for x in range(img.width + 1):
+            if x < img.width and near(img.pixel(x, y), colour):
+                start = x if start is None else start
+            elif start is not None:
+                best = max(best, (x - start, start))
+                start = None
+        if best[0] >= min_run:
+            rows.append((y, best[1], best[1] + best[0] - 1))
+    if not rows:
+        return None
+    return (min(r[1] for r in rows), rows[0][0], max(r[2] for r in rows) + 1, rows[-1][0] + 1)
 
 
 class StudioTest(unittest.TestCase):
@@ -88,6 +116,57 @@ class StartAndClose(StudioTest):
             ini = f.read()
         self.assertIn(b"[General]\r\n", ini)
         self.assertIn(b"Skin=Athen\r\n", ini)
+
+
+class ProjectOnTheCommandLine(StudioTest):
+    def test_the_mask_shows_paints_and_undoes(self):
+        w, h = 400, 300
+        picture = sf.jpeg(w, h, [("#404040", (0, 0, w - 1, h - 1))])
+        path = os.path.join(self.tmp, "Lake.kvx")
+        with open(path, "wb") as f:
+            f.write(sf.project(picture, w, h, sf.lower_water_mask(w, h, h // 2)))
+        p = self.start(path)
+        win = self.wait_for_window(p)
+        self.x.xdotool("mousemove", "600", "700")  # over the status bar, off the work area
+
+        def picture_shown():
+            img = self.x.screenshot(win)
+            grey, tinted = box_of(img, GREY), box_of(img, TINTED)
+            return (img, grey, tinted) if grey and tinted else None
+        shown = wait_until(picture_shown, START_TIMEOUT, 0.3)
+        self.assertIsNotNone(shown, "the picture with its mask did not show")
+        first, grey, tinted = shown
+        # The upper half is the plain picture, the lower half tinted by the water layer.
+        self.assertLess(grey[1], tinted[1])
+        self.assertAlmostEqual(tinted[1] - grey[1], h // 2, delta=4)
+        self.assertAlmostEqual(grey[2] - grey[0], w, delta=4)
+
+        # A drag across the upper half paints the first layer's colour.
+        left, top = grey[0], grey[1]
+        y = top + 40
+        self.x.xdotool("mousemove", str(left + 100), str(y))
+        self.x.xdotool("mousedown", "1")
+        for x in range(left + 110, left + 301, 10):
+            self.x.xdotool("mousemove", str(x), str(y))
+        self.x.xdotool("mouseup", "1")
+        self.x.xdotool("mousemove", "600", "700")
+        painted = wait_until(
+            lambda: near(self.x.screenshot(win).pixel(left + 200, y), TINTED), SHOT_TIMEOUT, 0.3)
+        self.assertTrue(painted, "the stroke did not paint the layer colour")
+
+        # Ctrl+Z brings back the first picture; the redraw puts the brush outline back where
+        # the pointer last moved over the work area, so that spot does not count.
+        self.x.xdotool("windowfocus", "--sync", str(win))
+        self.x.xdotool("key", "ctrl+z")
+        end = (left + 300, y)
+
+        def as_first():
+            img = self.x.screenshot(win)
+            return all(img.pixel(x, yy) == first.pixel(x, yy)
+                       for x in range(left, left + w, 7) for yy in range(top, top + h, 7)
+                       if abs(x - end[0]) > 30 or abs(yy - end[1]) > 30)
+        self.assertTrue(wait_until(as_first, SHOT_TIMEOUT, 0.3), "undo did not restore the view")
+        self.assertEqual(self.close(p, win), 0)
 
 
 def main():

@@ -10,20 +10,25 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QScrollBar>
+#include <QTest>
 #include <QThread>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 
 #include "engine/uBVProject.h"
+#include "engine/uCommonConst.h"
 #include "engine/uConfig.h"
 #include "platform/Application.h"
 #include "platform/FileNames.h"
 #include "platform/FileStream.h"
 #include "platform/LanguageFile.h"
 #include "platform/PictureIO.h"
+#include "platform/Rounding.h"
 #include "platform/Skin.h"
 #include "studio/FResourceString.h"
+#include "studio/FWorkSheet.h"
 #include "studio/uMainView.h"
 #include "studio/uStudioFolders.h"
 #include "tests/support/RecordingSeam.h"
@@ -45,14 +50,18 @@ protected:
   }
   ~StudioWindow() override {
     FWindow.reset();
+    fmWorksheet = nullptr;
     FreeGlobalMVConfig();
     SetSkin(DefaultSkin);
     LangManager().ScanForLangFiles(FHome.File("none/"));
     if (FOldHome) setenv("HOME", FOldHome->c_str(), 1);
   }
 
+  // The window with its work area, shown; the window owns the work area once docked.
   TfmStudio& Open(const std::string& argument = {}) {
+    FWindow.reset();
     FWindow = std::make_unique<TfmStudio>(argument);
+    fmWorksheet = new TfmWorksheet();
     FWindow->show();
     QApplication::processEvents();
     return *FWindow;
@@ -331,5 +340,185 @@ TEST_F(StudioWindow, MessageTextsFollowTheFirstLanguageFileAndTheWindowDoesNot) 
   EXPECT_EQ(Caption(res.Form().StrSize), "Größe");
   EXPECT_EQ(F().btnNew->text(), "New");
   EXPECT_EQ(F().Label31->text(), "What do you want to do?");
+}
+// --- with the docked work area ---------------------------------------------------------------
+
+std::vector<uint32_t> Pixels(const TBitmap32& b) {
+  return {b.Bits(), b.Bits() + size_t(b.Width()) * size_t(b.Height())};
+}
+
+class DockedWorkArea : public StudioWindow {
+protected:
+  TfmStudio& OpenActive(const std::string& argument = {}) {
+    TfmStudio& w = Open(argument);
+    w.setWindowState(Qt::WindowNoState);
+    w.resize(1008, 708);
+    w.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+    QApplication::processEvents();
+    return w;
+  }
+  void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::ControlModifier) {
+    QTest::keyClick(FWindow.get(), key, mods);
+  }
+  TfmWorksheet& Ws() { return *fmWorksheet; }
+  // A horizontal stroke through the middle of the work area, where the picture is.
+  void Stroke() {
+    const QPoint c = Ws().rect().center();
+    QTest::mousePress(&Ws(), Qt::LeftButton, {}, c - QPoint(20, 0));
+    QTest::mouseMove(&Ws(), c + QPoint(20, 0));
+    QTest::mouseRelease(&Ws(), Qt::LeftButton, {}, c + QPoint(20, 0));
+  }
+  // A second history step that no stroke made, so the project stays unedited.
+  void AddStepUnedited(TfmStudio& w) {
+    w.Project().Mask().Bits()[0] = MaskPixelValues[2];
+    Ws().AddToUndo();
+    w.UpdateUndoRedoItems();
+  }
+};
+
+TEST_F(DockedWorkArea, ShortcutsOfTheProjectItemsAreInertWithoutAProject) {
+  TfmStudio& w = OpenActive();
+  Key(Qt::Key_Z);
+  Key(Qt::Key_Equal);
+  Key(Qt::Key_1);
+  EXPECT_EQ(w.Zoom(), 100);
+  EXPECT_TRUE(F().btnMask1->isChecked());
+  EXPECT_EQ(Ws().MaskIndex(), 0);
+  EXPECT_TRUE(FSeam.Messages.empty());
+}
+
+TEST_F(DockedWorkArea, TheCommandLineProjectIsDockedAtZoom100WithThePen) {
+  TfmStudio& w = OpenActive(MakeProject("X.KVX", 320, 200));
+  EXPECT_EQ(Ws().parentWidget(), F().pnlWorksheet);
+  EXPECT_TRUE(Ws().isVisible());
+  EXPECT_EQ(Ws().Zoom(), 100);
+  EXPECT_EQ(Ws().PaintTool().Shape, 1);
+  EXPECT_EQ(Ws().PaintTool().Size, 24);
+  EXPECT_EQ(Ws().MaskIndex(), 0);
+  EXPECT_EQ(Ws().ImageWidth(), 320);
+  EXPECT_FALSE(F().Undo1->isEnabled());
+  EXPECT_FALSE(w.Edited());
+}
+
+TEST_F(DockedWorkArea, AStrokeEnablesUndoAndUndoRedoRestoreTheExactMasks) {
+  TfmStudio& w = OpenActive(MakeProject("stroke.kvx", 320, 200));
+  const std::vector<uint32_t> bound = Pixels(w.Project().Mask());
+  Stroke();
+  const std::vector<uint32_t> stroked = Pixels(w.Project().Mask());
+  ASSERT_NE(stroked, bound);
+  EXPECT_TRUE(w.Edited());
+  EXPECT_TRUE(F().Undo1->isEnabled());
+  EXPECT_TRUE(F().btnUndo->isEnabled());
+  EXPECT_FALSE(F().Redo1->isEnabled());
+  Key(Qt::Key_Z);
+  EXPECT_EQ(Pixels(w.Project().Mask()), bound);
+  EXPECT_FALSE(F().Undo1->isEnabled());
+  EXPECT_TRUE(F().Redo1->isEnabled());
+  EXPECT_TRUE(F().btnRedo->isEnabled());
+  Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(Pixels(w.Project().Mask()), stroked);
+  EXPECT_TRUE(F().Undo1->isEnabled());
+  EXPECT_FALSE(F().Redo1->isEnabled());
+}
+
+TEST_F(DockedWorkArea, UndoRedoAndClearMaskEachMarkTheProjectEdited) {
+  {
+    TfmStudio& w = OpenActive(MakeProject("undo.kvx", 64, 48));
+    AddStepUnedited(w);
+    ASSERT_FALSE(w.Edited());
+    Key(Qt::Key_Z);
+    EXPECT_TRUE(w.Edited());
+  }
+  {
+    TfmStudio& w = OpenActive(MakeProject("redo.kvx", 64, 48));
+    AddStepUnedited(w);
+    Ws().Undo();
+    w.UpdateUndoRedoItems();
+    ASSERT_FALSE(w.Edited());
+    Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(w.Edited());
+  }
+  {
+    TfmStudio& w = OpenActive(MakeProject("clear.kvx", 64, 48));
+    AddStepUnedited(w);
+    const std::vector<uint32_t> before = Pixels(w.Project().Mask());
+    ASSERT_FALSE(w.Edited());
+    Key(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(w.Edited());
+    for (uint32_t p : Pixels(w.Project().Mask())) ASSERT_EQ(p, 0u);
+    Key(Qt::Key_Z);  // the cleared mask is a history step
+    EXPECT_EQ(Pixels(w.Project().Mask()), before);
+  }
+}
+
+TEST_F(DockedWorkArea, InvertMaskColorChecksItsItemAndDrawsTheMaskByExclusiveOr) {
+  TfmStudio& w = OpenActive(MakeProject("invert.kvx", 320, 200));
+  Stroke();
+  const QPoint c = Ws().rect().center();
+  const QColor ored = Ws().grab().toImage().pixelColor(c);
+  Key(Qt::Key_I);
+  EXPECT_TRUE(F().InvertMaskColor1->isChecked());
+  EXPECT_TRUE(Ws().InvertMaskColor());
+  EXPECT_NE(Ws().grab().toImage().pixelColor(c), ored);
+  Key(Qt::Key_I);
+  EXPECT_FALSE(F().InvertMaskColor1->isChecked());
+  EXPECT_EQ(Ws().grab().toImage().pixelColor(c), ored);
+  (void)w;
+}
+
+TEST_F(DockedWorkArea, ZoomStepsByKeysAndButtons) {
+  TfmStudio& w = OpenActive(MakeProject("zoom.kvx", 320, 200));
+  for (int expected : {200, 300, 400, 400}) {
+    Key(Qt::Key_Equal);
+    EXPECT_EQ(w.Zoom(), expected);
+    EXPECT_EQ(Ws().Zoom(), expected);
+  }
+  for (int expected : {300, 200, 100, 75, 50, 25, 25}) {
+    F().btnZoomOut->click();
+    EXPECT_EQ(w.Zoom(), expected);
+    EXPECT_EQ(Ws().Zoom(), expected);
+  }
+  Key(Qt::Key_Minus);
+  EXPECT_EQ(Ws().Zoom(), 25);
+  F().btnZoomIn->click();
+  EXPECT_EQ(Ws().Zoom(), 50);
+  Key(Qt::Key_0);
+  EXPECT_EQ(w.Zoom(), 100);
+  EXPECT_EQ(Ws().Zoom(), 100);
+}
+
+TEST_F(DockedWorkArea, ToolsAndPenSizeReachTheWorkArea) {
+  OpenActive(MakeProject("tools.kvx", 64, 48));
+  Key(Qt::Key_W);
+  EXPECT_EQ(Ws().PaintTool().Shape, 2);
+  F().tbPenSize->setValue(24);
+  EXPECT_EQ(Ws().PaintTool().Shape, 2);  // the size changes, the tool stays
+  EXPECT_EQ(Ws().PaintTool().Size, 48);
+  Key(Qt::Key_Q);
+  EXPECT_EQ(Ws().PaintTool().Shape, 1);
+  EXPECT_EQ(Ws().PaintTool().Size, 48);
+  Key(Qt::Key_3);
+  EXPECT_EQ(Ws().MaskIndex(), 2);
+  EXPECT_TRUE(F().btnMask3->isChecked());
+}
+
+TEST_F(DockedWorkArea, TheNavigatorFollowsTheScrollBarAndScrollsTheWorkArea) {
+  TfmStudio& w = OpenActive(MakeProject("big.kvx", 2000, 1500));
+  const QRect start = F().shpArea->geometry();
+  EXPECT_EQ(start.topLeft(), QPoint(0, 0));
+  EXPECT_LT(start.width(), F().imgNav->width());
+  QScrollBar& bar = *Ws().findChild<QScrollBar*>("hScrollBar");
+  bar.triggerAction(QAbstractSlider::SliderPageStepAdd);
+  bar.triggerAction(QAbstractSlider::SliderPageStepAdd);
+  ASSERT_GT(Ws().ImagePosX(), 0);
+  const TBounds expected =
+      NavigatorArea(Ws().ImagePosX(), Ws().ImagePosY(), Ws().CanvasWidth(), Ws().CanvasHeight(),
+                    100, F().imgNav->width(), F().imgNav->height(), 2000, 1500);
+  EXPECT_EQ(F().shpArea->geometry(),
+            QRect(expected.Left, expected.Top, expected.Width, expected.Height));
+  // A drag on the navigator scrolls the work area.
+  w.MoveNavigatorArea(50, 40);
+  EXPECT_EQ(Ws().ImagePosX(), int(Round(2000.0 * 50 / F().imgNav->width())));
 }
 }  // namespace
