@@ -452,6 +452,15 @@ TEST_F(DockedWorkArea, UndoRedoAndClearMaskEachMarkTheProjectEdited) {
   }
 }
 
+TEST_F(DockedWorkArea, AnEraseBeforeAnyPreviewMarksTheProjectAndLeavesTheRendererAlone) {
+  TfmStudio& w = OpenActive(MakeProject("erase.kvx", 320, 200));
+  const QPoint c = Ws().rect().center();
+  QTest::mousePress(&Ws(), Qt::RightButton, {}, c);
+  QTest::mouseRelease(&Ws(), Qt::RightButton, {}, c);
+  EXPECT_TRUE(w.Edited());
+  EXPECT_TRUE(FSeam.Messages.empty());  // the renderer was never started for this picture
+}
+
 TEST_F(DockedWorkArea, InvertMaskColorChecksItsItemAndDrawsTheMaskByExclusiveOr) {
   TfmStudio& w = OpenActive(MakeProject("invert.kvx", 320, 200));
   Stroke();
