@@ -14,7 +14,6 @@
 #include "engine/uBVProject.h"
 #include "engine/uCommonConst.h"
 #include "engine/uConfig.h"
-#include "engine/uGraphicUtil.h"
 #include "engine/uWaveSettingManager.h"
 #include "platform/AnsiText.h"
 #include "platform/Application.h"
@@ -412,7 +411,7 @@ void TfmStudio::ShowNavigatorImage(const TBitmap32& Picture) {
   TImage& image = *FUi->imgNav;
   image.setGeometry(0, 0, b.Width, b.Height);
   image.Bitmap().SetSize(b.Width, b.Height);
-  ResampleBitmap(Picture, image.Bitmap());
+  NavigatorPicture(Picture, image.Bitmap());
   image.update();
   WorksheetScreenAdjusted();
 }

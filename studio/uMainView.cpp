@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/uGraphicUtil.h"
+#include "platform/Bitmap32.h"
 #include "platform/Rounding.h"
 
 namespace {
@@ -39,6 +41,19 @@ TBounds NavigatorImage(int pictureWidth, int pictureHeight, const TBounds& frame
     h = AtLeast1(Round(W0 / r));
   }
   return {frame.Left + (frame.Width - w) / 2, frame.Top + (frame.Height - h) / 2, w, h};
+}
+
+void NavigatorPicture(const TBitmap32& picture, TBitmap32& navigator) {
+  constexpr int Pick = 4;
+  const int w = std::min(picture.Width(), Pick * navigator.Width());
+  const int h = std::min(picture.Height(), Pick * navigator.Height());
+  if (w == picture.Width() && h == picture.Height()) {
+    ResampleBitmap(picture, navigator);
+    return;
+  }
+  TBitmap32 picked(w, h);
+  picked.StretchCopy(picture, TStretchFilter::sfNearest);
+  ResampleBitmap(picked, navigator);
 }
 
 TBounds NavigatorArea(int X, int Y, int CW, int CH, int Z, int NW, int NH, int IW, int IH) {

@@ -1,10 +1,13 @@
 #pragma once
-// The main window's arithmetic, without widgets: the zoom steps, the navigator's geometry, the
-// pen-size indicator, the welcome card's place and the items that need an open project.
+// The main window's arithmetic, without widgets: the zoom steps, the navigator's geometry and
+// picture, the pen-size indicator, the welcome card's place and the items that need an open
+// project.
 // Picture, navigator and zoomed sizes count as at least 1 pixel, so nothing divides by zero.
 #include <array>
 
 #include "platform/Geometry.h"
+
+class TBitmap32;
 
 // A control's place and size.
 struct TBounds {
@@ -23,6 +26,11 @@ bool ZoomOutStep(int& zoom);
 // The navigator picture for a picture of that size, centred in the frame (the frame's outline,
 // one pixel each side, stays clear).
 TBounds NavigatorImage(int pictureWidth, int pictureHeight, const TBounds& frame);
+
+// The picture resampled into navigator, at navigator's size. A picture more than four times
+// as large on an axis is first picked down to four times the size (each pixel taken as it is),
+// so that a large picture costs no more than a small one.
+void NavigatorPicture(const TBitmap32& picture, TBitmap32& navigator);
 
 // The rectangle over the navigator picture (NW x NH) that marks the visible part of the work
 // area: the view's picture position (X, Y), its canvas size CW x CH and zoom Z, for a picture

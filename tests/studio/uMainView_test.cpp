@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/uGraphicUtil.h"
+#include "platform/Bitmap32.h"
+
 namespace {
 struct TZoomCase {
   int From, To;
@@ -43,6 +46,28 @@ TEST(NavigatorImage, FitsThePictureInsideTheFrameCentred) {
   };
   for (const TCase& c : cases)
     EXPECT_EQ(NavigatorImage(c.W, c.H, frame), c.Expected) << c.W << " x " << c.H;
+}
+
+// Four flat quadrants: both ways of resampling agree on each quadrant's colour.
+TBitmap32 Quadrants(int w, int h) {
+  TBitmap32 b(w, h);
+  b.FillRect(0, 0, w / 2, h / 2, 0xFFFF0000);
+  b.FillRect(w / 2, 0, w, h / 2, 0xFF00FF00);
+  b.FillRect(0, h / 2, w / 2, h, 0xFF0000FF);
+  b.FillRect(w / 2, h / 2, w, h, 0xFFFFFF00);
+  return b;
+}
+
+TEST(NavigatorPicture, ALargePictureShowsAsTheFullResampleDoes) {
+  for (const auto& [w, h] : {std::pair{3840, 2160}, std::pair{160, 120}, std::pair{4000, 30}}) {
+    const TBitmap32 picture = Quadrants(w, h);
+    TBitmap32 quick(40, 30), full(40, 30);
+    NavigatorPicture(picture, quick);
+    ResampleBitmap(picture, full);
+    for (const auto& [x, y] :
+         {std::pair{5, 5}, std::pair{35, 5}, std::pair{5, 25}, std::pair{35, 25}})
+      EXPECT_EQ(quick.Pixel(x, y), full.Pixel(x, y)) << w << " x " << h << " at " << x << ", " << y;
+  }
 }
 
 TEST(NavigatorArea, MarksTheVisiblePartOfTheZoomedPicture) {
