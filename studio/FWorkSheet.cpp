@@ -9,8 +9,8 @@
 
 #include "engine/uBVProject.h"
 #include "platform/Application.h"
+#include "platform/GuardedConnect.h"
 #include "platform/Rounding.h"
-#include "studio/uConnect.h"
 #include "studio/uMaskPaint.h"
 #include "studio/uWorksheetView.h"
 #include "ui_fmWorksheet.h"
@@ -66,15 +66,15 @@ TfmWorksheet::TfmWorksheet(QWidget* parent)
     bar->installEventFilter(this);
   }
   // A scroll is the user's action: arrows, pages and drags; positions set from code run nothing.
-  ConnectGuarded(FUi->hScrollBar, &QScrollBar::actionTriggered, this, [this](int action) {
+  GuardedConnect(FUi->hScrollBar, &QScrollBar::actionTriggered, this, [this](int action) {
     if (action != QAbstractSlider::SliderMove) hScrollBarScroll(FUi->hScrollBar->sliderPosition());
   });
-  ConnectGuarded(FUi->hScrollBar, &QScrollBar::sliderMoved, this,
+  GuardedConnect(FUi->hScrollBar, &QScrollBar::sliderMoved, this,
                  [this](int position) { hScrollBarScroll(position); });
-  ConnectGuarded(FUi->vScrollBar, &QScrollBar::actionTriggered, this, [this](int action) {
+  GuardedConnect(FUi->vScrollBar, &QScrollBar::actionTriggered, this, [this](int action) {
     if (action != QAbstractSlider::SliderMove) vScrollBarScroll(FUi->vScrollBar->sliderPosition());
   });
-  ConnectGuarded(FUi->vScrollBar, &QScrollBar::sliderMoved, this,
+  GuardedConnect(FUi->vScrollBar, &QScrollBar::sliderMoved, this,
                  [this](int position) { vScrollBarScroll(position); });
 }
 
