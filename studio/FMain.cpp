@@ -81,10 +81,10 @@ void TfmStudio::FormCreate() {
   OpenDlg.Filter = "Corvalis Studio Files (*.kvx)|*.kvx|All Files (*.*)|*.*";
   SaveDlg.DefaultExt = "kvx";
   OpenPicDlg.PicturePreview = true;
-  for (size_t i = 0; i < 6; ++i) {
-    QToolButton* b = findChild<QToolButton*>(QStringLiteral("btnMask%1").arg(i + 1));
-    b->setIcon(MaskIcon(MaskColors[i]));
-    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  const std::array<QToolButton*, 6> masks = MaskButtons();
+  for (size_t i = 0; i < masks.size(); ++i) {
+    masks[i]->setIcon(MaskIcon(MaskColors[i]));
+    masks[i]->setToolButtonStyle(Qt::ToolButtonIconOnly);
   }
   FUi->btnFullPreview->setMenu(FUi->mnuPreviewSize);
   if (auto* b = qobject_cast<QToolButton*>(FUi->TBXToolbar2->widgetForAction(FUi->btnFullPreview)))
@@ -125,9 +125,9 @@ void TfmStudio::CheckCurrentSkin() {
 void TfmStudio::ConnectHandlers() {
   Ui::fmStudio& f = *FUi;
   GuardedConnect(f.Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
-  for (QAction* a : {f.mnuMask1, f.mnuMask2, f.mnuMask3, f.mnuMask4, f.mnuMask5, f.mnuMask6})
+  for (QAction* a : MaskItems())
     GuardedConnect(a, &QAction::triggered, this, [this, a] { btnMaskClick(a); });
-  for (QToolButton* b : {f.btnMask1, f.btnMask2, f.btnMask3, f.btnMask4, f.btnMask5, f.btnMask6})
+  for (QToolButton* b : MaskButtons())
     GuardedConnect(b, &QToolButton::clicked, this, [this, b] { btnMaskClick(b); });
   GuardedConnect(f.btnPen, &QToolButton::clicked, this, [this] { btnPenClick(); });
   GuardedConnect(f.mnuPen, &QAction::triggered, this, [this] { btnPenClick(); });
@@ -148,6 +148,16 @@ void TfmStudio::ConnectHandlers() {
   GuardedConnect(f.TBXItem4, &QAction::triggered, this, [this] { btnZoomOutClick(); });
   GuardedConnect(f.btnZoomSize, &QToolButton::clicked, this, [this] { btnZoomSizeClick(); });
   GuardedConnect(f.TBXItem6, &QAction::triggered, this, [this] { btnZoomSizeClick(); });
+}
+
+std::array<QToolButton*, 6> TfmStudio::MaskButtons() const {
+  const Ui::fmStudio& f = *FUi;
+  return {f.btnMask1, f.btnMask2, f.btnMask3, f.btnMask4, f.btnMask5, f.btnMask6};
+}
+
+std::array<QAction*, 6> TfmStudio::MaskItems() const {
+  const Ui::fmStudio& f = *FUi;
+  return {f.mnuMask1, f.mnuMask2, f.mnuMask3, f.mnuMask4, f.mnuMask5, f.mnuMask6};
 }
 
 TfmWorksheet& TfmStudio::Worksheet() const { return *fmWorksheet; }
@@ -393,11 +403,10 @@ void TfmStudio::Timer1Timer() {
 
 void TfmStudio::btnMaskClick(const QObject* Sender) {
   const int tag = Sender->property("Tag").toInt();
-  Ui::fmStudio& f = *FUi;
-  QToolButton* const buttons[] = {f.btnMask1, f.btnMask2, f.btnMask3,
-                                  f.btnMask4, f.btnMask5, f.btnMask6};
-  QAction* const items[] = {f.mnuMask1, f.mnuMask2, f.mnuMask3, f.mnuMask4, f.mnuMask5, f.mnuMask6};
-  // The buttons are one exclusive group: the chosen one goes down first, which lifts the rest.
+  const std::array<QToolButton*, 6> buttons = MaskButtons();
+  const std::array<QAction*, 6> items = MaskItems();
+  // The buttons are one exclusive group, where the down button is lifted only by putting another
+  // down: the items follow once the buttons have settled.
   for (QToolButton* b : buttons) b->setChecked(b->property("Tag").toInt() == tag);
   for (size_t i = 0; i < 6; ++i) items[i]->setChecked(buttons[i]->isChecked());
   Worksheet().SetMaskIndex(tag - 1);

@@ -9,6 +9,7 @@
 // that submenu's action group, so disabling the group silences its shortcuts too.
 #include <QMainWindow>
 #include <QTimer>
+#include <array>
 #include <memory>
 #include <string>
 
@@ -18,8 +19,10 @@
 namespace Ui {
 class fmStudio;
 }
+class QAction;
 class QMenu;
 class QMenuBar;
+class QToolButton;
 class TAnimEngine;
 class TBitmap32;
 class TfmWorksheet;
@@ -95,6 +98,8 @@ private:
   void CheckCurrentSkin();
   void OpenCommandLineProject();
   TfmWorksheet& Worksheet() const;
+  std::array<QToolButton*, 6> MaskButtons() const;
+  std::array<QAction*, 6> MaskItems() const;
   void DockWorksheet();
   // The renderer takes the painted mask while the live preview shows it.
   void RefreshPreviewMask();
