@@ -23,23 +23,16 @@ TPoint PointerAt(const QMouseEvent* event) {
           static_cast<int>(std::floor(event->position().y()))};
 }
 
+// The smallest rectangle holding a and b.
+TRect Bounding(const TRect& a, const TRect& b) {
+  if (a.IsEmpty()) return b;
+  if (b.IsEmpty()) return a;
+  return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+          std::max(a.Bottom, b.Bottom)};
+}
+
 QRect ToQRect(const TRect& r) {
   return QRect(r.Left, r.Top, static_cast<int>(r.Width()), static_cast<int>(r.Height()));
-}
-
-// A bitmap's pixels as an image, without copying, for DrawOpaque.
-QImage PixelView(const TBitmap32& bmp) {
-  return QImage(reinterpret_cast<const uchar*>(bmp.Bits()), bmp.Width(), bmp.Height(),
-                bmp.Width() * 4, QImage::Format_ARGB32_Premultiplied);
-}
-
-// Draws part of a view as opaque pixels: in the source mode onto the opaque window, each
-// pixel's colour with full alpha, whatever alpha it holds. (An RGB32 view would go through a
-// plain memcpy, which is many times slower when, as here, the source rows start on a
-// large-page boundary and the window's rows do not.)
-void DrawOpaque(QPainter& painter, QPoint at, const QImage& view, const QRect& part) {
-  painter.setCompositionMode(QPainter::CompositionMode_Source);
-  painter.drawImage(at, view, part);
 }
 
 template <class F>
@@ -210,6 +203,7 @@ void TfmWorksheet::ShowImage(int pX, int pY) {
   FUi->vScrollBar->setValue(pY);
   const int tmpW = ZoomToPicture(width(), FZoom), tmpH = ZoomToPicture(height(), FZoom);
   const int scrW = ZoomToScreen(tmpW, FZoom), scrH = ZoomToScreen(tmpH, FZoom);
+  const bool resized = scrW != FScrBmp->Width() || scrH != FScrBmp->Height();
   FScrBmp->SetSizeForOverwrite(scrW, scrH);
   FViewSrc = {pX, pY, pX + tmpW, pY + tmpH};
   FViewDst = {FOrgX, FOrgY, FOrgX + scrW, FOrgY + scrH};
@@ -217,8 +211,15 @@ void TfmWorksheet::ShowImage(int pX, int pY) {
   const TRect shown = FPreviewMode && FPreview ? StretchPixels(*FScrBmp, all, FViewDst, *FPreview,
                                                                FViewSrc, TPixelOp::Copy)
                                                : ComposeView(all);
-  FillOutside(*FScrBmp, shown, BandColor);
-  update();
+  // Bands that FScrBmp and the screen hold already are neither filled nor repainted again;
+  // the first redraw after binding repaints all, as the screen may show anything until then.
+  if (resized || shown != FPictureArea || !FPaintBound) {
+    FillOutside(*FScrBmp, shown, BandColor);
+    UpdateView({0, 0, FCnvWidth, FCnvHeight});
+  } else {
+    UpdateView(shown);
+  }
+  FPictureArea = shown;
 }
 
 void TfmWorksheet::ShowImageArea2(int X1, int Y1, int X2, int Y2) {
@@ -242,12 +243,16 @@ void TfmWorksheet::ShowImageArea2(int X1, int Y1, int X2, int Y2) {
       IntersectRect({sx - 1, sy - 1, sx + sw + 1, sy + sh + 1}, FScrBmp->BoundsRect()),
       PictureWindow());
   if (area.IsEmpty()) return;
-  ComposeView(area);
+  FPictureArea = Bounding(FPictureArea, ComposeView(area));
   update(ToQRect(area));
 }
 
+void TfmWorksheet::UpdateView(const TRect& r) {
+  update(ToQRect(IntersectRect(r, {0, 0, FCnvWidth, FCnvHeight})));
+}
+
 void TfmWorksheet::ShowCursor(int X, int Y) {
-  update(ToQRect(FOutlineBox));
+  UpdateView(FOutlineBox);
   FOutlineBox = {};
   if (X == -500) return;
   const int shape = FPaintTool.Shape;
@@ -260,35 +265,46 @@ void TfmWorksheet::ShowCursor(int X, int Y) {
   if (!FOutlinePixels.empty()) {
     FOutlineBox = OutlineBox(shape, radius, X, Y);
     FOutlineAt = {X, Y};
-    update(ToQRect(FOutlineBox));
+    UpdateView(FOutlineBox);
   }
   LastOutlinePos = {X, Y};
 }
 
-void TfmWorksheet::DrawOutline(QPainter& painter) {
+void TfmWorksheet::InvertOutline() {
   if (FOutlineBox.IsEmpty()) return;
-  const TRect& box = FOutlineBox;
-  TBitmap32 shown(static_cast<int>(box.Width()), static_cast<int>(box.Height()));
-  shown.Clear(BandColor);
-  shown.CopyRect(0, 0, *FScrBmp, box);
   for (const TPoint& p : FOutlinePixels) {
-    const int x = FOutlineAt.X + p.X - box.Left, y = FOutlineAt.Y + p.Y - box.Top;
-    shown.SetPixel(x, y, Inverted(shown.Pixel(x, y)));
+    const int x = FOutlineAt.X + p.X, y = FOutlineAt.Y + p.Y;
+    FScrBmp->SetPixelS(x, y, Inverted(FScrBmp->PixelS(x, y)));
   }
-  const QImage view = PixelView(shown);
-  DrawOpaque(painter, QPoint(box.Left, box.Top), view, view.rect());
 }
 
+void TfmWorksheet::DrawOutlineBeyondView(QPainter& painter) {
+  if (FOutlineBox.IsEmpty()) return;
+  const QColor inverted = QColor::fromRgb(Inverted(BandColor));
+  const QRect view(0, 0, FScrBmp->Width(), FScrBmp->Height());
+  for (const TPoint& p : FOutlinePixels) {
+    const QPoint at(FOutlineAt.X + p.X, FOutlineAt.Y + p.Y);
+    if (!view.contains(at)) painter.fillRect(QRect(at, QSize(1, 1)), inverted);
+  }
+}
+
+// The outline is inverted into FScrBmp for the copy and back after it, so that one copy of
+// each rectangle shows view and outline.
 void TfmWorksheet::FormPaint(const QRegion& region) {
   QPainter painter(this);
-  const QImage view = PixelView(*FScrBmp);
-  const QRect viewRect = view.rect();
+  const QImage view = FScrBmp->OpaqueImageView();
+  InvertOutline();
   for (const QRect& r : region) {
-    const QRect part = r & viewRect;
-    if (!part.isEmpty()) DrawOpaque(painter, part.topLeft(), view, part);
+    const QRect part = r & view.rect();
+    if (part.isEmpty()) continue;
+    // Under a rectangle clip, rather than the region's, Qt copies the rows as they stand.
+    painter.setClipRect(part);
+    painter.drawImage(part.topLeft(), view, part);
   }
-  for (const QRect& r : region - viewRect) painter.fillRect(r, QColor::fromRgb(BandColor));
-  DrawOutline(painter);
+  InvertOutline();
+  painter.setClipping(false);
+  for (const QRect& r : region - view.rect()) painter.fillRect(r, QColor::fromRgb(BandColor));
+  DrawOutlineBeyondView(painter);
 }
 
 // ---- painting the mask ----

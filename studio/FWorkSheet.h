@@ -127,7 +127,12 @@ private:
   // Where the view may show picture: inside the bands around a centred picture (the bands of
   // the design's redraw, which may cover a last column or row of it).
   TRect PictureWindow() const;
-  void DrawOutline(QPainter& painter);
+  // Asks Qt to repaint the part of r in the visible area; the bars cover the rest.
+  void UpdateView(const TRect& r);
+  // Inverts the outline's pixels that lie in FScrBmp; a second call restores them.
+  void InvertOutline();
+  // The outline's pixels beyond FScrBmp, where the view shows the band colour.
+  void DrawOutlineBeyondView(QPainter& painter);
 
   std::unique_ptr<Ui::fmWorksheet> FUi;
 
@@ -159,6 +164,8 @@ private:
   TPoint FPenPos;
   // The last full redraw's picture rectangle and where in FScrBmp it is stretched to.
   TRect FViewSrc, FViewDst;
+  // The part of FScrBmp that may hold other pixels than the band colour.
+  TRect FPictureArea;
 
   // The stroke: where it started, whether Ctrl was held then, and the axis it keeps
   // (0 not decided, 1 vertical, 2 horizontal).

@@ -82,6 +82,20 @@ struct TCapsule {
   }
 };
 
+// The first index from i on, before end, whose pixel is not old; end when all are.
+int SkipOld(const TColor32* p, int i, int end, TColor32 old) {
+  // Whole blocks first, which the compiler compares as vectors.
+  constexpr int Block = 8;
+  while (end - i >= Block) {
+    TColor32 differ = 0;
+    for (int k = 0; k < Block; ++k) differ |= p[i + k] ^ old;
+    if (differ != 0) break;
+    i += Block;
+  }
+  while (i < end && p[i] == old) ++i;
+  return i;
+}
+
 }  // namespace
 
 void PenSegment(TBitmap32& mask, TPoint from, TPoint to, int size, TColor32 c) {
@@ -144,7 +158,9 @@ void FloodFill(TBitmap32& mask, int x, int y, TColor32 c) {
       left = i;
     }
     for (;;) {
-      while (i < w && p[i] == old) p[i++] = c;
+      const int end = SkipOld(p, i, w, old);
+      std::fill(p + i, p + end, c);
+      i = end;
       push(row, left, i - 1, run.Dir);
       if (i > run.Right + 1) push(row, run.Right + 1, i - 1, -run.Dir);
       for (++i; i <= run.Right && p[i] != old; ++i) {

@@ -97,7 +97,9 @@ TStretchMap MapStretch(const TBitmap32& dst, const TRect& clip, const TRect& dst
 
 // Every target row of the map: d = combine(d, s, m) for its pixels, with s the source pixel
 // and m the second source's pixel at the same place (0 where the second source has none).
-template <class TCombine>
+// Where combine ignores d (Overwrites), a row with the same source row as the one above it
+// is a copy of that one, as an enlarging map gives.
+template <bool Overwrites, class TCombine>
 void StretchRows(TBitmap32& dst, const TStretchMap& map, const TBitmap32& src,
                  const TBitmap32* second, TCombine combine) {
   const TAxisMap &xs = map.X, &ys = map.Y;
@@ -111,6 +113,10 @@ void StretchRows(TBitmap32& dst, const TStretchMap& map, const TBitmap32& src,
   for (int y = ys.First; y < ys.End; ++y) {
     const int sy = ys.Source[static_cast<size_t>(y - ys.First)];
     TColor32* d = dst.Row(y) + xs.First;
+    if (Overwrites && y > ys.First && sy == ys.Source[static_cast<size_t>(y - 1 - ys.First)]) {
+      std::memcpy(d, dst.Row(y - 1) + xs.First, sizeof(TColor32) * static_cast<size_t>(count));
+      continue;
+    }
     const TColor32* s = src.Row(sy);
     const TColor32* m = sy < secondH ? second->Row(sy) : nullptr;
     const int n = m ? inSecond : 0;
@@ -134,13 +140,15 @@ TRect StretchPixels(TBitmap32& dst, const TRect& clip, const TRect& dstRect, con
   if (map.Empty()) return {};
   switch (op) {
     case TPixelOp::Copy:
-      StretchRows(dst, map, src, nullptr, [](TColor32, TColor32 s, TColor32) { return s; });
+      StretchRows<true>(dst, map, src, nullptr, [](TColor32, TColor32 s, TColor32) { return s; });
       break;
     case TPixelOp::Or:
-      StretchRows(dst, map, src, nullptr, [](TColor32 d, TColor32 s, TColor32) { return d | s; });
+      StretchRows<false>(dst, map, src, nullptr,
+                         [](TColor32 d, TColor32 s, TColor32) { return d | s; });
       break;
     case TPixelOp::Xor:
-      StretchRows(dst, map, src, nullptr, [](TColor32 d, TColor32 s, TColor32) { return d ^ s; });
+      StretchRows<false>(dst, map, src, nullptr,
+                         [](TColor32 d, TColor32 s, TColor32) { return d ^ s; });
       break;
   }
   return map.Drawn();
@@ -152,9 +160,11 @@ TRect ComposePixels(TBitmap32& dst, const TRect& clip, const TRect& dstRect,
   const TStretchMap map = MapStretch(dst, clip, dstRect, picture, srcRect);
   if (map.Empty()) return {};
   if (op == TPixelOp::Xor)
-    StretchRows(dst, map, picture, mask, [](TColor32, TColor32 s, TColor32 m) { return s ^ m; });
+    StretchRows<true>(dst, map, picture, mask,
+                      [](TColor32, TColor32 s, TColor32 m) { return s ^ m; });
   else
-    StretchRows(dst, map, picture, mask, [](TColor32, TColor32 s, TColor32 m) { return s | m; });
+    StretchRows<true>(dst, map, picture, mask,
+                      [](TColor32, TColor32 s, TColor32 m) { return s | m; });
   return map.Drawn();
 }
 

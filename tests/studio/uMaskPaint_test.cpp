@@ -174,13 +174,17 @@ TEST(FloodFill, ReplacesTheSideConnectedAreaOfTheColourUnderThePoint) {
   EXPECT_EQ(mask.Pixel(4, 4), B);
 }
 
+// Dense noise gives short runs; sparse noise long ones, whose ends fall anywhere within and
+// after the blocks the row scan compares at once.
 TEST(FloodFill, MatchesABreadthFirstSearchOnNoise) {
   std::mt19937 random(5);
-  for (int round = 0; round < 60; ++round) {
-    const int w = 1 + int(random() % 40), h = 1 + int(random() % 30);
+  for (int round = 0; round < 120; ++round) {
+    const bool sparse = round % 2 == 1;
+    const int w = 1 + int(random() % (sparse ? 90 : 40)), h = 1 + int(random() % 30);
     TBitmap32 mask(w, h);
     const int colours = 2 + int(random() % 2);
-    for (int i = 0; i < w * h; ++i) mask.Bits()[i] = MaskPixelValues[random() % colours];
+    for (int i = 0; i < w * h; ++i)
+      mask.Bits()[i] = MaskPixelValues[sparse && random() % 16 != 0 ? 0 : random() % colours];
     const int x = int(random() % w), y = int(random() % h);
     const TBitmap32 before = mask;
     const std::vector<bool> area = Reached(before, x, y);
