@@ -234,6 +234,14 @@ TEST_F(LivePreview, AFrameThatFailsEndsTheLoopWithOneMessage) {
   EXPECT_TRUE(F().tbAuto->isChecked());
 }
 
+TEST_F(LivePreview, ClosingTheWindowEndsTheLoop) {
+  TfmStudio& w = Open();
+  QTest::keyClick(&w, Qt::Key_F9);
+  ASSERT_TRUE(Animating());
+  w.close();
+  EXPECT_TRUE(Still());
+}
+
 TEST_F(LivePreview, ViewItemsPlayInTheirOwnModeAndPreviewFollowsTheDropDown) {
   Open();
   for (Qt::Key key : {Qt::Key_F4, Qt::Key_F5, Qt::Key_F6}) QTest::keyClick(FWindow.get(), key);
