@@ -20,47 +20,20 @@ project=${2:-$build/samples/Beautiful Lake.kvx}
 seconds=${3:-10}
 screen=${4:-1920x1080}
 
-work=$(mktemp -d)
-xvfb_pid="" player_pid=""
-cleanup() {
-  [[ -z "$player_pid" ]] || kill "$player_pid" 2>/dev/null || true
-  [[ -z "$xvfb_pid" ]] || kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-mkdir -m 700 "$work/run"
-mkdir "$work/home"
-timeout 60 "$build/tools/build_scene" "$project" "$work/Bench.scr" "$build/player/VantaplayScr"
-printf '[Config]\r\nStretch=1\r\nProportional=0\r\nSound=0\r\nMusic=0\r\n' >"$work/Bench.ini"
-
-exec {fd}<> <(:)  # a pipe for the display number Xvfb picks
-Xvfb -displayfd "$fd" -screen 0 "${screen}x24" -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-read -r -t 30 -u "$fd" display
-export DISPLAY=":$display" HOME="$work/home" XDG_RUNTIME_DIR="$work/run" SDL_AUDIODRIVER=dummy
-export VANTAPLAY_FRAME_COUNT_FILE="$work/frames.txt"
-unset QT_QPA_PLATFORM
-
-cpu_ticks() { # utime + stime of a process, in clock ticks (fields 14 and 15 after the name)
-  local stat
-  stat=$(<"/proc/$1/stat")
-  stat=${stat##*) }
-  read -r -a f <<<"$stat"
-  echo $((f[11] + f[12]))
-}
+# shellcheck source=bench/cpu_session.sh
+source "$root/bench/cpu_session.sh"
 
 start=$(date +%s.%N)
 timeout $((seconds + 60)) "$work/Bench.scr" /S &
-player_pid=$!  # the time limit's process; the player is its child
+prog_pid=$!  # the time limit's process; the player is its child
 sleep 1
-scr_pid=$(pgrep -P "$player_pid")
+scr_pid=$(pgrep -P "$prog_pid")
 t0=$(date +%s.%N) c0=$(cpu_ticks "$scr_pid")
 sleep "$seconds"
 t1=$(date +%s.%N) c1=$(cpu_ticks "$scr_pid")
 timeout 30 xdotool key Escape
-wait "$player_pid"
-player_pid=""
+wait "$prog_pid"
+prog_pid=""
 end=$(date +%s.%N)
 
 hz=$(getconf CLK_TCK)

@@ -62,11 +62,22 @@ uint32_t FrameWait(bool haveStamp, uint32_t lastFrameTick, uint32_t now) {
   return elapsed < 33 ? 33 - elapsed : 0;
 }
 
+void TFramePacer::Stamp() {
+  FLastFrameTick = GetTickCount();
+  FHaveStamp = true;
+}
+
+uint32_t TFramePacer::Elapsed() const { return GetTickCount() + 1 - FLastFrameTick; }
+
 void TFramePacer::Pace() {
   const uint32_t wait = FrameWait(FHaveStamp, FLastFrameTick, GetTickCount());
   if (wait > 0) Sleep(wait);
-  FLastFrameTick = GetTickCount();
-  FHaveStamp = true;
+  Stamp();
+}
+
+void TFramePacer::Pace(uint32_t elapsed) {
+  if (FHaveStamp && elapsed < 33) Sleep(33 - elapsed);
+  Stamp();
 }
 
 int ShowCursor(bool show) {

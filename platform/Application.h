@@ -50,7 +50,14 @@ uint32_t FrameWait(bool haveStamp, uint32_t lastFrameTick, uint32_t now);
 // Called after each frame: sleeps for FrameWait, then stamps the frame.
 class TFramePacer {
 public:
+  // Stamps now without waiting: at a show, so that the first frame waits too.
+  void Stamp();
+  // The frame's e, measured before its pause: ticks since the stamp plus one, in 32-bit
+  // arithmetic, so at least 1 after a stamp.
+  uint32_t Elapsed() const;
   void Pace();
+  // Pace for an e measured before (the frame-rate text shows it): sleeps 33 - e when positive.
+  void Pace(uint32_t elapsed);
 
 private:
   uint32_t FLastFrameTick = 0;

@@ -20,6 +20,7 @@ public:
   bool OpenFileDialog(TFileDialog&) override { return false; }
   bool SaveFileDialog(TFileDialog&) override { return false; }
   TModalResult ShowModal(QDialog&) override { return TModalResult::mrCancel; }
+  void ShowFullPreview(QDialog&, bool, bool) override {}
   void OpenDocument(const std::string&) override {}
   void StartProgram(const std::string&, const std::vector<std::string>&) override {}
 };

@@ -34,6 +34,9 @@ public:
   virtual bool SaveFileDialog(TFileDialog& dialog) = 0;
   // Shows a form modally; the result is its code (ModalResultOf).
   virtual TModalResult ShowModal(QDialog& dialog) = 0;
+  // Shows the full-screen preview window modally and returns when it has closed. The window
+  // knows its size mode; Stretch and Proportional name it for the record.
+  virtual void ShowFullPreview(QDialog& window, bool stretch, bool proportional) = 0;
   // Opens a file or web address with the desktop's handler; the result is not examined.
   virtual void OpenDocument(const std::string& target) = 0;
   // Starts a program with its arguments as they stand, never through a shell; the result is

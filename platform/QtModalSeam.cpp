@@ -126,6 +126,8 @@ bool TQtModalSeam::SaveFileDialog(TFileDialog& dialog) {
 
 TModalResult TQtModalSeam::ShowModal(QDialog& dialog) { return ModalResultOf(dialog.exec()); }
 
+void TQtModalSeam::ShowFullPreview(QDialog& window, bool, bool) { window.exec(); }
+
 void TQtModalSeam::OpenDocument(const std::string& target) {
   const QUrl url = DocumentUrl(target);
   if (!url.isEmpty()) QDesktopServices::openUrl(url);

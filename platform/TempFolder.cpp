@@ -68,3 +68,12 @@ bool RemoveFolder(const std::string& folder) {
   closedir(dir);
   return rmdir(folder.c_str()) == 0;
 }
+
+TPrivateTempFile::TPrivateTempFile(const std::string& prefix, const std::string& ext)
+    : FName(PrivateTempFolder() + prefix + "XXXXXX" + ext) {
+  const int fd = mkstemps(FName.data(), static_cast<int>(ext.size()));
+  if (fd < 0) throw Exception("Cannot create file \"" + FName + "\". " + std::strerror(errno));
+  close(fd);
+}
+
+TPrivateTempFile::~TPrivateTempFile() { unlink(FName.c_str()); }

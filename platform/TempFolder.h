@@ -18,3 +18,18 @@ std::unique_ptr<TFileStream> CreatePrivateFile(const std::string& fileName);
 // Deletes the files of Folder (links themselves, not what they point to) and then the folder.
 // False when something remains.
 bool RemoveFolder(const std::string& folder);
+
+// A new empty file in the private folder, named Prefix + six random characters + Ext and made
+// exclusively (never one that exists), removed again with the object. Raises an Exception
+// when the folder cannot be used or the file cannot be made.
+class TPrivateTempFile {
+public:
+  TPrivateTempFile(const std::string& prefix, const std::string& ext);
+  ~TPrivateTempFile();
+  TPrivateTempFile(const TPrivateTempFile&) = delete;
+  TPrivateTempFile& operator=(const TPrivateTempFile&) = delete;
+  const std::string& Name() const { return FName; }
+
+private:
+  std::string FName;
+};

@@ -17,10 +17,13 @@
 #include "engine/uWaveSettingManager.h"
 #include "platform/AnsiText.h"
 #include "platform/Application.h"
+#include "platform/Exception.h"
 #include "platform/FileNames.h"
 #include "platform/GuardedConnect.h"
 #include "platform/LanguageFile.h"
 #include "platform/Skin.h"
+#include "platform/TempFolder.h"
+#include "studio/FScrSvr.h"
 #include "studio/FWorkSheet.h"
 #include "studio/uMainView.h"
 #include "ui_fmStudio.h"
@@ -37,6 +40,13 @@ QString Utf8(const std::string& s) { return QString::fromUtf8(s.c_str()); }
 void Place(QWidget& w, const TBounds& b) { w.setGeometry(b.Left, b.Top, b.Width, b.Height); }
 
 TBounds BoundsOf(const QWidget& w) { return {w.x(), w.y(), w.width(), w.height()}; }
+
+// The size mode of a full-screen preview item's Tag: 1 stretched, 2 stretched keeping the
+// aspect, 3 the picture's own size.
+struct TPreviewSize {
+  bool Stretch, Proportional;
+};
+TPreviewSize PreviewSizeOfTag(int tag) { return {tag == 1 || tag == 2, tag == 2}; }
 
 // A mask button shows its layer's colour (a Windows colour, red in the low byte).
 QIcon MaskIcon(uint32_t color) {
@@ -78,6 +88,7 @@ void TfmStudio::FormCreate() {
   SetSkin(MVConfig().Skin());
 
   FTimer1.setInterval(2000);
+  FAutoPreviewTimer.setInterval(0);
   OpenDlg.Filter = "Corvalis Studio Files (*.kvx)|*.kvx|All Files (*.*)|*.*";
   SaveDlg.DefaultExt = "kvx";
   OpenPicDlg.PicturePreview = true;
@@ -148,6 +159,12 @@ void TfmStudio::ConnectHandlers() {
   GuardedConnect(f.TBXItem4, &QAction::triggered, this, [this] { btnZoomOutClick(); });
   GuardedConnect(f.btnZoomSize, &QToolButton::clicked, this, [this] { btnZoomSizeClick(); });
   GuardedConnect(f.TBXItem6, &QAction::triggered, this, [this] { btnZoomSizeClick(); });
+  GuardedConnect(&FAutoPreviewTimer, &QTimer::timeout, this, [this] { AutoPreviewFrame(); });
+  GuardedConnect(f.tbAuto, &QAction::triggered, this, [this] { cbPreviewClick(); });
+  GuardedConnect(f.TBXItem7, &QAction::triggered, this, [this] { TBXItem7Click(); });
+  GuardedConnect(f.btnFullPreview, &QAction::triggered, this, [this] { FullPreview1Click(); });
+  for (QAction* a : {f.TBXItem8, f.TBXItem9, f.TBXItem10})
+    GuardedConnect(a, &QAction::triggered, this, [this, a] { TBXItem8Click(a); });
 }
 
 std::array<QToolButton*, 6> TfmStudio::MaskButtons() const {
@@ -199,9 +216,7 @@ void TfmStudio::FormShow() {
 void TfmStudio::OpenCommandLineProject() {
   const std::string& name = FCommandLineFile;
   if (name.empty() || !FileExists(name) || UpperCase(ExtractFileExt(name)) != kProjectExt) return;
-  Worksheet().SetPreviewMode(false);
-  SetAutoPreview(false);
-  FUi->tbAuto->setChecked(false);
+  StopPreview();
   if (!FProject->LoadFromFile(name)) {
     ModalSeam().MessageDlg("File: " + name + "\r\n" + FProject->LoadError(), TMsgDlgType::Error,
                            mbOK);
@@ -221,10 +236,12 @@ void TfmStudio::FormClose() {
   // An unwritable settings file shows its message; the close goes on.
   TApplication::Instance().Guard([] { MVConfig().SetSkin(CurrentSkinName()); });
   DeleteFile(ProgramFolder() + "BVScr2.exe");
+  StopAutoPreviewLoop();
   FAutoPreviewStop = true;
 }
 
 void TfmStudio::FormDestroy() {
+  StopAutoPreviewLoop();
   FWaveSettingManager.reset();
   FWaveGenerator.reset();
   FProject.reset();
@@ -261,10 +278,125 @@ void TfmStudio::ShowProject() {
   ws.SetZoom(100);
 }
 
+// --- live preview ------------------------------------------------------------------------------
+// The loop is flat: each shot of the timer renders one frame and repaints, and the events in
+// between run from the program's one event loop, so stopping or restarting never nests.
+
 void TfmStudio::SetAutoPreview(bool Value) {
-  if (Value) return;
+  if (Value) {
+    RunAutoPreview();
+    return;
+  }
   FAutoPreviewStop = true;
+  StopAutoPreviewLoop();
   Worksheet().Refresh();
+}
+
+void TfmStudio::RunAutoPreview() {
+  if (FAutoPreviewTimer.isActive()) FWaveGenerator->RenderStop();
+  try {
+    FWaveGenerator->SetWeatherActive(false);
+    FWaveGenerator->InitRender();
+    FWaveGenerator->SetMasterSpeed(100);
+    FWaveGenerator->SetWeatherActive(FProject->Weather().WeatherType() >= 1);
+    Worksheet().SetPreviewImage(&FWaveGenerator->RenderResult());
+  } catch (...) {
+    FAutoPreviewTimer.stop();
+    FAutoPreviewStop = true;
+    throw;
+  }
+  FAutoPreviewStop = false;
+  FAutoPreviewTimer.start();
+}
+
+// A frame that raises ends the loop, its objects stopped, and its message shows once.
+void TfmStudio::AutoPreviewFrame() {
+  if (FAutoPreviewStop) {
+    StopAutoPreviewLoop();
+    return;
+  }
+  try {
+    FWaveGenerator->RenderNext();
+    Worksheet().Refresh();
+    ++FLiveFrames;
+  } catch (...) {
+    FAutoPreviewStop = true;
+    StopAutoPreviewLoop();
+    throw;
+  }
+}
+
+void TfmStudio::StopAutoPreviewLoop() {
+  if (!FAutoPreviewTimer.isActive()) return;
+  FAutoPreviewTimer.stop();
+  FWaveGenerator->RenderStop();
+}
+
+void TfmStudio::cbPreviewClick() {
+  const bool on = FUi->tbAuto->isChecked();
+  FUi->TBXItem7->setChecked(on);
+  Worksheet().SetPreviewMode(on);
+  SetAutoPreview(on);
+  FUi->StatusBar->setFocus();
+}
+
+void TfmStudio::TBXItem7Click() {
+  if (FUi->tbAuto->isChecked()) {
+    FUi->tbAuto->setChecked(false);
+    cbPreviewClick();
+  } else {
+    FUi->tbAuto->setChecked(true);
+  }
+  const bool on = FUi->tbAuto->isChecked();
+  Worksheet().SetPreviewMode(on);
+  SetAutoPreview(on);
+  FUi->StatusBar->setFocus();
+}
+
+// The menu item follows the button here too, so that the two never disagree.
+void TfmStudio::StopPreview() {
+  Worksheet().SetPreviewMode(false);
+  SetAutoPreview(false);
+  FUi->tbAuto->setChecked(false);
+  FUi->TBXItem7->setChecked(false);
+}
+
+void TfmStudio::StopActivePreview() {
+  if (!FUi->tbAuto->isChecked()) return;
+  FUi->tbAuto->setChecked(false);
+  cbPreviewClick();
+}
+
+// --- full-screen preview ---------------------------------------------------------------------
+
+void TfmStudio::FullPreview1Click() {
+  const Ui::fmStudio& f = *FUi;
+  PlayFullPreview(f.Stretch1->isChecked() || f.Stretch2->isChecked(), f.Stretch2->isChecked());
+}
+
+void TfmStudio::TBXItem8Click(const QObject* Sender) {
+  const TPreviewSize mode = PreviewSizeOfTag(Sender->property("Tag").toInt());
+  PlayFullPreview(mode.Stretch, mode.Proportional);
+}
+
+// A failure shows its message once; the live preview comes back as after a normal close.
+void TfmStudio::PlayFullPreview(bool Stretch, bool Proportional) {
+  SetAutoPreview(false);
+  const bool wasOn = FUi->tbAuto->isChecked();
+  Worksheet().SetPreviewMode(false);
+  TApplication::Instance().Guard([&] { ShowPreviewCopy(Stretch, Proportional); });
+  Worksheet().SetPreviewMode(wasOn);
+  SetAutoPreview(wasOn);
+}
+
+// The preview plays what is on screen, unsaved changes included, from a copy made through a
+// file of its own in the private temporary folder; copy and file go on every path.
+void TfmStudio::ShowPreviewCopy(bool Stretch, bool Proportional) {
+  const TPrivateTempFile file("~BVPreview", kProjectExt);
+  FProject->SaveToFile(file.Name());
+  TProject copy;
+  if (!copy.LoadFromFile(file.Name())) throw Exception(copy.LoadError());
+  ShowFullPreview(copy, Stretch, Proportional);
 }
 
 // --- items that need a project -----------------------------------------------------------------

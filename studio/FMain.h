@@ -70,8 +70,22 @@ public:
   void WorksheetMaskChanged();
   void WorksheetMaskErased();
   void ShowProject();
-  // Stopping the live preview (starting it comes with the preview commands).
+  // The live preview: True starts it (or starts it anew in place while it runs) and returns at
+  // once, a frame following on each pass of the event loop; False stops it before the next
+  // frame.
   void SetAutoPreview(bool Value);
+  void RunAutoPreview();
+  void cbPreviewClick();
+  void TBXItem7Click();
+  // The full-screen preview of a copy of the project, in the drop-down's size mode or, for
+  // Sender one of the View items TBXItem8 to TBXItem10, in the mode of its Tag.
+  void FullPreview1Click();
+  void TBXItem8Click(const QObject* Sender);
+  // What the project commands do first: the preview off in every case, or only when Auto
+  // View is on.
+  void StopPreview();
+  void StopActivePreview();
+  int LiveFramesRendered() const { return FLiveFrames; }
   // Sender: a mask button or mask menu item (its Tag 1 to 6 names the mask).
   void btnMaskClick(const QObject* Sender);
 
@@ -104,6 +118,10 @@ private:
   // The renderer takes the painted mask while the live preview shows it.
   void RefreshPreviewMask();
   int PenSize() const;
+  void AutoPreviewFrame();
+  void StopAutoPreviewLoop();
+  void PlayFullPreview(bool Stretch, bool Proportional);
+  void ShowPreviewCopy(bool Stretch, bool Proportional);
 
   std::unique_ptr<Ui::fmStudio> FUi;
   QMenuBar* FTitleBar = nullptr;
@@ -114,6 +132,8 @@ private:
 
   int FZoom = 100;
   bool FAutoPreviewStop = true;
+  QTimer FAutoPreviewTimer;  // one live frame a shot
+  int FLiveFrames = 0;
   bool FNavMouseDown = false;
   TPoint FNavStartPos;
   TPoint FNavCursorPos;

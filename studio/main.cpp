@@ -2,13 +2,17 @@
 // area docked and the message-text form behind it, until the main window closes.
 #include <QApplication>
 #include <QPointer>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "engine/uConfig.h"
 #include "platform/Application.h"
+#include "platform/FileStream.h"
 #include "platform/QtModalSeam.h"
 #include "studio/FMain.h"
 #include "studio/FResourceString.h"
+#include "studio/FScrSvr.h"
 #include "studio/FWorkSheet.h"
 #include "studio/uStudioFolders.h"
 
@@ -29,6 +33,10 @@ int main(int argc, char** argv) {
     fmRes = res.get();
     fmStudio->show();
     result = app.exec();
+    // Frame counts for the benchmark: the live preview's, then the full-screen preview's.
+    if (const char* statsFile = std::getenv("VANTAPLAY_FRAME_COUNT_FILE"))
+      WriteFileBytes(statsFile, std::to_string(fmStudio->LiveFramesRendered()) + " " +
+                                    std::to_string(FullPreviewFrames()) + "\n");
     fmStudio = nullptr;
     fmWorksheet = nullptr;
     fmRes = nullptr;

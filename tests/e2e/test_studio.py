@@ -9,6 +9,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -166,6 +167,77 @@ class ProjectOnTheCommandLine(StudioTest):
                        for x in range(left, left + w, 7) for yy in range(top, top + h, 7)
                        if abs(x - end[0]) > 30 or abs(yy - end[1]) > 30)
         self.assertTrue(wait_until(as_first, SHOT_TIMEOUT, 0.3), "undo did not restore the view")
+        self.assertEqual(self.close(p, win), 0)
+
+
+def grey_over_checks(w, h, water_from, cell=8):
+    """Grey above WATER_FROM, light and dark checks below: a texture in which the waves show."""
+    draw = [("#404040", (0, 0, w - 1, water_from - 1))]
+    for y in range(water_from, h, cell):
+        for x in range((y // cell) % 2 * cell, w, 2 * cell):
+            draw.append(("#C0C0C0", (x, y, min(x + cell, w) - 1, min(y + cell, h) - 1)))
+    return sf.jpeg(w, h, draw)
+
+
+class Previews(StudioTest):
+    W, H, WATER_FROM = 400, 300, 150
+
+    def changing_rows(self, win, box):
+        """Two screenshots of the picture in BOX that differ: the first and last rows that do."""
+        left, top, right, bottom = box
+
+        def differ():
+            a = self.x.screenshot(win)
+            time.sleep(0.2)
+            b = self.x.screenshot(win)
+            rows = [y for y in range(top, bottom) if a.rows(y, y + 1, left, right)
+                    != b.rows(y, y + 1, left, right)]
+            return (rows[0], rows[-1]) if rows else None
+        return wait_until(differ, SHOT_TIMEOUT, 0.1)
+
+    def test_live_preview_full_screen_preview_and_back(self):
+        w, h, water = self.W, self.H, self.WATER_FROM
+        path = os.path.join(self.tmp, "Lake.kvx")
+        with open(path, "wb") as f:
+            f.write(sf.project(grey_over_checks(w, h, water), w, h,
+                               sf.lower_water_mask(w, h, water)))
+        p = self.start(path)
+        win = self.wait_for_window(p)
+        self.x.xdotool("mousemove", "600", "780")  # over the status bar, off the work area
+        grey = wait_until(lambda: box_of(self.x.screenshot(win), GREY), START_TIMEOUT, 0.3)
+        self.assertIsNotNone(grey, "the picture did not show")
+        left, top = grey[0], grey[1]
+        picture = (left, top, left + w, top + h)
+        self.assertIsNone(self.changing_rows(win, picture), "the picture moves before F9")
+
+        # F9: the water moves, the scenery above it does not.
+        self.x.xdotool("windowfocus", "--sync", str(win))
+        self.x.xdotool("key", "F9")
+        rows = self.changing_rows(win, picture)
+        self.assertIsNotNone(rows, "F9 did not animate the work area")
+        self.assertGreaterEqual(rows[0], top + water - 14)  # the waves' amplitude above the line
+
+        # F6: the picture at its own size in the middle of a black screen.
+        self.x.xdotool("key", "F6")
+        sw, sh = self.SCREEN
+        at = ((sw - w) // 2, (sh - h) // 2)
+
+        def full_screen():
+            img = self.x.screenshot()
+            corners = [img.pixel(x, y) for x, y in ((0, 0), (sw - 1, sh - 1), (at[0] - 1, at[1]))]
+            inside = img.pixel(at[0] + w // 2, at[1] + water // 2)
+            return all(c == (0, 0, 0) for c in corners) and near(inside, GREY)
+        self.assertTrue(wait_until(full_screen, SHOT_TIMEOUT, 0.3), "F6 did not centre on black")
+
+        # Moves far apart: the skipped ones, one that records, one that closes.
+        for i in range(12):
+            self.x.xdotool("mousemove", str(100 + 40 * i), str(100 + 20 * i))
+            time.sleep(0.05)
+        back = wait_until(lambda: not full_screen(), SHOT_TIMEOUT, 0.3)
+        self.assertTrue(back, "the pointer did not end the preview")
+        self.x.xdotool("mousemove", "600", "780")
+        self.assertIsNotNone(self.changing_rows(win, picture),
+                             "the live preview did not run again after the preview")
         self.assertEqual(self.close(p, win), 0)
 
 

@@ -98,3 +98,23 @@ TEST(RemoveFolder, RemovesFilesAndLinksButNotWhatLinksPointTo) {
   EXPECT_EQ(ReadFileBytes(dir.File("outside")), "keep");
   EXPECT_FALSE(RemoveFolder(folder));
 }
+
+TEST(PrivateTempFile, EachIsNewAndPrivateAndGoesWithItsObject) {
+  TTempDir dir;
+  const TScopedEnv runtime("XDG_RUNTIME_DIR", dir.Path().c_str());
+  std::string first;
+  {
+    const TPrivateTempFile a("~Pre", ".KVX"), b("~Pre", ".KVX");
+    first = a.Name();
+    EXPECT_NE(a.Name(), b.Name());
+    for (const TPrivateTempFile* f : {&a, &b}) {
+      EXPECT_EQ(fs::path(f->Name()).parent_path().string() + "/", dir.Path());
+      EXPECT_EQ(fs::path(f->Name()).filename().string().rfind("~Pre", 0), 0u);
+      EXPECT_EQ(fs::path(f->Name()).extension().string(), ".KVX");
+      EXPECT_EQ(fs::file_size(f->Name()), 0u);
+      EXPECT_EQ(Mode(f->Name()), 0600u);
+    }
+  }
+  EXPECT_FALSE(fs::exists(first));
+  EXPECT_TRUE(fs::is_empty(dir.Path()));
+}

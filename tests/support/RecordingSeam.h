@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ModalSeam.h"
@@ -48,6 +49,14 @@ public:
     if (dialog.isVisible()) dialog.reject();
     return ModalResultOf(dialog.result());
   }
+  // The window is shown (its show handler runs), then driven; still open, it is closed as by
+  // the user.
+  void ShowFullPreview(QDialog& window, bool stretch, bool proportional) override {
+    FullPreviews.push_back({stretch, proportional});
+    window.show();
+    if (TModalDriver driver = Next(FullPreviewDrivers, TModalDriver())) driver(window);
+    if (window.isVisible()) window.close();
+  }
   void OpenDocument(const std::string& target) override { Documents.push_back(target); }
   void StartProgram(const std::string& program, const std::vector<std::string>& args) override {
     Programs.push_back(program);
@@ -64,6 +73,8 @@ public:
   std::deque<std::string> FileAnswers;
   std::vector<std::string> ModalForms;  // object names
   std::deque<TModalDriver> ModalDrivers;
+  std::vector<std::pair<bool, bool>> FullPreviews;  // (Stretch, Proportional)
+  std::deque<TModalDriver> FullPreviewDrivers;
   std::vector<std::string> Documents;
   std::vector<std::string> Programs;
   std::vector<std::vector<std::string>> ProgramArgs;
