@@ -29,7 +29,6 @@
 #include "ui_fmStudio.h"
 
 TfmStudio* fmStudio = nullptr;
-TfmWorksheet* fmWorksheet = nullptr;
 
 namespace {
 const char* const kHelpFileName = "MarivelStudio.chm";

@@ -144,6 +144,3 @@ private:
 };
 
 extern TfmStudio* fmStudio;
-// The one work area, made by the program at start-up before the main window is shown; the main
-// window docks it (and so owns it) at its first show.
-extern TfmWorksheet* fmWorksheet;

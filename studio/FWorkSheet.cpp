@@ -42,6 +42,8 @@ void Guarded(F&& f) {
 
 }  // namespace
 
+TfmWorksheet* fmWorksheet = nullptr;
+
 TfmWorksheet::TfmWorksheet(QWidget* parent)
     : QWidget(parent),
       FUi(std::make_unique<Ui::fmWorksheet>()),

@@ -179,3 +179,7 @@ private:
   std::vector<TPoint> FOutlinePixels;
   int FOutlineShape = 0, FOutlineRadius = 0;
 };
+
+// The one work area, made by the program at start-up before the main window is shown; the main
+// window docks it (and so owns it) at its first show.
+extern TfmWorksheet* fmWorksheet;
