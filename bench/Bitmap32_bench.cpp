@@ -2,6 +2,8 @@
 // (counter "frames"), measured in the same run.
 #include <benchmark/benchmark.h>
 
+#include "bench/QtBenchmarkMain.h"
+
 #include <QGuiApplication>
 
 #include <chrono>
@@ -100,11 +102,4 @@ BENCHMARK(ClockHands);
 BENCHMARK(Caption);
 
 // Text needs Qt's font database, hence a GUI application (offscreen unless told otherwise).
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunQtBenchmarks<QGuiApplication>(argc, argv); }
