@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -108,11 +109,15 @@ public:
     if (!format || size < int32_t(sizeof(BITMAPINFOHEADER))) return AVIERR_BADFORMAT;
     BITMAPINFOHEADER header;
     std::memcpy(&header, format, sizeof header);
-    if (header.biWidth <= 0 || header.biHeight == 0 || header.biSizeImage > MaxFrameBytes)
+    const uint64_t rows = uint64_t(std::abs(int64_t(header.biHeight)));
+    const uint64_t stride = (uint64_t(header.biWidth) * header.biBitCount + 31) / 32 * 4;
+    if (header.biWidth <= 0 || rows == 0 || header.biSizeImage > MaxFrameBytes ||
+        stride * rows > MaxFrameBytes)
       return AVIERR_BADFORMAT;
     const auto* p = static_cast<const uint8_t*>(format);
     FFormat.assign(p, p + size);
     FUncompressed = header.biCompression == BI_RGB;
+    FFrameBytes = FUncompressed ? stride * rows : 0;
     FChunkId = mmioFOURCC('0', '0', 'd', FUncompressed ? 'b' : 'c');
     return AVIERR_OK;
   }
@@ -120,7 +125,7 @@ public:
   HRESULT Write(const void* data, size_t size, bool key) {
     if (FFailed) return FFailed;
     if (FFormat.empty()) return AVIERR_BADFORMAT;
-    if (size > MaxFrameBytes) return AVIERR_BADSIZE;
+    if (size > MaxFrameBytes || (FUncompressed && size != FFrameBytes)) return AVIERR_BADSIZE;
     return Guard([&] {
       if (!FHeaderWritten) BeginFile();
       // A full super index refuses the frame and leaves the file as it was.
@@ -373,6 +378,7 @@ private:
   bool FHasStream = false;
   std::vector<uint8_t> FFormat;
   bool FUncompressed = true;
+  uint64_t FFrameBytes = 0;  // of every uncompressed frame
   uint32_t FChunkId = 0;
   bool FHeaderWritten = false;
   bool FFinishing = false;

@@ -48,6 +48,16 @@ const TCodecEntry Codecs[] = {
      AV_PIX_FMT_0RGB32, nullptr},
     {mmioFOURCC('H', 'F', 'Y', 'U'), TKind::Libavcodec, "HFYU", "Huffyuv Lossless", "huffyuv",
      AV_PIX_FMT_RGB24, nullptr},
+    {mmioFOURCC('X', 'V', 'I', 'D'), TKind::Libavcodec, "XVID", "Xvid MPEG-4", "libxvid",
+     AV_PIX_FMT_YUV420P, nullptr},
+    {mmioFOURCC('D', 'I', 'V', '3'), TKind::Libavcodec, "DIV3", "MPEG-4 Version 3", "msmpeg4",
+     AV_PIX_FMT_YUV420P, "sc_threshold=1000000000"},
+    {mmioFOURCC('M', 'P', '4', '2'), TKind::Libavcodec, "MP42", "MPEG-4 Version 2", "msmpeg4v2",
+     AV_PIX_FMT_YUV420P, "sc_threshold=1000000000"},
+    {mmioFOURCC('U', 'L', 'R', 'G'), TKind::Libavcodec, "ULRG", "Ut Video RGB Lossless", "utvideo",
+     AV_PIX_FMT_GBRP, nullptr},
+    {mmioFOURCC('M', 'A', 'G', 'Y'), TKind::Libavcodec, "MAGY", "MagicYUV Lossless", "magicyuv",
+     AV_PIX_FMT_GBRP, nullptr},
 };
 
 const TCodecEntry* FindEntry(uint32_t handler) {

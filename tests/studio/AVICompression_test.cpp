@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QLabel>
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <limits>
@@ -201,6 +202,23 @@ TEST(AVICompressionTest, UncompressedFramesAreExactlyTheBitmaps) {
   EXPECT_EQ(std::memcmp(bytes.data() + at + 8, first.Row(H - 1), W * 4), 0);
 }
 
+TEST(AVICompressionTest, FrameOfAnotherSizeIsRefused) {
+  const TTempDir dir;
+  for (const char* fourCC : {"DIB", "MJPG"}) {
+    const std::string file = dir.File(std::string(fourCC) + ".avi");
+    {
+      TAVICompressor writer;
+      TAVIFileOptions options = ExportOptions(fourCC);
+      ASSERT_EQ(writer.Open(file, options), 0);
+      EXPECT_EQ(writer.WriteFrame(Frame(0)), 0);
+      EXPECT_EQ(writer.WriteFrame(TBitmap32(W, H + 2)), AVIERR_BADSIZE) << fourCC;
+      EXPECT_EQ(writer.StreamSize, 2);
+      EXPECT_EQ(writer.Close(), 0) << fourCC;
+    }
+    EXPECT_EQ(Probe(file, "stream=nb_read_frames", {"-count_frames"}), "1\n") << fourCC;
+  }
+}
+
 // An export that runs out of room: the write fails, and the frame still counts.
 TEST(AVICompressionTest, FailedWriteStillAdvancesStreamSize) {
   const TTempDir dir;
@@ -243,8 +261,10 @@ const double Exact = std::numeric_limits<double>::infinity();
 const TCodecCase CodecCases[] = {
     {"DIB", TKeys::Every, Exact},        {"MJPG", TKeys::Every, 40},
     {"FFV1", TKeys::Interval, Exact},    {"HFYU", TKeys::Every, Exact},
-    {"FMP4", TKeys::Interval, 30},       {"H264", TKeys::Interval, 35},
-    {"CVID", TKeys::WithinInterval, 22},
+    {"FMP4", TKeys::Interval, 30},       {"H264", TKeys::Interval, 38},
+    {"CVID", TKeys::WithinInterval, 30}, {"XVID", TKeys::WithinInterval, 33},
+    {"DIV3", TKeys::Interval, 35},       {"MP42", TKeys::Interval, 35},
+    {"ULRG", TKeys::Every, Exact},       {"MAGY", TKeys::Every, Exact},
 };
 
 class AVICodecTest : public testing::TestWithParam<TCodecCase> {};
@@ -287,7 +307,17 @@ TEST_P(AVICodecTest, OutsideToolsReadEveryFrame) {
   double worst = Exact;
   for (int i = 0; i < Frames; ++i) worst = std::min(worst, Psnr(decoded[size_t(i)], Frame(i)));
   EXPECT_GE(worst, c.MinPsnr) << c.FourCC;
-  std::printf("%s: worst frame %.1f dB\n", c.FourCC, worst);
+}
+
+TEST(AVICompressionTest, EveryListedCompressorIsTested) {
+  ICINFO info;
+  for (uint32_t i = 0; ICInfo(ICTYPE_VIDEO, i, &info); ++i) {
+    const auto tested = std::find_if(std::begin(CodecCases), std::end(CodecCases), [&](auto& c) {
+      return uint32_t(StrToFourCC(c.FourCC)) == info.fccHandler;
+    });
+    EXPECT_NE(tested, std::end(CodecCases))
+        << std::string(reinterpret_cast<char*>(&info.fccHandler), 4);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, AVICodecTest, testing::ValuesIn(CodecCases),
