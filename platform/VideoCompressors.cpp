@@ -138,34 +138,14 @@ class TLibavcodecFrames : public TVideoEncoder {
 public:
   TLibavcodecFrames(const TCodecEntry& entry, const TVideoCompressorSettings& s)
       : FEntry(entry), FSettings(s) {
-    const AVCodec* codec = avcodec_find_encoder_by_name(entry.Encoder);
-    if (!codec) throw Exception(std::string("No encoder ") + entry.Encoder);
-    FContext = avcodec_alloc_context3(codec);
-    FFrame = av_frame_alloc();
-    FPacket = av_packet_alloc();
-    if (!FContext || !FFrame || !FPacket) throw std::bad_alloc();
-    Configure();
-    AVDictionary* options = nullptr;
-    if (entry.Options) av_dict_parse_string(&options, entry.Options, "=", ":", 0);
-    const int opened = avcodec_open2(FContext, codec, &options);
-    av_dict_free(&options);
-    if (opened < 0) Fail(std::string("Cannot open ") + entry.Encoder, opened);
-    FFrame->format = FContext->pix_fmt;
-    FFrame->width = s.Width;
-    FFrame->height = s.Height;
-    if (av_frame_get_buffer(FFrame, 0) < 0) throw std::bad_alloc();
-    const bool rgb = FEntry.PixelFormat != AV_PIX_FMT_YUV420P;
-    FScaler =
-        sws_getContext(s.Width, s.Height, AV_PIX_FMT_BGRA, s.Width, s.Height, FContext->pix_fmt,
-                       rgb ? SWS_POINT : SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
-    if (!FScaler) throw Exception("No conversion to the encoder's pixel format");
+    try {
+      Open(entry, s);
+    } catch (...) {
+      Free();
+      throw;
+    }
   }
-  ~TLibavcodecFrames() override {
-    sws_freeContext(FScaler);
-    av_packet_free(&FPacket);
-    av_frame_free(&FFrame);
-    avcodec_free_context(&FContext);
-  }
+  ~TLibavcodecFrames() override { Free(); }
   TLibavcodecFrames(const TLibavcodecFrames&) = delete;
   TLibavcodecFrames& operator=(const TLibavcodecFrames&) = delete;
 
@@ -191,6 +171,39 @@ public:
   void Drain(const TPacketSink& sink) override { Send(nullptr, sink); }
 
 private:
+  void Open(const TCodecEntry& entry, const TVideoCompressorSettings& s) {
+    const AVCodec* codec = avcodec_find_encoder_by_name(entry.Encoder);
+    if (!codec) throw Exception(std::string("No encoder ") + entry.Encoder);
+    FContext = avcodec_alloc_context3(codec);
+    FFrame = av_frame_alloc();
+    FPacket = av_packet_alloc();
+    if (!FContext || !FFrame || !FPacket) throw std::bad_alloc();
+    Configure();
+    AVDictionary* options = nullptr;
+    if (entry.Options) av_dict_parse_string(&options, entry.Options, "=", ":", 0);
+    const int opened = avcodec_open2(FContext, codec, &options);
+    av_dict_free(&options);
+    if (opened < 0) Fail(std::string("Cannot open ") + entry.Encoder, opened);
+    FFrame->format = FContext->pix_fmt;
+    FFrame->width = s.Width;
+    FFrame->height = s.Height;
+    if (av_frame_get_buffer(FFrame, 0) < 0) throw std::bad_alloc();
+    // Point sampling keeps RGB targets exact; the colour conversion to YUV is filtered.
+    const bool rgb = FEntry.PixelFormat != AV_PIX_FMT_YUV420P;
+    FScaler =
+        sws_getContext(s.Width, s.Height, AV_PIX_FMT_BGRA, s.Width, s.Height, FContext->pix_fmt,
+                       rgb ? SWS_POINT : SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+    if (!FScaler) throw Exception("No conversion to the encoder's pixel format");
+  }
+
+  void Free() {
+    sws_freeContext(FScaler);
+    FScaler = nullptr;
+    av_packet_free(&FPacket);
+    av_frame_free(&FFrame);
+    avcodec_free_context(&FContext);
+  }
+
   void Configure() {
     AVCodecContext& c = *FContext;
     c.width = FSettings.Width;
