@@ -1,3 +1,4 @@
+// ctest-labels: asan
 #include "platform/AviFile.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// ctest-labels: asan
 #include "studio/AVICompression.h"
 
 #include <gtest/gtest.h>
