@@ -130,7 +130,8 @@ HRESULT TAVICompressor::OpenSteps(const std::string& Name, TAVIFileOptions& Opti
   info.dwRate = uint32_t(Options.FrameRate);
   info.dwLength = 1;
   info.dwSuggestedBufferSize = format.biSizeImage;
-  info.dwQuality = uint32_t(Options.Quality);
+  // The export passes ten times the largest quality.
+  info.dwQuality = uint32_t(std::clamp(Options.Quality, 0, 10000));
   info.rcFrame = {0, 0, Options.Width - 1, Options.Height - 1};
   std::memcpy(info.szName, Options.Name.data(), std::min<size_t>(Options.Name.size(), 63));
 
@@ -145,7 +146,7 @@ HRESULT TAVICompressor::OpenSteps(const std::string& Name, TAVIFileOptions& Opti
     compress.fccType = info.fccType;
     compress.fccHandler = info.fccHandler;
     compress.dwKeyFrameEvery = uint32_t(Options.KeyFrameEvery);
-    compress.dwQuality = uint32_t(Options.Quality);
+    compress.dwQuality = info.dwQuality;
     compress.dwBytesPerSecond = uint32_t(Options.BytesPerSecond);
     compress.dwFlags = uint32_t(Options.Flags);
     compress.lpFormat = &format;

@@ -193,6 +193,8 @@ TEST(AVICompressionTest, UncompressedFramesAreExactlyTheBitmaps) {
   const std::string file = dir.File("dib.avi");
   WriteVideo(file, "DIB", 10);
   // Each chunk 4 x width x height bytes, bottom row first.
+  EXPECT_EQ(Probe(file, "stream=codec_name,pix_fmt,codec_tag_string"),
+            "rawvideo,[0][0][0][0],bgra\n");
   const std::string bytes = ReadFileBytes(file);
   const size_t at = bytes.find("00db", bytes.find("movi"));
   ASSERT_NE(at, std::string::npos);
