@@ -125,20 +125,19 @@ class TJpegEncoder : public TJpegCodec<jpeg_compress_struct, jpeg_destroy_compre
 public:
   ~TJpegEncoder() { std::free(FBuffer); }  // jpeg_mem_dest's buffer, also after an error
 
-  std::string Encode(const TBitmap32& bitmap, int quality) {
+  std::string Encode(const uint8_t* top, ptrdiff_t stride, int width, int height, int quality) {
     Run([&] {
       jpeg_create_compress(&FInfo);
       jpeg_mem_dest(&FInfo, &FBuffer, &FSize);
-      FInfo.image_width = static_cast<JDIMENSION>(bitmap.Width());
-      FInfo.image_height = static_cast<JDIMENSION>(bitmap.Height());
+      FInfo.image_width = static_cast<JDIMENSION>(width);
+      FInfo.image_height = static_cast<JDIMENSION>(height);
       FInfo.input_components = 4;
       FInfo.in_color_space = JCS_EXT_BGRX;
       jpeg_set_defaults(&FInfo);
       jpeg_set_quality(&FInfo, quality, TRUE);
       jpeg_start_compress(&FInfo, TRUE);
       while (FInfo.next_scanline < FInfo.image_height) {
-        auto row = reinterpret_cast<JSAMPROW>(
-            const_cast<TColor32*>(bitmap.Row(static_cast<int>(FInfo.next_scanline))));
+        auto row = const_cast<JSAMPROW>(top + stride * ptrdiff_t(FInfo.next_scanline));
         jpeg_write_scanlines(&FInfo, &row, 1);
       }
       jpeg_finish_compress(&FInfo);
@@ -352,7 +351,13 @@ void LoadPictureFromFile(const std::string& fileName, TBitmap32& bitmap) {
 
 std::string EncodeJpeg(const TBitmap32& bitmap, int quality) {
   if (bitmap.Empty()) throw Exception("JPEG error: the picture is empty");
-  return TJpegEncoder().Encode(bitmap, quality);
+  return EncodeJpeg(reinterpret_cast<const uint8_t*>(bitmap.Bits()),
+                    ptrdiff_t(bitmap.Width()) * 4, bitmap.Width(), bitmap.Height(), quality);
+}
+
+std::string EncodeJpeg(const uint8_t* top, ptrdiff_t stride, int width, int height,
+                       int quality) {
+  return TJpegEncoder().Encode(top, stride, width, height, quality);
 }
 
 void DecodeJpeg(const std::string& data, TBitmap32& bitmap) { TJpegDecoder(data).Decode(bitmap); }

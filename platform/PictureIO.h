@@ -2,6 +2,7 @@
 // Picture files (BMP, JPEG, PNG) into 32-bit bitmaps, and JPEG streams in memory. Every loaded
 // pixel is opaque (alpha 255); a PNG's own alpha comes separately. Unreadable, broken or
 // oversized pictures raise an Exception.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,6 +30,9 @@ void LoadPictureFromFile(const std::string& fileName, TBitmap32& bitmap, TPictur
 
 // Baseline JFIF at the library's defaults but for the quality (1 to 100).
 std::string EncodeJpeg(const TBitmap32& bitmap, int quality);
+// The same from 32-bit rows in memory (blue first): the top row at top, each next row stride
+// bytes on (negative for a bottom-up picture).
+std::string EncodeJpeg(const uint8_t* top, ptrdiff_t stride, int width, int height, int quality);
 void DecodeJpeg(const std::string& data, TBitmap32& bitmap);
 
 // A JPEG stream kept as its bytes, as a picture object holds it: taking the bytes checks the
