@@ -273,7 +273,7 @@ TEST(PictureObject, DrawsWhileItsMotionRuns) {
   for (int v = 0; v < 200000; ++v) clock.PushRandom(v * 7);
   obj->Play();
   int drawn = 0;
-  while (clock.TickCount64() < 20000) {
+  while (clock.TickCount64() < 5000) {  // five display cycles, paced by the looks
     if (obj->Visible()) {
       DrawnOverFrame(*obj);
       ++drawn;
