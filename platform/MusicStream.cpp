@@ -20,6 +20,7 @@ namespace {
 std::mutex GHookLock;
 TMusicStream* GActive = nullptr;
 uint64_t GActiveRun = 0;
+uint64_t GEndedRun = 0;  // the last play that the hook saw end
 
 int MixerVolume(int volume) { return static_cast<int>(Round(volume * MIX_MAX_VOLUME / 1000.0)); }
 
@@ -43,13 +44,14 @@ TMusicStream::TMusicStream() = default;
 
 TMusicStream::~TMusicStream() { Close(); }
 
+// The notice carries no data: the GUI thread reads what ended under GHookLock, the one order
+// between the threads that a race detector sees (Qt's event queue is not instrumented).
 void TMusicStream::MusicFinished() {
   std::lock_guard lock(GHookLock);
   if (!GActive) return;
-  TMusicStream* stream = GActive;
-  const uint64_t run = GActiveRun;
+  GEndedRun = GActiveRun;
   QMetaObject::invokeMethod(
-      &stream->FReceiver, [stream, run] { stream->Finished(run); }, Qt::QueuedConnection);
+      &GActive->FReceiver, [] { Finished(); }, Qt::QueuedConnection);
 }
 
 bool TMusicStream::Active() const {
@@ -109,11 +111,13 @@ void TMusicStream::SetAudioVolume(int volume) {
   if (Active()) Mix_VolumeMusic(MixerVolume(FVolume));
 }
 
-void TMusicStream::Finished(uint64_t run) {
+void TMusicStream::Finished() {
+  TMusicStream* stream = nullptr;
   {
     std::lock_guard lock(GHookLock);
-    if (GActive != this || GActiveRun != run) return;  // stopped or played again since
+    if (!GActive || GActiveRun != GEndedRun) return;  // stopped or played again since
+    stream = GActive;
     GActive = nullptr;
   }
-  if (OnFinished) OnFinished();
+  if (stream->OnFinished) stream->OnFinished();
 }

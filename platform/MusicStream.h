@@ -34,7 +34,7 @@ public:
 
 private:
   static void MusicFinished();
-  void Finished(uint64_t run);
+  static void Finished();
   bool Active() const;
   bool Deactivate();
 

@@ -4,6 +4,8 @@
 // are missing or broken; and drawing while the motion thread fades, moves and flips.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+
 #include "engine/uObject.h"
 #include "platform/Exception.h"
 #include "platform/FileStream.h"
@@ -33,6 +35,36 @@ std::unique_ptr<TImgObject> Started(const std::string& file, int opacity = 10,
     if (adjust) adjust(o);
   });
 }
+
+// A fake clock whose every pause of the motion thread waits until the test has looked at the
+// object twice since the pause began: one whole look then falls between two steps, however
+// the threads are scheduled, while the other look overlaps a step.
+class TPacedTimeSource : public TFakeTimeSource {
+public:
+  void Sleep(uint32_t ms) override {
+    TFakeTimeSource::Sleep(ms);
+    std::unique_lock<std::mutex> lock(FGate);
+    const uint64_t from = FLooks;
+    FTurn.wait(lock, [&] { return FOpen || FLooks >= from + 2; });
+  }
+  void Looked() {
+    std::lock_guard<std::mutex> lock(FGate);
+    ++FLooks;
+    FTurn.notify_all();
+  }
+  // Lets the thread run on unpaced, so that it can park.
+  void Open() {
+    std::lock_guard<std::mutex> lock(FGate);
+    FOpen = true;
+    FTurn.notify_all();
+  }
+
+private:
+  std::mutex FGate;
+  std::condition_variable FTurn;
+  uint64_t FLooks = 0;
+  bool FOpen = false;
+};
 
 uint32_t Red(TColor32 c) { return (c >> 16) & 0xFF; }
 // The colour without the alpha byte, which a blended pixel takes from its weight.
@@ -220,7 +252,7 @@ TEST(PictureObject, DrawsWhileItsMotionRuns) {
   if (!HaveCommand("convert")) GTEST_SKIP() << "ImageMagick missing";
   TPictures pics;
   const std::string file = pics.AlphaRamp("moving.png", "8x4");
-  TFakeTimeSource clock;  // every 5 ms pause of the thread moves the clock on
+  TPacedTimeSource clock;  // every 5 ms pause of the thread moves the clock on
   TScopedTimeSource scope(clock);
   auto obj = std::make_unique<TImgObject>();
   obj->SetFilename(file);
@@ -241,14 +273,16 @@ TEST(PictureObject, DrawsWhileItsMotionRuns) {
   for (int v = 0; v < 200000; ++v) clock.PushRandom(v * 7);
   obj->Play();
   int drawn = 0;
-  while (clock.TickCount64() < 20000) {
+  while (clock.TickCount64() < 5000) {  // five display cycles, paced by the looks
     if (obj->Visible()) {
       DrawnOverFrame(*obj);
       ++drawn;
     }
     (void)obj->Left();
     (void)obj->Top();
+    clock.Looked();
   }
+  clock.Open();
   EXPECT_GT(drawn, 0);
   obj->Stop();
   obj.reset();

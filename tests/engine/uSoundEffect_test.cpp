@@ -49,6 +49,7 @@ TEST_F(SoundEffect, MusicVolumeIsSetInPercent) {
 TEST_F(SoundEffect, VolumeEightyIsMinusEightDecibels) {
   FEffects.AddSound(FHigh);
   FEffects.Play(0, true);  // at the default 80
+  GDisk.Capture(60);
   const double eighty = Level(GDisk.Capture(200));
   FEffects.SetVolume(100);
   EXPECT_NEAR(Level(GDisk.Capture(200)) / eighty, 1.0, 0.02);  // applies from the next Play
@@ -72,6 +73,7 @@ TEST_F(SoundEffect, EachSlotPlaysItsOwnSound) {
   }
   FEffects.AddSound(FHigh);  // slot 1
   FEffects.Play(1, true);
+  GDisk.Capture(60);
   EXPECT_NEAR(ZeroCrossingsPerSecond(GDisk.Capture(300)), 2000, 40);
   FEffects.Stop();
   FEffects.Play(0, true);  // not the sound loaded before the reset
@@ -82,8 +84,9 @@ TEST_F(SoundEffect, EachSlotPlaysItsOwnSound) {
 TEST_F(SoundEffect, PlaysOnceOrLoopsAndStopSilencesAll) {
   FEffects.AddSound(FLow);
   FEffects.AddSound(FHigh);
+  const int64_t start = GDisk.Frames();
   FEffects.Play(0, false);
-  const int once = LoudWindows(GDisk.Capture(400));
+  const int once = LoudWindows(GDisk.CaptureFrom(start, 400));
   EXPECT_GE(once, 8);
   EXPECT_LE(once, 13);
   FEffects.Play(0, true);

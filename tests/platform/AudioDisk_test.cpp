@@ -24,8 +24,9 @@ TEST_F(AudioDisk, ChannelPlaysOnceOrLoopsAndStops) {
   TAudioChannel channel;
   channel.LoadFromFile(tone);
 
+  const int64_t start = GDisk.Frames();
   channel.Play(false);
-  const int once = LoudWindows(GDisk.Capture(400));
+  const int once = LoudWindows(GDisk.CaptureFrom(start, 400));
   EXPECT_GE(once, 8);
   EXPECT_LE(once, 13);  // 100 ms of sound, then silence
   EXPECT_FALSE(channel.Playing());
@@ -45,6 +46,7 @@ TEST_F(AudioDisk, VolumeScalesTheOutput) {
   channel.Play(true);
   const double full = Level(GDisk.Capture(200));
   channel.SetVolume(-800);
+  GDisk.Capture(60);
   const double lower = Level(GDisk.Capture(200));
   channel.Stop();
   ASSERT_GT(full, 1000);
@@ -57,10 +59,13 @@ TEST_F(AudioDisk, TwoChannelsAddUp) {
   low.LoadFromFile(MakeTone(FDir, "low.wav", 0.1, 500));
   high.LoadFromFile(MakeTone(FDir, "high.wav", 0.1, 1000));
   low.Play(true);
+  GDisk.Capture(60);
   const double lowLevel = Level(GDisk.Capture(200));
   high.Play(true);
+  GDisk.Capture(60);
   const double both = Level(GDisk.Capture(200));
   low.Stop();
+  GDisk.Capture(60);
   const double highLevel = Level(GDisk.Capture(200));
   high.Stop();
   EXPECT_NEAR(both * both / (lowLevel * lowLevel + highLevel * highLevel), 1.0, 0.05);
@@ -71,6 +76,7 @@ TEST_F(AudioDisk, FilesOfOtherRatesAndLayoutsPlayAtTheirPitch) {
   TAudioChannel channel;
   channel.LoadFromFile(MakeTone(FDir, "tone8.wav", 0.2, 500, 0.3, format));
   channel.Play(true);
+  GDisk.Capture(60);
   const std::vector<int16_t> out = GDisk.Capture(300);
   channel.Stop();
   EXPECT_GE(LoudWindows(out), 25);
@@ -90,6 +96,7 @@ TEST_F(AudioDisk, AFailedLoadEmptiesTheChannel) {
 TEST_F(AudioDisk, SystemSoundFunctionPlaysOneFileAtATime) {
   const std::string low = MakeTone(FDir, "low.wav", 0.1, 500);
   PlaySoundFile(low, true);
+  GDisk.Capture(60);
   EXPECT_NEAR(ZeroCrossingsPerSecond(GDisk.Capture(300)), 1000, 30);
   PlaySoundFile(MakeTone(FDir, "high.wav", 0.1, 1000), true);  // in place of the first
   GDisk.Capture(60);
@@ -108,6 +115,7 @@ TEST_F(AudioDisk, MusicLoopsAndStops) {
   EXPECT_TRUE(music.Playing());
   const double full = Level(GDisk.Capture(200));
   music.SetAudioVolume(500);
+  GDisk.Capture(60);
   const double half = Level(GDisk.Capture(200));
   EXPECT_NEAR(half / full, 0.5, 0.02);
   music.Stop();

@@ -34,9 +34,12 @@ public:
   }
 
   // Waits (letting queued events run) until `ms` of output follow the current end of the
-  // file, and returns them as interleaved samples.
-  std::vector<int16_t> Capture(int ms) const {
-    const int64_t from = Frames();
+  // file, and returns them as interleaved samples. A buffer mixed before a change may still be
+  // written after this call: skip it (Capture(60)) before measuring what the change did.
+  std::vector<int16_t> Capture(int ms) const { return CaptureFrom(Frames(), ms); }
+  // The same from a frame read before a sound started, so that none of it is missed however
+  // late this thread runs after the start.
+  std::vector<int16_t> CaptureFrom(int64_t from, int ms) const {
     const int64_t count = int64_t{ms} * FramesPerMs;
     WaitUntil([&] { return Frames() >= from + count; }, 10 * ms + 2000);
     std::vector<int16_t> samples(static_cast<size_t>(count * AudioChannels));
