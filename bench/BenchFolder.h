@@ -8,7 +8,8 @@
 struct TBenchFolder {
   std::filesystem::path Path;
   TBenchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vantaplay_bench.XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "vantaplay_bench.XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
     Path = pattern;
   }

@@ -2,12 +2,10 @@
 // (counter "frames"), measured in the same run.
 #include <benchmark/benchmark.h>
 
-#include "bench/QtBenchmarkMain.h"
-
 #include <QGuiApplication>
-
 #include <chrono>
 
+#include "bench/QtBenchmarkMain.h"
 #include "platform/Bitmap32.h"
 
 namespace {

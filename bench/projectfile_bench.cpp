@@ -2,14 +2,13 @@
 // what its JPEG work alone costs: decoding and encoding the same picture with plain libjpeg.
 // The figure is the ratio of the two, measured in the same iterations.
 #include <benchmark/benchmark.h>
+#include <jpeglib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
-
-#include <jpeglib.h>
 
 #include "bench/BenchFolder.h"
 #include "engine/uFileIO.h"
@@ -23,24 +22,29 @@ constexpr int W = 1920, H = 1080;
 TBitmap32 MakePicture() {
   TBitmap32 photo;
   for (const char* folder : {"/../shared/samples/", "/../../shared/samples/"}) {
-    const std::string file = std::string(VANTAPLAY_SOURCE_DIR) + folder + "by-the-water-800x600.jpg";
+    const std::string file =
+        std::string(VANTAPLAY_SOURCE_DIR) + folder + "by-the-water-800x600.jpg";
     if (std::filesystem::exists(file)) LoadPictureFromFile(file, photo);
   }
   TBitmap32 out(W, H);
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) {
       if (photo.Empty()) {
-        out.SetPixel(x, y, 0xFF000000 | uint32_t(x * 255 / W) << 16 | uint32_t((x ^ y) & 0xFF) << 8 |
-                               uint32_t(y * 255 / H));
+        out.SetPixel(x, y,
+                     0xFF000000 | uint32_t(x * 255 / W) << 16 | uint32_t((x ^ y) & 0xFF) << 8 |
+                         uint32_t(y * 255 / H));
         continue;
       }
-      const double fx = (x + 0.5) * photo.Width() / W - 0.5, fy = (y + 0.5) * photo.Height() / H - 0.5;
+      const double fx = (x + 0.5) * photo.Width() / W - 0.5,
+                   fy = (y + 0.5) * photo.Height() / H - 0.5;
       const int x0 = std::max(0, int(fx)), y0 = std::max(0, int(fy));
       const int x1 = std::min(photo.Width() - 1, x0 + 1), y1 = std::min(photo.Height() - 1, y0 + 1);
       const double ax = std::clamp(fx - x0, 0.0, 1.0), ay = std::clamp(fy - y0, 0.0, 1.0);
       TColor32 c = 0xFF000000;
       for (int shift : {0, 8, 16}) {
-        const auto ch = [&](int px, int py) { return double((photo.Pixel(px, py) >> shift) & 0xFF); };
+        const auto ch = [&](int px, int py) {
+          return double((photo.Pixel(px, py) >> shift) & 0xFF);
+        };
         const double v = (ch(x0, y0) * (1 - ax) + ch(x1, y0) * ax) * (1 - ay) +
                          (ch(x0, y1) * (1 - ax) + ch(x1, y1) * ax) * ay;
         c |= TColor32(v + 0.5) << shift;

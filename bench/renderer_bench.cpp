@@ -7,6 +7,7 @@
 // the wave frame of the same scene without them (compose_x_copy).
 #include <benchmark/benchmark.h>
 
+#include <QGuiApplication>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -16,8 +17,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <QGuiApplication>
 
 #include "bench/BenchFolder.h"
 #include "engine/uAnimEngine.h"
@@ -169,8 +168,8 @@ void Register() {
   for (char scenario : {'a', 'b', 'c'}) {
     for (auto [w, h] : sizes) {
       for (int threads : {1, cores}) {
-        benchmark::RegisterBenchmark((std::string("fast/") + scenario).c_str(), BM_Frame,
-                                     scenario, TWaveKernel::Fast)
+        benchmark::RegisterBenchmark((std::string("fast/") + scenario).c_str(), BM_Frame, scenario,
+                                     TWaveKernel::Fast)
             ->Args({w, h, threads})
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
@@ -184,9 +183,13 @@ void Register() {
   }
   for (int threads : {1, cores}) {
     benchmark::RegisterBenchmark("compose/snow", BM_Composed, 1)
-        ->Arg(threads)->Unit(benchmark::kMillisecond)->UseRealTime();
+        ->Arg(threads)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("compose/rain", BM_Composed, 2)
-        ->Arg(threads)->Unit(benchmark::kMillisecond)->UseRealTime();
+        ->Arg(threads)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
   }
 }
 

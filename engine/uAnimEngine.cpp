@@ -76,7 +76,8 @@ void TAnimEngine::InitRender() {
   FClock->SetTransparency(180);
   const int clockSize = int(ClampToInt32(Round(FWidth / 8.0)));
   if (FShowClock) FClock->Init(clockSize, clockSize);
-  if (FProject->Weather().WeatherType() > 0 || FObjects->Count() > 0 || FShowClock) FAdvResult->SetSize(FWidth, FHeight);
+  if (FProject->Weather().WeatherType() > 0 || FObjects->Count() > 0 || FShowClock)
+    FAdvResult->SetSize(FWidth, FHeight);
 
   FCounter.fill(0);
   FDegCounter = 0;
@@ -244,8 +245,10 @@ void TAnimEngine::RenderNext() {
   // are still in the caches.
   const TWaveFrame frame = MakeFrame();
   bool byRows = false;
-  if (Composed()) byRows = FWaveRenderer.RenderByRows(frame);
-  else FWaveRenderer.Render(frame);
+  if (Composed())
+    byRows = FWaveRenderer.RenderByRows(frame);
+  else
+    FWaveRenderer.Render(frame);
 
   FDeg = std::abs(int32_t(FDegCounter) % 360);
   FDegCounter += uint32_t(ClampToInt32(Round(FMasterSpeed / 100.0)));
@@ -257,8 +260,10 @@ void TAnimEngine::RenderNext() {
                                    : Round(p.Speed() * speedScale);
     const uint32_t s = uint32_t(ClampToInt32(step));
     const int d = p.Direction();
-    if (d == 0 || d == 4 || d == 5) FCounter[i] -= s;
-    else FCounter[i] += s;
+    if (d == 0 || d == 4 || d == 5)
+      FCounter[i] -= s;
+    else
+      FCounter[i] += s;
   }
   Compose(elapsed, byRows ? &frame : nullptr);
 }
@@ -353,8 +358,7 @@ void TAnimEngine::DrawBands(const std::vector<TOverlay>& draws, bool weather,
   };
   const TLocalTime now = FShowClock ? Now() : TLocalTime{};
   const TPoint clockPos = FClock->GetPosition(FWidth, FHeight);
-  const TRect clockRows{0, clockPos.Y, W,
-                        ClampToInt32(int64_t(clockPos.Y) + FClock->Height())};
+  const TRect clockRows{0, clockPos.Y, W, ClampToInt32(int64_t(clockPos.Y) + FClock->Height())};
   const auto underClock = [&](int i) {
     const TRect band = bandRect(i);
     return FShowClock && !band.IsEmpty() && !IntersectRect(band, clockRows).IsEmpty();
@@ -376,8 +380,10 @@ void TAnimEngine::DrawBands(const std::vector<TOverlay>& draws, bool weather,
     std::memcpy(to + first, from + first, (end - first) * sizeof(TColor32));
     DrawOverlays(draws, band);
     if (weather) {
-      if (FSnow) FSnow->DrawClipped(band);
-      else if (FRain) FRain->DrawClipped(band);
+      if (FSnow)
+        FSnow->DrawClipped(band);
+      else if (FRain)
+        FRain->DrawClipped(band);
     }
     // The last band under the clock sees every other one's rows finished.
     if (job < clockBands && clockBandsLeft.fetch_sub(1, std::memory_order_acq_rel) == 1)
@@ -452,8 +458,10 @@ TAnimEngine::TOverlayPlan TAnimEngine::PlanObjects() {
 void TAnimEngine::DrawOverlays(const std::vector<TOverlay>& draws, const TRect& clip) {
   TBitmap32& frame = *FAdvResult;
   for (const TOverlay& o : draws) {
-    if (o.Picture) frame.DrawClipped(clip, o.Dst, o.Src, *o.Picture, o.Alpha);
-    else frame.DrawTextMask(clip, o.Text);
+    if (o.Picture)
+      frame.DrawClipped(clip, o.Dst, o.Src, *o.Picture, o.Alpha);
+    else
+      frame.DrawTextMask(clip, o.Text);
   }
 }
 
@@ -465,24 +473,36 @@ enum class TAlign { Start, Centre, End };
 std::pair<TAlign, TAlign> CaptionAlignment(int position) {
   using enum TAlign;
   switch (position) {
-    case 1: return {Centre, End};
-    case 2: return {Centre, Centre};
-    case 3: return {Start, Centre};
-    case 4: return {End, Centre};
-    case 5: return {Start, Start};
-    case 6: return {End, Start};
-    case 7: return {Start, End};
-    case 8: return {End, End};
-    default: return {Centre, Start};
+    case 1:
+      return {Centre, End};
+    case 2:
+      return {Centre, Centre};
+    case 3:
+      return {Start, Centre};
+    case 4:
+      return {End, Centre};
+    case 5:
+      return {Start, Start};
+    case 6:
+      return {End, Start};
+    case 7:
+      return {Start, End};
+    case 8:
+      return {End, End};
+    default:
+      return {Centre, Start};
   }
 }
 
 // Where a block of the given size starts in a span, with the margin at either edge.
 int64_t AlignedStart(TAlign align, int64_t span, int64_t size, int64_t margin) {
   switch (align) {
-    case TAlign::Start: return margin;
-    case TAlign::Centre: return (span - size) / 2;
-    case TAlign::End: return span - size - margin;
+    case TAlign::Start:
+      return margin;
+    case TAlign::Centre:
+      return (span - size) / 2;
+    case TAlign::End:
+      return span - size - margin;
   }
   return margin;
 }

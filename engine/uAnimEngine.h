@@ -180,7 +180,7 @@ private:
   const TColor32* FInitPixels = nullptr;
 
   int FMaskWidth = 0, FMaskHeight = 0;  // the mask's size when its rows were taken
-  std::vector<int16_t> FRowLayer;      // row summaries of the layer map for the fast kernel
+  std::vector<int16_t> FRowLayer;       // row summaries of the layer map for the fast kernel
   std::vector<int32_t> FRowRunStart;
   TWaveRenderer FWaveRenderer;
 };

@@ -156,9 +156,8 @@ void TProject::InsertImageFromFile(const std::string& fileName, bool resetMask) 
   FActive = true;
 }
 
-bool TProject::SaveAsScreenSaver(const std::string& fileName, bool includeSound,
-                                 bool includeMusic, const std::string& musicFile, int musicVolume,
-                                 int soundVolume) {
+bool TProject::SaveAsScreenSaver(const std::string& fileName, bool includeSound, bool includeMusic,
+                                 const std::string& musicFile, int musicVolume, int soundVolume) {
   return BuildScreenSaver(*this, fileName, includeSound, includeMusic, musicFile, musicVolume,
                           soundVolume, PlayerTemplateFile(), [](const std::string& message) {
                             ModalSeam().MessageDlg(message, TMsgDlgType::Error, mbOK);

@@ -11,8 +11,12 @@ namespace {
 long double Radians(double degrees) {
   return (long double)degrees * std::numbers::pi_v<long double> / 180;
 }
-int SinTimes(double degrees, double r) { return int(Round(double(std::sin(Radians(degrees))) * r)); }
-int CosTimes(double degrees, double r) { return int(Round(double(std::cos(Radians(degrees))) * r)); }
+int SinTimes(double degrees, double r) {
+  return int(Round(double(std::sin(Radians(degrees))) * r));
+}
+int CosTimes(double degrees, double r) {
+  return int(Round(double(std::cos(Radians(degrees))) * r));
+}
 constexpr TColor32 Shadow100 = 0x64000000, Shadow80 = 0x50000000;  // black, alpha 100 and 80
 }  // namespace
 
@@ -53,10 +57,14 @@ void TClock::Init(int width, int height) {
 
 TPoint TClock::GetPosition(int scrWidth, int scrHeight) const {
   switch (FPosition) {
-    case cpTopRight: return {scrWidth - FWidth - 10, 10};
-    case cpBottomLeft: return {10, scrHeight - FHeight - 10};
-    case cpBottomRight: return {scrWidth - FWidth - 10, scrHeight - FHeight - 10};
-    default: return {10, 10};
+    case cpTopRight:
+      return {scrWidth - FWidth - 10, 10};
+    case cpBottomLeft:
+      return {10, scrHeight - FHeight - 10};
+    case cpBottomRight:
+      return {scrWidth - FWidth - 10, scrHeight - FHeight - 10};
+    default:
+      return {10, 10};
   }
 }
 
@@ -106,8 +114,8 @@ void TClock::ThickLine(TBitmap32& bitmap, int x, int y, int x2, int y2, TColor32
 
 // Drawn in opaque white over transparent black, a stroke leaves its coverage as each pixel's
 // alpha. Nothing it draws lies more than a few pixels beyond its ends.
-void TClock::AddStroke(std::vector<TStroke>& strokes, TPoint a, TPoint b, TColor32 color,
-                       bool face, const TStrokeDraw& draw) {
+void TClock::AddStroke(std::vector<TStroke>& strokes, TPoint a, TPoint b, TColor32 color, bool face,
+                       const TStrokeDraw& draw) {
   draw(FProbe);
   TStroke stroke{color, face, {}};
   constexpr int kReach = 4;
@@ -132,8 +140,7 @@ void TClock::AddThickLine(std::vector<TStroke>& strokes, TPoint a, TPoint b, TCo
               [&](TBitmap32& probe) { probe.PolygonAS(polygon, 0xFFFFFFFF); });
 }
 
-void TClock::AddLine(std::vector<TStroke>& strokes, TPoint a, TPoint b, TColor32 color,
-                     bool face) {
+void TClock::AddLine(std::vector<TStroke>& strokes, TPoint a, TPoint b, TColor32 color, bool face) {
   AddStroke(strokes, a, b, color, face,
             [&](TBitmap32& probe) { probe.LineAS(a.X, a.Y, b.X, b.Y, 0xFFFFFFFF); });
 }

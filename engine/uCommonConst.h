@@ -129,8 +129,7 @@ inline constexpr std::array<uint32_t, 8> MaskColors = {0xFF0000, 0xFF00FF, 0x000
 inline constexpr std::array<uint32_t, 8> MaskPixelValues = {
     0x000000FF, 0x00FF00FF, 0x00FF0000, 0x00FFFF00, 0x0000FF00, 0x0000FFFF, 0, 0};
 
-inline constexpr std::array<int32_t, 21> SpeedTable = {10,  20,  30,  45,  50,  60,  70,
-                                                       75,  80,  90,  100, 120, 140, 160,
-                                                       180, 200, 220, 240, 360, 480, 500};
+inline constexpr std::array<int32_t, 21> SpeedTable = {
+    10, 20, 30, 45, 50, 60, 70, 75, 80, 90, 100, 120, 140, 160, 180, 200, 220, 240, 360, 480, 500};
 // SpeedTable entry for an index read from a file, clamped into the table.
 int32_t SpeedTableAt(int64_t index);

@@ -11,10 +11,14 @@ int WinVersionCode(int platformId, int major, int minor, const std::string& serv
   if (platformId == 1) {
     if (major != 4) return 0;
     switch (minor) {
-      case 0: return 1;
-      case 10: return (servicePack.size() > 1 && servicePack[1] == 'A') ? 3 : 2;
-      case 90: return 5;
-      default: return 0;
+      case 0:
+        return 1;
+      case 10:
+        return (servicePack.size() > 1 && servicePack[1] == 'A') ? 3 : 2;
+      case 90:
+        return 5;
+      default:
+        return 0;
     }
   }
   if (platformId == 2) {
@@ -48,8 +52,8 @@ std::string HomeFolder() {
 // The documents entry of the XDG user-dirs file, with "$HOME" expanded.
 std::string XdgDocumentsDir() {
   const char* configHome = std::getenv("XDG_CONFIG_HOME");
-  const std::string config = (configHome && *configHome) ? std::string(configHome)
-                                                         : HomeFolder() + "/.config";
+  const std::string config =
+      (configHome && *configHome) ? std::string(configHome) : HomeFolder() + "/.config";
   std::ifstream in(config + "/user-dirs.dirs");
   std::string line;
   while (std::getline(in, line)) {
@@ -130,7 +134,9 @@ void TMVConfig::SetAVILength(int v) { FIni.WriteInteger("AVI", "Length", v); }
 bool TMVConfig::AVIProportional() const { return FIni.ReadBool("AVI", "Proportional", true); }
 void TMVConfig::SetAVIProportional(bool v) { FIni.WriteBool("AVI", "Proportional", v); }
 std::string TMVConfig::Skin() const { return FIni.ReadString("General", "Skin", "Athen"); }
-void TMVConfig::SetSkin(const std::string& v) { FIni.WriteString("General", "Skin", SingleLine(v)); }
+void TMVConfig::SetSkin(const std::string& v) {
+  FIni.WriteString("General", "Skin", SingleLine(v));
+}
 
 void CreateGlobalMVConfig() { gMVConfig = std::make_unique<TMVConfig>(); }
 void FreeGlobalMVConfig() { gMVConfig.reset(); }

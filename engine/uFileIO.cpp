@@ -133,7 +133,9 @@ void TFileSaver::SetImage(const TBitmap32& image) {
 
 void TFileSaver::SetParam(const TArrWaveParam& param) { FParam = param; }
 
-void TFileSaver::SetWeather(const TWeatherParam& weather) { FWeatherParam = weather.FWeatherParamRec; }
+void TFileSaver::SetWeather(const TWeatherParam& weather) {
+  FWeatherParam = weather.FWeatherParamRec;
+}
 
 void TFileSaver::SetSoundEffect(const TArrSound& soundEffect) { FSoundEffect = soundEffect; }
 
@@ -226,6 +228,8 @@ void TFileLoader::GetParam(const TArrWaveParam& param) const {
     if (param[i]) param[i]->FWaveParamRec = FParam[i].FWaveParamRec;
 }
 
-void TFileLoader::GetWeather(TWeatherParam& weather) const { weather.FWeatherParamRec = FWeatherParam; }
+void TFileLoader::GetWeather(TWeatherParam& weather) const {
+  weather.FWeatherParamRec = FWeatherParam;
+}
 
 void TFileLoader::GetSoundEffect(TArrSound& soundEffect) const { soundEffect = FSoundEffect; }

@@ -22,9 +22,7 @@ int ClampAlpha(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, 0, 25
 
 // RandomRange of the design, over 64-bit bounds so that bounds read from a file cannot overflow.
 int64_t RandomRange(int64_t a, int64_t b) {
-  const auto draw = [](int64_t span) {
-    return static_cast<int64_t>(Random(ClampToInt32(span)));
-  };
+  const auto draw = [](int64_t span) { return static_cast<int64_t>(Random(ClampToInt32(span))); };
   return a <= b ? a + draw(b - a) : b + draw(a - b);
 }
 
@@ -33,15 +31,20 @@ int RandomSign() { return Random(2) == 0 ? -1 : 1; }
 // The initial left or top of a position type, between the bounds lo and hi.
 int PlacedPos(TPosition type, int current, int64_t lo, int64_t hi) {
   switch (type) {
-    case poMin: return ClampToInt32(lo);
-    case poMax: return ClampToInt32(hi);
-    case poCenter: return ClampToInt32(lo + (hi - lo) / 2);
-    case poRandom: return ClampToInt32(RandomRange(lo, hi));
+    case poMin:
+      return ClampToInt32(lo);
+    case poMax:
+      return ClampToInt32(hi);
+    case poCenter:
+      return ClampToInt32(lo + (hi - lo) / 2);
+    case poRandom:
+      return ClampToInt32(RandomRange(lo, hi));
     case poRandomOutside: {
       const int64_t x = RandomRange(lo, hi);
       return ClampToInt32(x < lo + (hi - lo) / 2 ? lo - x : 2 * hi - x);
     }
-    default: return current;
+    default:
+      return current;
   }
 }
 
@@ -76,7 +79,9 @@ E LowByte(int32_t v) {
   return static_cast<E>(static_cast<uint8_t>(v));
 }
 
-bool IsPngName(const std::string& fileName) { return UpperCase(ExtractFileExt(fileName)) == ".PNG"; }
+bool IsPngName(const std::string& fileName) {
+  return UpperCase(ExtractFileExt(fileName)) == ".PNG";
+}
 }  // namespace
 
 // --- caption codec ---------------------------------------------------------------------------
@@ -253,8 +258,8 @@ void TAnimObject::Init() {
 
   const int64_t w = FObjWidth / 2;
   const int64_t h = FObjHeight / 2;
-  const TRect area = FMotionAreaType == maUseImage ? TRect{0, 0, FImgWidth, FImgHeight}
-                                                   : FMoveAreaRect.Get();
+  const TRect area =
+      FMotionAreaType == maUseImage ? TRect{0, 0, FImgWidth, FImgHeight} : FMoveAreaRect.Get();
   const int64_t growW = Round(w * FWidthSize / 100.0);
   const int64_t growH = Round(h * FHeightSize / 100.0);
   const int64_t sign = FRestrictArea ? 1 : -1;  // inside the area, or reaching beyond it
@@ -275,15 +280,36 @@ void TAnimObject::ResetMotion() {
   FHDir = RandomSign();
   FVDir = RandomSign();
   switch (FInitialDir) {
-    case dLeft: XBounceDir = -1; break;
-    case dRight: XBounceDir = 1; break;
-    case dTop: YBounceDir = -1; break;
-    case dBottom: YBounceDir = 1; break;
-    case dTopLeft: XBounceDir = -1; YBounceDir = -1; break;
-    case dTopRight: XBounceDir = 1; YBounceDir = -1; break;
-    case dBottomLeft: XBounceDir = -1; YBounceDir = 1; break;
-    case dBottomRight: XBounceDir = 1; YBounceDir = 1; break;
-    default: break;
+    case dLeft:
+      XBounceDir = -1;
+      break;
+    case dRight:
+      XBounceDir = 1;
+      break;
+    case dTop:
+      YBounceDir = -1;
+      break;
+    case dBottom:
+      YBounceDir = 1;
+      break;
+    case dTopLeft:
+      XBounceDir = -1;
+      YBounceDir = -1;
+      break;
+    case dTopRight:
+      XBounceDir = 1;
+      YBounceDir = -1;
+      break;
+    case dBottomLeft:
+      XBounceDir = -1;
+      YBounceDir = 1;
+      break;
+    case dBottomRight:
+      XBounceDir = 1;
+      YBounceDir = 1;
+      break;
+    default:
+      break;
   }
   FAimDirX = XBounceDir;
   FAimDirY = YBounceDir;
@@ -356,8 +382,12 @@ void TAnimObject::Step() {
       SetDblLeft(X);
       SetDblTop(Y);
       break;
-    case mHBounce: SetDblLeft(X); break;
-    case mVBounce: SetDblTop(Y); break;
+    case mHBounce:
+      SetDblLeft(X);
+      break;
+    case mVBounce:
+      SetDblTop(Y);
+      break;
     case mHMove: {
       // Always travels along FHDir: the bounce leg against it is mirrored, so the object comes
       // back in at the opposite edge.
@@ -380,7 +410,8 @@ void TAnimObject::Step() {
       SetDblLeft(static_cast<double>(static_cast<int64_t>(Random(9) - 4) * FSpeed) / 1000 + FLeft);
       SetDblTop(static_cast<double>(static_cast<int64_t>(Random(9) - 4) * FSpeed) / 1000 + FTop);
       break;
-    default: break;  // mStill, mDiagonal and values from no pattern stay where they are
+    default:
+      break;  // mStill, mDiagonal and values from no pattern stay where they are
   }
 
   // Mirrored while travelling against the way the picture faces; unchanged while not moving.
@@ -801,8 +832,10 @@ void TGifObject::LoadImage(const std::string& fileName) {
                               ? WindowsColor(first.PixelS(0, frame.Height - 1))
                               : static_cast<int>(FTransparentColor);
         const int index = IndexOfColor(gif.GlobalColorMap, color);
-        if (index < 0) control.Transparent = false;
-        else control.TransparentIndex = index;
+        if (index < 0)
+          control.Transparent = false;
+        else
+          control.TransparentIndex = index;
       }
       if (FRefreshFrame) control.Disposal = dmBackground;
     }
@@ -901,10 +934,14 @@ void TAnimObjects::CreateObjectsFromData(const std::string& st) {
   for (int i = 0; i < kMaxObjects; ++i) {
     const std::string type = ini.ReadString("Obj" + IntToStr(i), "ObjType", "");
     std::unique_ptr<TAnimObject> obj;
-    if (type == "GIF") obj = std::make_unique<TGifObject>();
-    else if (type == "IMG") obj = std::make_unique<TImgObject>();
-    else if (type == "TXT") obj = std::make_unique<TTextObject>();
-    else continue;
+    if (type == "GIF")
+      obj = std::make_unique<TGifObject>();
+    else if (type == "IMG")
+      obj = std::make_unique<TImgObject>();
+    else if (type == "TXT")
+      obj = std::make_unique<TTextObject>();
+    else
+      continue;
     // Read from the section in which the type was found; Add then numbers the object by its
     // position, so that sections with gaps keep their settings.
     obj->SetObjIndex(i);
@@ -912,4 +949,3 @@ void TAnimObjects::CreateObjectsFromData(const std::string& st) {
     Add(std::move(obj));
   }
 }
-

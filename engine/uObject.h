@@ -56,17 +56,44 @@ private:
 // Ordinals are what the objects text stores; a value read from a file may lie outside the
 // names (the low 8 bits of any integer), and every user treats such a value as "none".
 enum TMotion : uint8_t {
-  mStill, mAimless, mBounce, mHBounce, mVBounce, mHMove, mVMove, mEllipse, mDiagonal, mRandom
+  mStill,
+  mAimless,
+  mBounce,
+  mHBounce,
+  mVBounce,
+  mHMove,
+  mVMove,
+  mEllipse,
+  mDiagonal,
+  mRandom
 };
 enum TFacing : uint8_t { fcLeft, fcRight };
 enum TDisplayDurationType : uint8_t { ddForever, ddSec, ddOffscreen };
 enum TMotionAreaType : uint8_t { maUseImage, maCustom };
 enum TInitialPos : uint8_t {
-  ipCustom, ipRandom, ipRandomOutside, ipcenter, ipleft, iptop, ipright, ipbottom, iptopleft,
-  iptopright, ipbottomleft, ipbottomright
+  ipCustom,
+  ipRandom,
+  ipRandomOutside,
+  ipcenter,
+  ipleft,
+  iptop,
+  ipright,
+  ipbottom,
+  iptopleft,
+  iptopright,
+  ipbottomleft,
+  ipbottomright
 };
 enum TDirection : uint8_t {
-  dRandom, dLeft, dRight, dTop, dBottom, dTopLeft, dTopRight, dBottomLeft, dBottomRight
+  dRandom,
+  dLeft,
+  dRight,
+  dTop,
+  dBottom,
+  dTopLeft,
+  dTopRight,
+  dBottomLeft,
+  dBottomRight
 };
 enum TPosition : uint8_t { poCustom, poMin, poMax, poCenter, poRandom, poRandomOutside };
 enum TTransparentType : uint8_t { ttGif, ttAuto, ttManual };
@@ -112,12 +139,12 @@ private:
 };
 
 // Declares the field F<Name> and its property: Name() reads it, Set<Name>() writes it.
-#define ANIM_PROPERTY(Type, Name, Initial)                \
-public:                                                   \
-  Type Name() const { return F##Name; }                   \
-  void Set##Name(Type v) { F##Name = v; }                 \
-                                                          \
-protected:                                                \
+#define ANIM_PROPERTY(Type, Name, Initial) \
+public:                                    \
+  Type Name() const { return F##Name; }    \
+  void Set##Name(Type v) { F##Name = v; }  \
+                                           \
+protected:                                 \
   TShared<Type> F##Name { Initial }
 
 class TAnimObject {

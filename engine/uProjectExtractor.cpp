@@ -57,8 +57,7 @@ class TPartFile {
 public:
   explicit TPartFile(const std::string& output) : FName(output + ".XXXXXX") {
     const int fd = mkstemp(FName.data());
-    if (fd < 0)
-      throw Exception("Cannot create file \"" + output + "\". " + std::strerror(errno));
+    if (fd < 0) throw Exception("Cannot create file \"" + output + "\". " + std::strerror(errno));
     close(fd);
   }
   ~TPartFile() {
@@ -90,7 +89,7 @@ void AttachFiles(const std::string& templateFile, const std::string& output,
     mode_t mode = 0644;
     if (!source.empty()) {
       TFileStream in(source, TFileMode::OpenRead);
-      struct stat st{};
+      struct stat st {};
       if (fstat(in.Handle(), &st) == 0) mode = st.st_mode & 0777;
       CopyBytes(in, out, in.Size());
     }

@@ -77,9 +77,8 @@ void TRain::Prefetch(const TRect& area, const TStreak& s) const {
   for (int64_t row = from; row <= to; ++row) {
     // Close enough to the streak's column on that row: the line it lies on.
     const int64_t x = s.EndY == s.Y ? s.X : s.X + (s.EndX - s.X) * (row - s.Y) / (s.EndY - s.Y);
-    __builtin_prefetch(FBitmap->Row(static_cast<int>(row)) +
-                           std::clamp<int64_t>(x, area.Left, area.Right - 1),
-                       1);
+    __builtin_prefetch(
+        FBitmap->Row(static_cast<int>(row)) + std::clamp<int64_t>(x, area.Left, area.Right - 1), 1);
   }
 }
 

@@ -174,8 +174,8 @@ void TSnow::DrawBallClipped(const TRect& clip, int px, int py, int radius, TColo
     const int64_t from = std::max<int64_t>(px - half, area.Left);
     const int64_t to = std::min<int64_t>(px + half, area.Right - 1LL);
     if (from <= to)
-      FBitmap->BlendHorzLineS(static_cast<int>(from), static_cast<int>(row),
-                              static_cast<int>(to), Col);
+      FBitmap->BlendHorzLineS(static_cast<int>(from), static_cast<int>(row), static_cast<int>(to),
+                              Col);
   };
   // Only the rows inside the area are visited, so a far-off or huge disc costs nothing.
   const int64_t top = area.Top, bottom = area.Bottom;

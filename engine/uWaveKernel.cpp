@@ -17,12 +17,15 @@ namespace {
 
 int64_t Clamp64(int64_t v, int64_t lo, int64_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
-int64_t AbsRemainder(const TWaveLayer& l) { return l.Remainder < 0 ? -int64_t(l.Remainder) : l.Remainder; }
+int64_t AbsRemainder(const TWaveLayer& l) {
+  return l.Remainder < 0 ? -int64_t(l.Remainder) : l.Remainder;
+}
 
 // The phase of the per-pixel vertical wave of Directions 2 to 5, xx counted from the edge the
 // wave runs from. Every step is monotonic in xx (k and H are positive), so a row's phases lie
 // between those of its first and last column.
-int64_t PixelPhase(const TWaveFrame& f, const TWaveLayer& l, const TWaveRowValues& v, int xx, int y) {
+int64_t PixelPhase(const TWaveFrame& f, const TWaveLayer& l, const TWaveRowValues& v, int xx,
+                   int y) {
   return Round(double(xx) * v.F / 2 * (double(f.H) - double(y) / 2) / double(f.H) +
                double(l.Counter));
 }
@@ -31,7 +34,8 @@ int64_t PhaseWave(const TWaveFrame& f, const TWaveLayer& l, double a, int64_t ph
   return Round(TableCos(f.CosTable, phase % AbsRemainder(l)) * a);
 }
 
-int64_t PixelWave(const TWaveFrame& f, const TWaveLayer& l, const TWaveRowValues& v, int xx, int y) {
+int64_t PixelWave(const TWaveFrame& f, const TWaveLayer& l, const TWaveRowValues& v, int xx,
+                  int y) {
   return PhaseWave(f, l, v.A, PixelPhase(f, l, v, xx, y));
 }
 
@@ -48,8 +52,10 @@ inline void RenderWavePixel(const TWaveFrame& f, const TWaveRowValues* values, i
   int64_t srcY;
   if (l.Vertical) {
     int64_t V = v.V;
-    if (d == 3 || d == 4) V = PixelWave(f, l, v, x, y);
-    else if (d == 2 || d == 5) V = PixelWave(f, l, v, f.W - 1 - x, y);
+    if (d == 3 || d == 4)
+      V = PixelWave(f, l, v, x, y);
+    else if (d == 2 || d == 5)
+      V = PixelWave(f, l, v, f.W - 1 - x, y);
     srcY = y + V - rowShift;
   } else {
     srcY = y - r;
@@ -108,9 +114,8 @@ void SummariseRows(const int16_t* map, int w, int h, std::vector<int16_t>& rowLa
     const int16_t first = w > 0 ? row[0] : -1;
     const bool same = std::all_of(row, row + w, [&](int16_t v) { return v == first; });
     rowLayer[size_t(y)] = same ? first : int16_t(-2);
-    runStart[size_t(y)] = y > 0 && rowLayer[size_t(y)] == rowLayer[size_t(y) - 1]
-                              ? runStart[size_t(y) - 1]
-                              : y;
+    runStart[size_t(y)] =
+        y > 0 && rowLayer[size_t(y)] == rowLayer[size_t(y) - 1] ? runStart[size_t(y) - 1] : y;
   }
 }
 
@@ -190,7 +195,8 @@ VP_AVX2 inline __m256i Clamp8(__m256i v, __m256i lo, __m256i hi) {
 }
 
 // Four pixel phases, rounded as PixelPhase rounds them, of columns xx counted from the edge.
-VP_AVX2 inline __m256d PixelPhase4(const TWaveFrame& f, const TFastLayer& p, __m128i xx, __m256d k) {
+VP_AVX2 inline __m256d PixelPhase4(const TWaveFrame& f, const TFastLayer& p, __m128i xx,
+                                   __m256d k) {
   __m256d t = _mm256_mul_pd(_mm256_cvtepi32_pd(xx), _mm256_set1_pd(p.F));
   t = _mm256_mul_pd(t, _mm256_set1_pd(0.5));  // the same double as t / 2
   t = _mm256_div_pd(_mm256_mul_pd(t, k), _mm256_set1_pd(double(f.H)));
@@ -262,7 +268,8 @@ void CopyRow(const TWaveFrame& f, const TFastLayer& p, int y, int x0, int x1) {
   TColor32* dst = f.Result + size_t(y) * w;
   const int s = p.S;
   // Columns x with 0 <= x - s <= W - 1 copy straight; the others repeat an edge column.
-  const int lo = std::clamp(s, x0, x1), hi = std::clamp(int(std::min<int64_t>(int64_t(f.W) - 1 + s + 1, x1)), lo, x1);
+  const int lo = std::clamp(s, x0, x1),
+            hi = std::clamp(int(std::min<int64_t>(int64_t(f.W) - 1 + s + 1, x1)), lo, x1);
   std::fill(dst + x0, dst + lo, src[0]);
   std::copy(src + (lo - s), src + (hi - s), dst + lo);
   std::fill(dst + hi, dst + x1, src[w - 1]);
@@ -324,7 +331,8 @@ void BuildPixelWaveTable(const TWaveFrame& f, const TWaveRowValues* rows, size_t
   // so this is the double that PixelPhase's xx × F / 2 gives.
   table.ColumnF.resize(size_t(f.W));
   const bool fromRight = d == 2 || d == 5;
-  for (int x = 0; x < f.W; ++x) table.ColumnF[size_t(x)] = double(fromRight ? f.W - 1 - x : x) * (v0.F * 0.5);
+  for (int x = 0; x < f.W; ++x)
+    table.ColumnF[size_t(x)] = double(fromRight ? f.W - 1 - x : x) * (v0.F * 0.5);
   table.MaxShift = int32_t(maxShift);
   table.Ready = true;
 }
@@ -365,10 +373,12 @@ VP_AVX2 inline __m256i EightPhases(const TWaveFrame& f, const TFastLayer& p,
     const __m256 words = _mm256_shuffle_ps(_mm256_castpd_ps(lo), _mm256_castpd_ps(hi), 0x88);
     return _mm256_permute4x64_epi64(_mm256_castps_si256(words), 0xD8);
   }
-  const __m256i xv = _mm256_add_epi32(_mm256_set1_epi32(x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  const __m256i xv =
+      _mm256_add_epi32(_mm256_set1_epi32(x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
   const __m256i xx = p.FromRight ? _mm256_sub_epi32(_mm256_set1_epi32(f.W - 1), xv) : xv;
   return _mm256_inserti128_si256(
-      _mm256_castsi128_si256(_mm256_cvtpd_epi32(PixelPhase4(f, p, _mm256_castsi256_si128(xx), q.K))),
+      _mm256_castsi128_si256(
+          _mm256_cvtpd_epi32(PixelPhase4(f, p, _mm256_castsi256_si128(xx), q.K))),
       _mm256_cvtpd_epi32(PixelPhase4(f, p, _mm256_extracti128_si256(xx, 1), q.K)), 1);
 }
 
@@ -412,14 +422,17 @@ VP_AVX2 void PixelWaveRow(const TWaveFrame& f, const TFastLayer& p, const TPixel
   auto rebase = [&](int64_t a, int64_t b) {
     const int64_t least = std::min(a, b), most = std::max(a, b);
     if (period != 0 && (least < base || least - base >= period)) {
-      if (least >= base && least - base < 2 * period) base += period;  // the step along a row
-      else base = table.First + (least - table.First) / period * period;
+      if (least >= base && least - base < 2 * period)
+        base += period;  // the step along a row
+      else
+        base = table.First + (least - table.First) / period * period;
     }
     return least >= base && most - base < size;
   };
   // The row that comes into reach with the next row: fetched ahead, as the scattered reads
   // that first touch it would each wait for memory.
-  const char* ahead = reinterpret_cast<const char*>(f.Sample[std::min(y + table.MaxShift + 1, f.H - 1)]);
+  const char* ahead =
+      reinterpret_cast<const char*>(f.Sample[std::min(y + table.MaxShift + 1, f.H - 1)]);
   // Columns xa … xb−1 read source columns x − sway within the picture.
   const int xa = std::clamp(sway, x0, x1);
   const int xb = int(std::clamp<int64_t>(int64_t(w) + sway, xa, x1));
@@ -585,14 +598,15 @@ VP_AVX2 inline void SelectStep(TColor32* dst, const TColor32* const* from, const
   for (int j = 1; j < Runs; ++j)
     for (int u = 0; u < Blocks; ++u) {
       const __m256i take = _mm256_cmpgt_epi32(r[u], below[j]);
-      const __m256i run =
-          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from[j] + x + 8 * u));
+      const __m256i run = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from[j] + x + 8 * u));
       pixels[u] = _mm256_blendv_epi8(pixels[u], run, take);
     }
   for (int u = 0; u < Blocks; ++u) {
     __m256i* to = reinterpret_cast<__m256i*>(dst + x + 8 * u);
-    if (Stream) _mm256_stream_si256(to, pixels[u]);
-    else _mm256_storeu_si256(to, pixels[u]);
+    if (Stream)
+      _mm256_stream_si256(to, pixels[u]);
+    else
+      _mm256_storeu_si256(to, pixels[u]);
   }
 }
 
@@ -704,8 +718,10 @@ void DestinationRows(const TWaveFrame& f, const TWaveRowValues* rows, size_t L, 
   selections.Runs.clear();
   TDestinationRuns runs;
   for (int t = std::max(y0 - l.MaxRand, 0); t <= y1; ++t) {
-    if (t >= 1 && t >= y0 && t + l.MaxRand <= y1) InteriorRuns(f, run, l.MaxRand, t, runs);
-    else EdgeRuns(f, run, l.MaxRand, t, runs);
+    if (t >= 1 && t >= y0 && t + l.MaxRand <= y1)
+      InteriorRuns(f, run, l.MaxRand, t, runs);
+    else
+      EdgeRuns(f, run, l.MaxRand, t, runs);
     SelectRow(f, runs, l.MaxRand, l.Rand, t, x0, x1, selections);
   }
   SelectTiles(f, selections, run.Reach, l.Rand, x0, x1);
@@ -724,8 +740,8 @@ struct TRowMoves {
 
 // Works out the moves of eight pixels of layer L from column x (offset i in the row's moves);
 // `active` marks the pixels of the layer. False when the block must take the plain rule.
-VP_AVX2 bool LayerBlockMoves(const TWaveFrame& f, const TFastLayer& p, int L, __m128i active,
-                             int y, int x, double k, TRowMoves& moves, size_t i) {
+VP_AVX2 bool LayerBlockMoves(const TWaveFrame& f, const TFastLayer& p, int L, __m128i active, int y,
+                             int x, double k, TRowMoves& moves, size_t i) {
   const int w = f.W;
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i zero = _mm256_setzero_si256();
@@ -738,16 +754,17 @@ VP_AVX2 bool LayerBlockMoves(const TWaveFrame& f, const TFastLayer& p, int L, __
                         ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p.Rand + x))
                         : zero;
   __m256i v;
-  if (!p.PixelWave) v = _mm256_set1_epi32(p.VRow);
-  else if (!PixelWave8(f, p, x, k, v)) return false;
+  if (!p.PixelWave)
+    v = _mm256_set1_epi32(p.VRow);
+  else if (!PixelWave8(f, p, x, k, v))
+    return false;
   __m256i srcY = _mm256_add_epi32(yv, v);
   if (p.RandSrc) srcY = _mm256_sub_epi32(srcY, r);
   srcY = Clamp8(srcY, zero, hMax);
   const __m256i dstY = p.RandDst ? Clamp8(_mm256_sub_epi32(yv, r), zero, hMax) : yv;
-  const __m256i srcX =
-      p.Horizontal ? Clamp8(_mm256_sub_epi32(xv, _mm256_set1_epi32(p.S)), zero,
-                            _mm256_set1_epi32(w - 1))
-                   : xv;
+  const __m256i srcX = p.Horizontal ? Clamp8(_mm256_sub_epi32(xv, _mm256_set1_epi32(p.S)), zero,
+                                             _mm256_set1_epi32(w - 1))
+                                    : xv;
   const __m256i dstRow = _mm256_mullo_epi32(dstY, wv);
   Store8(moves.From.data() + i, _mm256_add_epi32(_mm256_mullo_epi32(srcY, wv), srcX));
   Store8(moves.Check.data() + i, _mm256_add_epi32(dstRow, srcX));
@@ -872,7 +889,8 @@ VP_AVX2 void RenderStripAvx2(const TWaveFrame& f, const TWaveRowValues* rows,
         if (!LayerBlockMoves(f, p, rowLayer, all, y, x, k, moves, size_t(x - x0)))
           RenderWaveRow(f, values, y, x, x + 8);
     } else {
-      for (; x + 8 <= x1; x += 8) MixedBlock(f, values, layers.data(), y, x, k, moves, size_t(x - x0));
+      for (; x + 8 <= x1; x += 8)
+        MixedBlock(f, values, layers.data(), y, x, k, moves, size_t(x - x0));
     }
     ApplyMoves(f, moves, size_t(x - x0), checked);
     RenderWaveRow(f, values, y, x, x1);
@@ -947,8 +965,10 @@ void TWaveRenderer::PrepareFast(const TWaveFrame& frame) {
 
 void TWaveRenderer::RenderArea(const TWaveFrame& frame, int x0, int x1, int y0, int y1) {
   const TArea area{x0, x1, y0, y1};
-  if (FVector) RenderStripAvx2(frame, FRowValues.data(), FPixelWaves.data(), area);
-  else RenderStripPlain(frame, FRowValues.data(), area);
+  if (FVector)
+    RenderStripAvx2(frame, FRowValues.data(), FPixelWaves.data(), area);
+  else
+    RenderStripPlain(frame, FRowValues.data(), area);
 }
 
 bool TWaveRenderer::RenderByRows(const TWaveFrame& frame) {

@@ -90,7 +90,7 @@ struct TPixelWaveTable {
   bool Ready = false;
   int32_t First = 0;
   int32_t Period = 0;
-  int32_t MaxShift = 0;  // the largest |V| in the table
+  int32_t MaxShift = 0;   // the largest |V| in the table
   double PhaseBound = 0;  // bounds |phase| and the counter's share of it, for the rounding check
   std::vector<int32_t> Offset;
   std::vector<double> ColumnF;  // xx × F / 2 of each column, the start of its phase
@@ -129,7 +129,7 @@ private:
   TWaveKernel FKernel = TWaveKernel::Fast;
   int FThreadCount = 1;
   bool FUseSimd = true;
-  bool FVector = false;  // the frame set up takes the AVX2 path
+  bool FVector = false;                    // the frame set up takes the AVX2 path
   std::vector<TWaveRowValues> FRowValues;  // H rows of 8 layers
   std::array<TPixelWaveTable, WaveLayerCount> FPixelWaves;
   std::unique_ptr<TWorkerPool> FPool;

@@ -23,8 +23,10 @@ TApplication::TApplication() {
 void TApplication::SetOnIdle(TIdleHandler handler) {
   FOnIdle = std::move(handler);
   FWaiting = false;
-  if (FOnIdle) FIdleTimer.start();
-  else FIdleTimer.stop();
+  if (FOnIdle)
+    FIdleTimer.start();
+  else
+    FIdleTimer.stop();
 }
 
 void TApplication::RunIdle() {
@@ -33,8 +35,10 @@ void TApplication::RunIdle() {
   TIdleHandler handler = FOnIdle;  // the handler may replace itself
   Guard([&] { handler(done); });
   if (!FOnIdle) return;
-  if (done) FWaiting = true;  // called again after the next event
-  else FIdleTimer.start();
+  if (done)
+    FWaiting = true;  // called again after the next event
+  else
+    FIdleTimer.start();
 }
 
 bool TApplication::eventFilter(QObject* watched, QEvent* event) {

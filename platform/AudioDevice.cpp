@@ -76,8 +76,8 @@ int GainOf(int hundredthsOfDb) {
 std::vector<unsigned char> ToDeviceFormat(const TWaveData& w) {
   const std::unique_ptr<SDL_AudioStream, decltype(&SDL_FreeAudioStream)> stream(
       SDL_NewAudioStream(w.BitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB,
-                         static_cast<Uint8>(w.Channels), w.SampleRate, AUDIO_S16SYS,
-                         AudioChannels, AudioSampleRate),
+                         static_cast<Uint8>(w.Channels), w.SampleRate, AUDIO_S16SYS, AudioChannels,
+                         AudioSampleRate),
       &SDL_FreeAudioStream);
   if (!stream) ConversionFailed();
   const int size = static_cast<int>(w.Samples.size());  // bounded by the reader

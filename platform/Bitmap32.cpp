@@ -1,8 +1,8 @@
 #include "platform/Bitmap32.h"
 
 #include <algorithm>
-#include <utility>
 #include <cstring>
+#include <utility>
 
 #include "platform/Exception.h"
 #include "platform/PixelBlend.h"
@@ -154,8 +154,10 @@ struct TCombiner {
   }
 
   void CombinePixel(TColor32 F, TColor32& B, uint32_t m) const {
-    if (Combine) (*Combine)(F, B, m);
-    else (*RowCombine)(&F, &B, 1, m);
+    if (Combine)
+      (*Combine)(F, B, m);
+    else
+      (*RowCombine)(&F, &B, 1, m);
   }
 
   // n pixels of s onto d; source column of pixel i: srcX ? srcX[i] : srcX0 + i, row srcY.
@@ -268,10 +270,10 @@ void DrawStretched(TBitmap32& dst, const TRect& area, const TRect& dstRect, cons
     return;
   }
   if (how.DrawsNothing()) return;
-  const TSpanMap xs = MapSpan(dstRect.Left, dstRect.Width(), area.Left, area.Right,
-                              srcRect.Left, srcRect.Width(), src.Width());
-  const TSpanMap ys = MapSpan(dstRect.Top, dstRect.Height(), area.Top, area.Bottom,
-                              srcRect.Top, srcRect.Height(), src.Height());
+  const TSpanMap xs = MapSpan(dstRect.Left, dstRect.Width(), area.Left, area.Right, srcRect.Left,
+                              srcRect.Width(), src.Width());
+  const TSpanMap ys = MapSpan(dstRect.Top, dstRect.Height(), area.Top, area.Bottom, srcRect.Top,
+                              srcRect.Height(), src.Height());
   const int cols = xs.End - xs.First, rows = ys.End - ys.First;
   if (cols <= 0 || rows <= 0) return;
   if (filter == TStretchFilter::sfNearest) {

@@ -14,6 +14,7 @@
 // take pixel coordinates (a line from (0,0) to (3,0) covers pixels 0, 1 and 2). Everything is
 // clipped to the bitmap: rectangles and coordinates outside it, empty or inverted rectangles
 // draw nothing and never touch memory outside the pixels.
+#include <QImage>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -22,8 +23,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <QImage>
 
 #include "platform/Geometry.h"
 #include "platform/LargeBlock.h"

@@ -9,8 +9,7 @@ namespace {
 
 void BlendCovered(TBitmap32& bmp, const TRect& area, long long x, long long y, TColor32 c,
                   uint32_t coverage) {
-  if (x < area.Left || y < area.Top || x >= area.Right || y >= area.Bottom || coverage == 0)
-    return;
+  if (x < area.Left || y < area.Top || x >= area.Right || y >= area.Bottom || coverage == 0) return;
   TColor32& p = bmp.Row(static_cast<int>(y))[x];
   p = pixel::Blend(c, p, coverage);
 }
@@ -73,7 +72,9 @@ namespace {
 class TCoverage {
 public:
   TCoverage(int width, int height)
-      : FWidth(width), FHeight(height), FStride(width + 2),
+      : FWidth(width),
+        FHeight(height),
+        FStride(width + 2),
         FCells(static_cast<size_t>(FStride) * height, 0.0f) {}
 
   // An edge in cell coordinates; parts above, below, left or right of the area are clipped,

@@ -5,7 +5,6 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QString>
-
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -62,8 +61,8 @@ public:
 
   const QImage& Mask(std::string_view text, int x, int y, int width, int height) {
     for (const TMask& m : FMasks)
-      if (m.X == x && m.Y == y && m.Coverage.width() == width &&
-          m.Coverage.height() == height && m.Text == text)
+      if (m.X == x && m.Y == y && m.Coverage.width() == width && m.Coverage.height() == height &&
+          m.Text == text)
         return m.Coverage;
     QImage mask(width, height, QImage::Format_Alpha8);
     mask.fill(0);
@@ -121,18 +120,17 @@ TBitmap32::TTextMask TBitmap32::MakeTextMask(int x, int y, std::string_view text
   TFontCache& font = TFontCache::For(Font);
   // The cell plus room for glyphs that reach past their advance, within the bitmap.
   const long long margin = font.Height();
-  const TRect cell{static_cast<int>(std::max<long long>(x - margin, INT32_MIN)), y,
-                   static_cast<int>(std::min<long long>(
-                       static_cast<long long>(x) + font.Width(text) + margin, INT32_MAX)),
-                   static_cast<int>(std::min<long long>(static_cast<long long>(y) + margin,
-                                                        INT32_MAX))};
+  const TRect cell{
+      static_cast<int>(std::max<long long>(x - margin, INT32_MIN)), y,
+      static_cast<int>(
+          std::min<long long>(static_cast<long long>(x) + font.Width(text) + margin, INT32_MAX)),
+      static_cast<int>(std::min<long long>(static_cast<long long>(y) + margin, INT32_MAX))};
   const TRect area = IntersectRect(cell, BoundsRect());
   if (area.IsEmpty()) return {};
   // Within range: the cell's corner lies at most one margin outside the area.
-  const QImage& mask =
-      font.Mask(text, static_cast<int>(static_cast<long long>(x) - area.Left),
-                static_cast<int>(static_cast<long long>(y) - area.Top), area.Width(),
-                area.Height());
+  const QImage& mask = font.Mask(text, static_cast<int>(static_cast<long long>(x) - area.Left),
+                                 static_cast<int>(static_cast<long long>(y) - area.Top),
+                                 area.Width(), area.Height());
   return {mask, area.Left, area.Top, c};
 }
 

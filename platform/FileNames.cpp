@@ -54,12 +54,12 @@ bool IsPlainFileName(std::string_view name) {
 }
 
 bool FileExists(const std::string& name) {
-  struct stat st{};
+  struct stat st {};
   return !name.empty() && stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool DirectoryExists(const std::string& name) {
-  struct stat st{};
+  struct stat st {};
   return !name.empty() && stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 

@@ -16,10 +16,14 @@ namespace {
 
 int OpenFlags(TFileMode mode) {
   switch (mode) {
-    case TFileMode::OpenRead: return O_RDONLY | O_NONBLOCK;
-    case TFileMode::OpenReadWrite: return O_RDWR | O_NONBLOCK;
-    case TFileMode::Create: return O_RDWR | O_CREAT | O_TRUNC | O_NONBLOCK;
-    case TFileMode::CreateNew: return O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK;
+    case TFileMode::OpenRead:
+      return O_RDONLY | O_NONBLOCK;
+    case TFileMode::OpenReadWrite:
+      return O_RDWR | O_NONBLOCK;
+    case TFileMode::Create:
+      return O_RDWR | O_CREAT | O_TRUNC | O_NONBLOCK;
+    case TFileMode::CreateNew:
+      return O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK;
   }
   return O_RDONLY;
 }
@@ -31,7 +35,7 @@ TFileStream::TFileStream(const std::string& fileName, TFileMode mode, unsigned p
   const char* what = creating ? "Cannot create file" : "Cannot open file";
   FFd = ::open(fileName.c_str(), OpenFlags(mode) | O_CLOEXEC, permissions);
   if (FFd < 0) Fail(what, fileName, errno);
-  struct stat st{};
+  struct stat st {};
   if (fstat(FFd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(FFd);
     FFd = -1;
@@ -79,7 +83,7 @@ void TFileStream::SetPosition(int64_t pos) {
 }
 
 int64_t TFileStream::Size() const {
-  struct stat st{};
+  struct stat st {};
   return fstat(FFd, &st) == 0 ? st.st_size : 0;
 }
 

@@ -15,8 +15,8 @@ public:
   TFileStream(const TFileStream&) = delete;
   TFileStream& operator=(const TFileStream&) = delete;
 
-  int64_t Read(void* buffer, int64_t count);  // bytes read, fewer at the end of the file
-  void ReadBuffer(void* buffer, int64_t count);  // "Stream read error" when short
+  int64_t Read(void* buffer, int64_t count);            // bytes read, fewer at the end of the file
+  void ReadBuffer(void* buffer, int64_t count);         // "Stream read error" when short
   void WriteBuffer(const void* buffer, int64_t count);  // "Stream write error" when short
   int64_t Position() const;
   void SetPosition(int64_t pos);

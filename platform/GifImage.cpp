@@ -22,7 +22,8 @@ constexpr size_t LoopAppIdSize = sizeof LoopAppId - 1;
 }
 
 TRect FrameRect(const TGifFrame& f) {
-  return {f.Left, f.Top, static_cast<int>(std::min<long long>(int64_t(f.Left) + f.Width, INT32_MAX)),
+  return {f.Left, f.Top,
+          static_cast<int>(std::min<long long>(int64_t(f.Left) + f.Width, INT32_MAX)),
           static_cast<int>(std::min<long long>(int64_t(f.Top) + f.Height, INT32_MAX))};
 }
 
@@ -77,8 +78,10 @@ public:
     GifRecordType type = UNDEFINED_RECORD_TYPE;
     do {
       Check(DGifGetRecordType(FGif, &type));
-      if (type == IMAGE_DESC_RECORD_TYPE) ReadFrame(image);
-      else if (type == EXTENSION_RECORD_TYPE) ReadExtension(image);
+      if (type == IMAGE_DESC_RECORD_TYPE)
+        ReadFrame(image);
+      else if (type == EXTENSION_RECORD_TYPE)
+        ReadExtension(image);
     } while (type != TERMINATE_RECORD_TYPE);
     if (image.Frames.empty()) throw Exception("The GIF picture has no frames");
   }
@@ -179,7 +182,8 @@ private:
 // ---- writing ----
 
 int WriteMemory(GifFileType* gif, const GifByteType* buffer, int count) {
-  static_cast<std::string*>(gif->UserData)->append(reinterpret_cast<const char*>(buffer), size_t(count));
+  static_cast<std::string*>(gif->UserData)
+      ->append(reinterpret_cast<const char*>(buffer), size_t(count));
   return count;
 }
 
@@ -218,8 +222,8 @@ public:
   std::string Write(const TGifImage& image) {
     CheckPictureSize(image.Width, image.Height);
     TMapPtr global = MakeColorMap(image.GlobalColorMap);
-    Check(EGifPutScreenDesc(FGif, image.Width, image.Height, 8, std::clamp(image.BackgroundIndex, 0, 255),
-                            global.get()));
+    Check(EGifPutScreenDesc(FGif, image.Width, image.Height, 8,
+                            std::clamp(image.BackgroundIndex, 0, 255), global.get()));
     for (size_t i = 0; i < image.Frames.size(); ++i) {
       if (i == 0 && image.LoopCount) WriteLoopCount(*image.LoopCount);
       WriteFrame(image, image.Frames[i]);
@@ -255,8 +259,9 @@ private:
       gcb.DisposalMode = frame.Control->Disposal;
       gcb.UserInputFlag = false;
       gcb.DelayTime = std::clamp(frame.Control->Delay, 0, 0xFFFF);
-      gcb.TransparentColor =
-          frame.Control->Transparent ? std::clamp(frame.Control->TransparentIndex, 0, 255) : NO_TRANSPARENT_COLOR;
+      gcb.TransparentColor = frame.Control->Transparent
+                                 ? std::clamp(frame.Control->TransparentIndex, 0, 255)
+                                 : NO_TRANSPARENT_COLOR;
       GifByteType ext[4];
       EGifGCBToExtension(&gcb, ext);
       Check(EGifPutExtension(FGif, GRAPHICS_EXT_FUNC_CODE, sizeof ext, ext));
@@ -268,7 +273,8 @@ private:
       GifFreeMapObject(FGif->Image.ColorMap);
       FGif->Image.ColorMap = nullptr;
     }
-    Check(EGifPutImageDesc(FGif, frame.Left, frame.Top, frame.Width, frame.Height, false, local.get()));
+    Check(EGifPutImageDesc(FGif, frame.Left, frame.Top, frame.Width, frame.Height, false,
+                           local.get()));
     // EGifPutLine masks the indices to the map's size, so the row is copied first.
     std::vector<GifPixelType> row(size_t(frame.Width));
     for (int y = 0; y < frame.Height; ++y) {
@@ -314,7 +320,8 @@ void TGifImage::SaveToFile(const std::string& fileName) const {
 TGifCompositor::TGifCompositor(const TGifImage& image) : FImage(image) {}
 
 const TBitmap32& TGifCompositor::Render(int index) {
-  if (index < 0 || size_t(index) >= FImage.Frames.size()) throw Exception("GIF frame index out of range");
+  if (index < 0 || size_t(index) >= FImage.Frames.size())
+    throw Exception("GIF frame index out of range");
   if (FCurrent < 0 || index < FCurrent) Restart();
   while (FCurrent < index) {
     if (FCurrent >= 0) Dispose(FImage.Frames[size_t(FCurrent)]);
@@ -344,7 +351,8 @@ void TGifCompositor::Dispose(const TGifFrame& frame) {
 void TGifCompositor::DrawFrame(const TGifFrame& frame) {
   if (!PixelsMatchSize(frame)) return;
   const TGifColorMap& map = FImage.ColorMapOf(frame);
-  const int transparent = frame.Control && frame.Control->Transparent ? frame.Control->TransparentIndex : -1;
+  const int transparent =
+      frame.Control && frame.Control->Transparent ? frame.Control->TransparentIndex : -1;
   const TRect r = IntersectRect(FrameRect(frame), FCanvas.BoundsRect());
   for (int y = r.Top; y < r.Bottom; ++y) {
     const uint8_t* src = frame.Pixels.data() + size_t(y - frame.Top) * size_t(frame.Width);

@@ -9,7 +9,10 @@ int GifFrameTime(int delay, int speed) {
 }
 
 TGifPainter::TGifPainter(const TGifImage& image, TBitmap32& target, std::mutex& targetLock)
-    : FImage(image), FTarget(target), FTargetLock(targetLock), FBackground(image.Width, image.Height) {
+    : FImage(image),
+      FTarget(target),
+      FTargetLock(targetLock),
+      FBackground(image.Width, image.Height) {
   {
     std::lock_guard lock(FTargetLock);
     FBackground.CopyRect(0, 0, FTarget, FTarget.BoundsRect());
@@ -42,7 +45,8 @@ void TGifPainter::Run(std::stop_token stop) {
         FWake.wait(lock, stop, [] { return false; });
       } else {
         const int delay = frame.Control ? frame.Control->Delay : 0;
-        FWake.wait_for(lock, stop, std::chrono::milliseconds(GifFrameTime(delay, FImage.AnimationSpeed)),
+        FWake.wait_for(lock, stop,
+                       std::chrono::milliseconds(GifFrameTime(delay, FImage.AnimationSpeed)),
                        [] { return false; });
       }
     }

@@ -128,7 +128,9 @@ std::vector<std::string> TIniDocument::KeyNames(std::string_view section) const 
   return keys;
 }
 
-bool TIniDocument::SectionExists(std::string_view section) const { return Find(section) != nullptr; }
+bool TIniDocument::SectionExists(std::string_view section) const {
+  return Find(section) != nullptr;
+}
 
 void TIniDocument::EraseSection(std::string_view section) {
   for (size_t i = 1; i < FSections.size(); ++i)

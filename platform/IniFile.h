@@ -55,7 +55,8 @@ public:
   explicit TCustomIniFile(std::string fileName) : FFileName(std::move(fileName)) {}
   virtual ~TCustomIniFile() = default;
 
-  std::string ReadString(std::string_view section, std::string_view key, std::string_view def) const;
+  std::string ReadString(std::string_view section, std::string_view key,
+                         std::string_view def) const;
   int32_t ReadInteger(std::string_view section, std::string_view key, int32_t def) const;
   bool ReadBool(std::string_view section, std::string_view key, bool def) const;
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
@@ -99,7 +100,7 @@ private:
 class TMemIniFile : public TCustomIniFile {
 public:
   explicit TMemIniFile(std::string fileName);  // a missing or unreadable file reads as empty
-  TMemIniFile();  // no file; filled through SetText
+  TMemIniFile();                               // no file; filled through SetText
   void SetText(std::string_view text) { FDoc.SetText(text); }
   std::string Text() const { return FDoc.Text(); }
   void Clear() { FDoc.Clear(); }

@@ -32,8 +32,10 @@ SDL_RWops* OpenMusicFile(const std::string& fileName) {
   FILE* fp = fd >= 0 ? fdopen(fd, "rb") : nullptr;
   SDL_RWops* rw = fp ? SDL_RWFromFP(fp, SDL_TRUE) : nullptr;
   if (!rw) {
-    if (fp) fclose(fp);
-    else if (fd >= 0) close(fd);
+    if (fp)
+      fclose(fp);
+    else if (fd >= 0)
+      close(fd);
     throw Exception("Cannot open file \"" + fileName + "\".");
   }
   return rw;

@@ -3,7 +3,6 @@
 // 0..1000 and a notice on the GUI thread when a play reaches its end. The mixer holds one
 // music for the whole process: a stream that starts playing stops any other stream's music.
 #include <QObject>
-
 #include <cstdint>
 #include <functional>
 #include <string>

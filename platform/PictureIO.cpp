@@ -58,8 +58,10 @@ void JpegMessage(j_common_ptr info, int level) {
     case JWRN_JPEG_EOF:
     case JWRN_HIT_MARKER:
     case JWRN_HUFF_BAD_CODE:
-    case JWRN_MUST_RESYNC: JpegFail(info);
-    default: break;
+    case JWRN_MUST_RESYNC:
+      JpegFail(info);
+    default:
+      break;
   }
 }
 
@@ -77,7 +79,8 @@ public:
 
   template <class Step>
   void Run(Step step) {
-    if (!RunGuarded(FError.Jump, step)) throw Exception(std::string("JPEG error: ") + FError.Message);
+    if (!RunGuarded(FError.Jump, step))
+      throw Exception(std::string("JPEG error: ") + FError.Message);
   }
 
   Info FInfo{};
@@ -185,7 +188,8 @@ public:
       png_read_update_info(FPng, FInfo);
     });
     CheckPictureSize(width, height);
-    if (png_get_rowbytes(FPng, FInfo) != size_t(width) * 4) throw Exception("Unsupported PNG layout");
+    if (png_get_rowbytes(FPng, FInfo) != size_t(width) * 4)
+      throw Exception("Unsupported PNG layout");
     TBitmap32 result;  // every row is read or the call fails
     result.SetSizeForOverwrite(static_cast<int>(width), static_cast<int>(height));
     std::vector<png_bytep> rows(height);
@@ -287,7 +291,8 @@ void DecodeBmp(const std::string& d, TBitmap32& bitmap) {
 
   const uint64_t offset = U32(d, 10);
   const uint64_t stride = (uint64_t(width) * bits + 31) / 32 * 4;
-  if (offset > d.size() || stride * uint64_t(height) > d.size() - offset) BmpFail("file is truncated");
+  if (offset > d.size() || stride * uint64_t(height) > d.size() - offset)
+    BmpFail("file is truncated");
 
   TBitmap32 result;  // every pixel is set below
   result.SetSizeForOverwrite(static_cast<int>(width), static_cast<int>(height));
@@ -296,14 +301,17 @@ void DecodeBmp(const std::string& d, TBitmap32& bitmap) {
     TColor32* dst = result.Row(static_cast<int>(topDown ? y : height - 1 - y));
     for (int64_t x = 0; x < width; ++x) {
       if (bits <= 8) {
-        const uint32_t index = (src[x * bits / 8] >> (8 - bits - (x * bits) % 8)) & ((1u << bits) - 1);
+        const uint32_t index =
+            (src[x * bits / 8] >> (8 - bits - (x * bits) % 8)) & ((1u << bits) - 1);
         dst[x] = index < palette.size() ? palette[index] : Opaque;
       } else if (bits == 24) {
-        dst[x] = Opaque | uint32_t(src[3 * x + 2]) << 16 | uint32_t(src[3 * x + 1]) << 8 | src[3 * x];
+        dst[x] =
+            Opaque | uint32_t(src[3 * x + 2]) << 16 | uint32_t(src[3 * x + 1]) << 8 | src[3 * x];
       } else {
         const uint8_t* p = src + x * (bits / 8);
-        const uint32_t v = bits == 16 ? uint32_t(p[0] | p[1] << 8)
-                                      : uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24);
+        const uint32_t v = bits == 16
+                               ? uint32_t(p[0] | p[1] << 8)
+                               : uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24);
         dst[x] = Opaque | red.Value(v) << 16 | green.Value(v) << 8 | blue.Value(v);
       }
     }
@@ -333,10 +341,17 @@ void LoadPictureFromFile(const std::string& fileName, TBitmap32& bitmap, TPictur
   try {
     TPictureAlpha none;
     switch (FormatOf(fileName, data)) {
-      case TPictureFormat::Jpeg: DecodeJpeg(data, bitmap); break;
-      case TPictureFormat::Png: TPngReader(data).Read(bitmap, none); break;
-      case TPictureFormat::Bmp: DecodeBmp(data, bitmap); break;
-      case TPictureFormat::Unknown: throw Exception("Unsupported picture format");
+      case TPictureFormat::Jpeg:
+        DecodeJpeg(data, bitmap);
+        break;
+      case TPictureFormat::Png:
+        TPngReader(data).Read(bitmap, none);
+        break;
+      case TPictureFormat::Bmp:
+        DecodeBmp(data, bitmap);
+        break;
+      case TPictureFormat::Unknown:
+        throw Exception("Unsupported picture format");
     }
     alpha = std::move(none);
   } catch (const Exception& e) {
@@ -351,12 +366,11 @@ void LoadPictureFromFile(const std::string& fileName, TBitmap32& bitmap) {
 
 std::string EncodeJpeg(const TBitmap32& bitmap, int quality) {
   if (bitmap.Empty()) throw Exception("JPEG error: the picture is empty");
-  return EncodeJpeg(reinterpret_cast<const uint8_t*>(bitmap.Bits()),
-                    ptrdiff_t(bitmap.Width()) * 4, bitmap.Width(), bitmap.Height(), quality);
+  return EncodeJpeg(reinterpret_cast<const uint8_t*>(bitmap.Bits()), ptrdiff_t(bitmap.Width()) * 4,
+                    bitmap.Width(), bitmap.Height(), quality);
 }
 
-std::string EncodeJpeg(const uint8_t* top, ptrdiff_t stride, int width, int height,
-                       int quality) {
+std::string EncodeJpeg(const uint8_t* top, ptrdiff_t stride, int width, int height, int quality) {
   return TJpegEncoder().Encode(top, stride, width, height, quality);
 }
 

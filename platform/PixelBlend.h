@@ -50,7 +50,9 @@ class TFixedBlend {
 public:
   TFixedBlend(uint32_t F, uint32_t M) : FA(Div255((F >> 24) * M)), FOpaque(F | 0xFF000000u) {
     // c * a + 127 of every channel, so that a lane's sum stays within 255 * 255 + 127.
-    const auto part = [&](int shift) { return static_cast<uint16_t>(((F >> shift) & 0xFF) * FA + 127); };
+    const auto part = [&](int shift) {
+      return static_cast<uint16_t>(((F >> shift) & 0xFF) * FA + 127);
+    };
     const uint16_t alpha = static_cast<uint16_t>(255 * FA + 127);
     FParts = TLanes{part(0), part(8), part(16), alpha, part(0), part(8), part(16), alpha};
   }
@@ -64,8 +66,7 @@ public:
     }
     const TLanes parts = FParts;
     const uint16_t na = static_cast<uint16_t>(255 - FA);
-    for (int i = 0; i < n; i += 2)
-      StoreLanes(p, i, n, Div255Down(parts + LoadLanes(p, i, n) * na));
+    for (int i = 0; i < n; i += 2) StoreLanes(p, i, n, Div255Down(parts + LoadLanes(p, i, n) * na));
   }
 
 private:

@@ -61,7 +61,8 @@ TAxisWeights AxisWeights(TStretchFilter filter, long long srcStart, long long sr
     w.Offset.push_back(static_cast<int>(w.Weights.size()));
     if (sum <= 1e-9) {
       // A centre between contributing pixels of a degenerate kernel: take the nearest pixel.
-      const int nearest = std::clamp(static_cast<int>(std::floor(centre)), validFirst, validEnd - 1);
+      const int nearest =
+          std::clamp(static_cast<int>(std::floor(centre)), validFirst, validEnd - 1);
       w.First.back() = nearest;
       w.Count.push_back(1);
       w.Weights.push_back(1.0f);
@@ -122,8 +123,7 @@ void FilterRow(const TColor32* row, const TAxisWeights& xw, TPixelF* out) {
 
 }  // namespace
 
-void Resample(const TBitmap32& src, const TAxisWeights& xw, const TAxisWeights& yw,
-              TColor32* out) {
+void Resample(const TBitmap32& src, const TAxisWeights& xw, const TAxisWeights& yw, TColor32* out) {
   const size_t cols = xw.First.size();
   const size_t rows = yw.First.size();
   if (cols == 0 || rows == 0) return;

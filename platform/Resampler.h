@@ -20,5 +20,4 @@ TAxisWeights AxisWeights(TStretchFilter filter, long long srcStart, long long sr
                          int validEnd);
 
 // Writes xw.First.size() x yw.First.size() resampled pixels, row after row, to out.
-void Resample(const TBitmap32& src, const TAxisWeights& xw, const TAxisWeights& yw,
-              TColor32* out);
+void Resample(const TBitmap32& src, const TAxisWeights& xw, const TAxisWeights& yw, TColor32* out);

@@ -6,8 +6,10 @@
 
 inline int64_t Round(double x) {
   const double r = std::nearbyint(x);
-  if (!(r > -9.2e18 && r < 9.2e18)) return r > 0 ? std::numeric_limits<int64_t>::max()
-                                        : r < 0 ? std::numeric_limits<int64_t>::min() : 0;
+  if (!(r > -9.2e18 && r < 9.2e18))
+    return r > 0   ? std::numeric_limits<int64_t>::max()
+           : r < 0 ? std::numeric_limits<int64_t>::min()
+                   : 0;
   return static_cast<int64_t>(r);
 }
 

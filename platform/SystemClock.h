@@ -2,8 +2,8 @@
 // Ticks, local time, sleeping and the shared random generator behind one replaceable source,
 // so that tests can drive time and randomness.
 #include <cstdint>
-#include <mutex>
 #include <deque>
+#include <mutex>
 #include <random>
 
 struct TLocalTime {
@@ -16,7 +16,7 @@ public:
   virtual uint64_t TickCount64() = 0;  // milliseconds of a monotonic clock
   virtual TLocalTime Now() = 0;
   virtual void Sleep(uint32_t ms) = 0;
-  virtual int Random(int n) = 0;  // uniform over 0 … n-1; 0 for n <= 0
+  virtual int Random(int n) = 0;     // uniform over 0 … n-1; 0 for n <= 0
   virtual double RandomFloat() = 0;  // uniform over [0, 1)
 };
 

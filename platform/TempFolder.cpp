@@ -24,9 +24,10 @@ std::string CheckedFolder(const std::string& folder, bool create) {
   if (create && mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
     Unsafe(folder, std::strerror(errno));
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) Unsafe(folder, errno == ELOOP || errno == ENOTDIR ? "It is not a folder."
-                                                                 : std::strerror(errno));
-  struct stat st{};
+  if (fd < 0)
+    Unsafe(folder,
+           errno == ELOOP || errno == ENOTDIR ? "It is not a folder." : std::strerror(errno));
+  struct stat st {};
   const bool ok = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
                   ((st.st_mode & 077) == 0 || fchmod(fd, 0700) == 0);
   close(fd);

@@ -28,8 +28,7 @@ void ReadFormat(const unsigned char* b, int64_t size, TWaveData& w) {
   if (size < 16) Unsupported();
   const unsigned tag = Le16(b);
   if (tag == FormatExtensible) {
-    if (size < 40 || Le16(b + 16) < 22 || std::memcmp(b + 24, PcmSubFormat, 16) != 0)
-      Unsupported();
+    if (size < 40 || Le16(b + 16) < 22 || std::memcmp(b + 24, PcmSubFormat, 16) != 0) Unsupported();
   } else if (tag != FormatPcm) {
     Unsupported();
   }

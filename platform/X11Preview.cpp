@@ -72,7 +72,8 @@ void TForeignWindow::Draw(const TBitmap32& picture) {
   if (w <= 0 || h <= 0) return;
   Visual* visual = FImpl->Attr.visual;
   const int depth = FImpl->Attr.depth;
-  if (visual->c_class != TrueColor || depth < 15) throw Exception("Unsupported preview window visual");
+  if (visual->c_class != TrueColor || depth < 15)
+    throw Exception("Unsupported preview window visual");
   // Xlib frees the pixel buffer with the image, so it comes from malloc.
   auto* data = static_cast<uint32_t*>(std::malloc(static_cast<size_t>(w) * h * 4));
   if (!data) throw Exception("Out of memory");
@@ -85,14 +86,15 @@ void TForeignWindow::Draw(const TBitmap32& picture) {
   }
   const int rs = ShiftOf(visual->red_mask), gs = ShiftOf(visual->green_mask),
             bs = ShiftOf(visual->blue_mask);
-  const int rb = 8 - __builtin_popcountl(visual->red_mask), gb = 8 - __builtin_popcountl(visual->green_mask),
+  const int rb = 8 - __builtin_popcountl(visual->red_mask),
+            gb = 8 - __builtin_popcountl(visual->green_mask),
             bb = 8 - __builtin_popcountl(visual->blue_mask);
   for (int y = 0; y < h; ++y) {
     const TColor32* src = picture.Row(y);
     for (int x = 0; x < w; ++x) {
       const uint32_t c = src[x];
-      const unsigned long px = ((((c >> 16) & 0xFF) >> rb) << rs) | ((((c >> 8) & 0xFF) >> gb) << gs) |
-                               (((c & 0xFF) >> bb) << bs);
+      const unsigned long px = ((((c >> 16) & 0xFF) >> rb) << rs) |
+                               ((((c >> 8) & 0xFF) >> gb) << gs) | (((c & 0xFF) >> bb) << bs);
       XPutPixel(image, x, y, px);
     }
   }

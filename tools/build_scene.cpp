@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "build_scene: cannot load %s\n", argv[1]);
     return 1;
   }
-  const bool ok = BuildScreenSaver(project, argv[2], true, false, "", 100, 100, argv[3],
-                                   [](const std::string& m) { std::fprintf(stderr, "%s\n", m.c_str()); });
+  const bool ok =
+      BuildScreenSaver(project, argv[2], true, false, "", 100, 100, argv[3],
+                       [](const std::string& m) { std::fprintf(stderr, "%s\n", m.c_str()); });
   return ok ? 0 : 1;
 }

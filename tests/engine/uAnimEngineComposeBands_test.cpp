@@ -62,12 +62,13 @@ TEST_P(ComposeBands, EveryThreadAndBandCountGivesTheSameFrames) {
   constexpr int W = 203, H = 157;
   TTempDir dir;
   const std::string png = MakePicture(
-      dir, "ball.png", {"-size", "31x23", "xc:none", "-fill", "red", "-draw", "circle 15,11 15,1",
-                        "-fill", "#00FF0080", "-draw", "rectangle 0,0 8,22", "-define",
-                        "png:color-type=6"});
-  const std::string bmp = MakePicture(
-      dir, "stripes.bmp", {"-size", "13x9", "gradient:yellow-blue", "-fill", "white", "-draw",
-                           "point 0,8", "-rotate", "90"}, "BMP3:");
+      dir, "ball.png",
+      {"-size", "31x23", "xc:none", "-fill", "red", "-draw", "circle 15,11 15,1", "-fill",
+       "#00FF0080", "-draw", "rectangle 0,0 8,22", "-define", "png:color-type=6"});
+  const std::string bmp = MakePicture(dir, "stripes.bmp",
+                                      {"-size", "13x9", "gradient:yellow-blue", "-fill", "white",
+                                       "-draw", "point 0,8", "-rotate", "90"},
+                                      "BMP3:");
   const std::string gif = MakePicture(
       dir, "blink.gif", {"-delay", "2", "-size", "17x21", "xc:red", "xc:blue", "-loop", "0"});
 
@@ -115,7 +116,7 @@ TEST_P(ComposeBands, EveryThreadAndBandCountGivesTheSameFrames) {
   s.AddCaption({"Evening on", "the lake"}, 110, 2);
   s.SetWeather(weather, 250, 10, weather == 1 ? 8 : 60, 30, 9);
 
-  const TBanding bandings[] = {{1, 1}, {1, 0}, {1, 7}, {1, H}, {1, H + 5},
+  const TBanding bandings[] = {{1, 1}, {1, 0}, {1, 7},  {1, H},    {1, H + 5},
                                {4, 0}, {4, 5}, {3, 13}, {4, 2 * H}};
   std::vector<std::unique_ptr<TAnimEngine>> engines;
   for (const TBanding& b : bandings) {

@@ -20,12 +20,12 @@ class ComposeThreads : public testing::TestWithParam<int> {};  // the renderer's
 TEST_P(ComposeThreads, FrameWithObjectsCaptionSnowAndClockWhileObjectsMove) {
   if (!HaveCommand("convert")) GTEST_SKIP() << "ImageMagick missing";
   TTempDir dir;
-  const std::string png = MakePicture(
-      dir, "ball.png", {"-size", "12x8", "xc:none", "-fill", "red", "-draw", "circle 6,4 6,1",
-                        "-define", "png:color-type=6"});
-  const std::string gif = MakePicture(
-      dir, "blink.gif", {"-delay", "2", "-size", "10x10", "xc:red", "xc:blue", "xc:lime",
-                         "-loop", "0"});
+  const std::string png = MakePicture(dir, "ball.png",
+                                      {"-size", "12x8", "xc:none", "-fill", "red", "-draw",
+                                       "circle 6,4 6,1", "-define", "png:color-type=6"});
+  const std::string gif =
+      MakePicture(dir, "blink.gif",
+                  {"-delay", "2", "-size", "10x10", "xc:red", "xc:blue", "xc:lime", "-loop", "0"});
   TScene s(320, 240);
   const auto moving = [](TAnimImgObject& o, const std::string& file, TMotion motion) {
     o.SetFilename(file);

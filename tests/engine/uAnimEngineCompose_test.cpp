@@ -177,7 +177,8 @@ TEST_F(Compose, CaptionPlacement) {
     for (int i = 0; i < c.lines; ++i) {
       const int tw = expected.TextWidth(lines[size_t(i)]);
       const int x = c.align == 'L' ? 15 : c.align == 'R' ? c.w - tw - 15 : (c.w - tw) / 2;
-      expected.Textout(x, c.y0 + i * c.pitch, lines[size_t(i)], 0x00FF0000 | TColor32(c.alpha) << 24);
+      expected.Textout(x, c.y0 + i * c.pitch, lines[size_t(i)],
+                       0x00FF0000 | TColor32(c.alpha) << 24);
     }
     EXPECT_TRUE(SamePixels(s.Engine.AdvResult(), expected));
     if (c.alpha == 0) {

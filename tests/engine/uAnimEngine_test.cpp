@@ -407,7 +407,8 @@ void RandomScene(std::mt19937& g, TScene& scene, bool hostile) {
     const int y0 = pick(0, h - 1);
     scene.Paint(pick(1, 6), 0, y0, w, pick(y0 + 1, h));
   }
-  for (int k = pick(0, w * h / 20) * pick(0, 1); k > 0; --k)  // stray pixels, some of no layer colour
+  for (int k = pick(0, w * h / 20) * pick(0, 1); k > 0;
+       --k)  // stray pixels, some of no layer colour
     scene.Project.Mask().SetPixel(pick(0, w - 1), pick(0, h - 1),
                                   pick(0, 9) == 0 ? 0x00123456u : LayerToMaskColor(pick(0, 6)));
   const int remainders[] = {360, 360, 180, 90, 45, 720, 1000, 7, 0, -90};
@@ -505,7 +506,7 @@ TEST(WaveKernels, FastFramesEqualReferenceFramesOnWholeRowsOfWater) {
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(g); };
   const struct {
     int amp, freq, distortion;
-  } cases[] = {{6, 17, 20}, {6, 17, 256}, {6, 17, 257}, {25, 60, 1},  {6, 1300, 0},
+  } cases[] = {{6, 17, 20},  {6, 17, 256}, {6, 17, 257}, {25, 60, 1}, {6, 1300, 0},
                {6, 1320, 0}, {119, 17, 3}, {121, 40, 0}, {-9, 33, 2}, {0, 0, 300}};
   int caseNo = 0;
   for (const auto& c : cases) {
@@ -550,8 +551,9 @@ TEST(WaveKernels, FastFramesEqualReferenceFramesWherePixelPhasesEndInAHalf) {
       l.SetFreq(1);
       l.SetSpeed(speed);
       l.SetVertical(true);
-      ExpectKernelsAgree(time, g, scene, false,
-                         "direction " + std::to_string(direction) + ", speed " + std::to_string(speed));
+      ExpectKernelsAgree(
+          time, g, scene, false,
+          "direction " + std::to_string(direction) + ", speed " + std::to_string(speed));
     }
   }
 }

@@ -14,7 +14,9 @@
 #include "tests/support/TestFiles.h"
 
 namespace {
-std::string Bytes(const TWaveParamRec& r) { return std::string(reinterpret_cast<const char*>(&r), sizeof r); }
+std::string Bytes(const TWaveParamRec& r) {
+  return std::string(reinterpret_cast<const char*>(&r), sizeof r);
+}
 
 // A scene with every kind of content: picture, painted mask, eight distinct layers, snow,
 // three sound slots, a still picture, a GIF, a caption and both build options.
@@ -22,7 +24,8 @@ void FillScene(TProject& p, const TTempDir& dir) {
   TBitmap32& img = p.Image();
   img.SetSize(64, 48);
   for (int y = 0; y < 48; ++y)
-    for (int x = 0; x < 64; ++x) img.SetPixel(x, y, 0xFF000000u | (x * 4) << 16 | (y * 5) << 8 | 90);
+    for (int x = 0; x < 64; ++x)
+      img.SetPixel(x, y, 0xFF000000u | (x * 4) << 16 | (y * 5) << 8 | 90);
   p.Mask().SetSize(64, 48);
   for (int y = 30; y < 48; ++y)
     for (int x = 0; x < 64; ++x) p.Mask().SetPixel(x, y, LayerToMaskColor(1 + (x / 11) % 6));
@@ -97,7 +100,9 @@ TEST(TProjectFile, SaveAndLoadGiveBackEveryField) {
   EXPECT_EQ(b.OrgHeight(), 48);
   EXPECT_GT(Psnr(a.Image(), b.Image()), 30.0);
   EXPECT_EQ(EncodeMask(b.Mask()), EncodeMask(a.Mask()));
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(Bytes(b.GetWaveParam(i).WaveParamRec()), Bytes(a.GetWaveParam(i).WaveParamRec())) << i;
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(Bytes(b.GetWaveParam(i).WaveParamRec()), Bytes(a.GetWaveParam(i).WaveParamRec()))
+        << i;
   EXPECT_EQ(std::memcmp(&b.Weather().FWeatherParamRec, &a.Weather().FWeatherParamRec, 24), 0);
   EXPECT_EQ(std::memcmp(b.SoundEffect().data(), a.SoundEffect().data(), sizeof(TArrSound)), 0);
   EXPECT_EQ(b.SoundEffectCount(), 3);
@@ -105,7 +110,8 @@ TEST(TProjectFile, SaveAndLoadGiveBackEveryField) {
   EXPECT_EQ(b.Objects().SaveAsData(), a.Objects().SaveAsData());
   const auto* caption = dynamic_cast<TTextObject*>(b.Objects()[2]);
   ASSERT_NE(caption, nullptr);
-  EXPECT_EQ(caption->Text(), (std::vector<std::string>{"Evening \xe9t\xe9", "line two \x80\xff", ""}));
+  EXPECT_EQ(caption->Text(),
+            (std::vector<std::string>{"Evening \xe9t\xe9", "line two \x80\xff", ""}));
   EXPECT_EQ(b.GetExtraInfoText(), a.GetExtraInfoText());
   EXPECT_EQ(b.Thumbnail().Width(), 80);
   EXPECT_EQ(b.Thumbnail().Height(), 60);
@@ -120,9 +126,9 @@ TEST(TProjectFile, LoadRulesForOlderFiles) {
     int wantParam3, wantParam5;
     int wantSlots;  // slots in use after the load
   } cases[] = {
-      {1, 0, 0, "<no sound>", 2, 4, 9, 2},       // "<NO SOUND>" in any case adds nothing
-      {2, 0, 0, "rain.wav", 2, 0, 6, 3},         // rain: opacity 6, angle stays 0
-      {1, 7, 3, "rain.wav", 8, 7, 3, 8},         // all slots used: the old name is dropped
+      {1, 0, 0, "<no sound>", 2, 4, 9, 2},  // "<NO SOUND>" in any case adds nothing
+      {2, 0, 0, "rain.wav", 2, 0, 6, 3},    // rain: opacity 6, angle stays 0
+      {1, 7, 3, "rain.wav", 8, 7, 3, 8},    // all slots used: the old name is dropped
       {0, 0, 0, "", 0, 0, 0, 0},
   };
   for (const auto& c : cases) {
@@ -130,7 +136,8 @@ TEST(TProjectFile, LoadRulesForOlderFiles) {
     FillScene(a, dir);
     a.Weather().SetWeatherParamRec({c.weatherType, 100, 5, c.param3, 10, c.param5});
     a.ClearSound();
-    for (int i = 0; i < c.slotsInUse; ++i) SetSoundFileName(a.SoundEffect()[static_cast<size_t>(i)], "s.wav");
+    for (int i = 0; i < c.slotsInUse; ++i)
+      SetSoundFileName(a.SoundEffect()[static_cast<size_t>(i)], "s.wav");
     a.SetSoundFileName(c.oldSound);
     a.SaveToFile(dir.File("old.kvx"));
     TProject b;

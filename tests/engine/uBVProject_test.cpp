@@ -1,6 +1,7 @@
+#include "engine/uBVProject.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/uBVProject.h"
 #include "engine/uConfig.h"
 #include "engine/uObject.h"
 #include "platform/AnsiText.h"
@@ -64,7 +65,8 @@ TEST(TProject, BuildOptionsText) {
   EXPECT_FALSE(q.ExtraInfo().BuildScrMusic || q.ExtraInfo().BuildExeMusic);
   EXPECT_EQ(q.ExtraInfo().BuildScrFile, "");
 
-  q.SetExtraInfoText("; note\r\n[buildexe]\r\n filename = /a.exe \r\nMUSIC=2\r\nSound=x\r\nMusicFile=/m.mp3");
+  q.SetExtraInfoText(
+      "; note\r\n[buildexe]\r\n filename = /a.exe \r\nMUSIC=2\r\nSound=x\r\nMusicFile=/m.mp3");
   EXPECT_EQ(q.ExtraInfo().BuildExeFile, "/a.exe");
   EXPECT_TRUE(q.ExtraInfo().BuildExeMusic);
   EXPECT_TRUE(q.ExtraInfo().BuildExeSound);  // not an integer: the default

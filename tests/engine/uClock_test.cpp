@@ -1,8 +1,9 @@
+#include "engine/uClock.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "engine/uClock.h"
 #include "platform/SystemClock.h"
 
 namespace {
@@ -15,8 +16,8 @@ TEST(Clock, TicksOfAClockOnA1024PixelFrame) {
   const struct {
     int tick;
     TPoint outer, inner;
-  } cases[] = {{60, {64, 10}, {64, 18}},  {15, {118, 64}, {110, 64}}, {30, {64, 118}, {64, 110}},
-               {45, {10, 64}, {18, 64}},  {1, {70, 10}, {69, 13}},    {59, {58, 10}, {59, 13}}};
+  } cases[] = {{60, {64, 10}, {64, 18}}, {15, {118, 64}, {110, 64}}, {30, {64, 118}, {64, 110}},
+               {45, {10, 64}, {18, 64}}, {1, {70, 10}, {69, 13}},    {59, {58, 10}, {59, 13}}};
   for (const auto& c : cases) {
     EXPECT_EQ(clock.Number(c.tick), c.outer) << "tick " << c.tick;
     EXPECT_EQ(clock.Number2(c.tick), c.inner) << "tick " << c.tick;
@@ -69,11 +70,11 @@ TEST(Clock, DrawsTheInjectedTimeOverTheCopiedBackground) {
   clock.GetBackground(frame, 100, 50);
   const TBitmap32& face = clock.result();
   auto lit = [&](int x, int y) { return (face.Pixel(x, y) & 0x00FF0000) > 0x00800000; };
-  EXPECT_TRUE(lit(64, 100));   // minute hand, straight down
-  EXPECT_TRUE(lit(64, 30));    // second hand, straight up
-  EXPECT_TRUE(lit(80, 68));    // hour hand, towards 105 degrees
-  EXPECT_FALSE(lit(35, 64));   // nothing towards 9 o'clock inside the ticks
-  EXPECT_EQ(face.Pixel(2, 2), 0xFF000040u);  // background outside the face
+  EXPECT_TRUE(lit(64, 100));                   // minute hand, straight down
+  EXPECT_TRUE(lit(64, 30));                    // second hand, straight up
+  EXPECT_TRUE(lit(80, 68));                    // hour hand, towards 105 degrees
+  EXPECT_FALSE(lit(35, 64));                   // nothing towards 9 o'clock inside the ticks
+  EXPECT_EQ(face.Pixel(2, 2), 0xFF000040u);    // background outside the face
   EXPECT_EQ(face.Pixel(64, 64), 0xFFFFFFFFu);  // centre cap in the clock's colour
 
   // A block partly outside the frame reads black there, never the last drawing.

@@ -1,8 +1,8 @@
+#include "engine/uCommonConst.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
-
-#include "engine/uCommonConst.h"
 
 namespace {
 template <typename T>

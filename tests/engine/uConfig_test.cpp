@@ -1,12 +1,12 @@
-#include <gtest/gtest.h>
+#include "engine/uConfig.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
-#include "engine/uConfig.h"
 #include "platform/Exception.h"
 #include "platform/FileStream.h"
 #include "tests/support/TestFiles.h"
@@ -46,10 +46,10 @@ TEST(Folders, WindowsVersionTable) {
     int platform, major, minor;
     const char* sp;
     int code;
-  } cases[] = {{1, 4, 0, "", 1},   {1, 4, 10, "", 2},  {1, 4, 10, " A ", 3}, {1, 4, 90, "", 5},
-               {1, 4, 3, "", 0},   {2, 4, 0, "", 4},   {2, 3, 51, "", 4},    {2, 5, 0, "", 6},
-               {2, 5, 1, "", 7},   {2, 5, 2, "", 0},   {2, 6, 1, "", 8},     {2, 7, 0, "", 9},
-               {2, 10, 0, "", 0},  {3, 6, 1, "", 0}};
+  } cases[] = {{1, 4, 0, "", 1},  {1, 4, 10, "", 2}, {1, 4, 10, " A ", 3}, {1, 4, 90, "", 5},
+               {1, 4, 3, "", 0},  {2, 4, 0, "", 4},  {2, 3, 51, "", 4},    {2, 5, 0, "", 6},
+               {2, 5, 1, "", 7},  {2, 5, 2, "", 0},  {2, 6, 1, "", 8},     {2, 7, 0, "", 9},
+               {2, 10, 0, "", 0}, {3, 6, 1, "", 0}};
   for (const auto& c : cases)
     EXPECT_EQ(WinVersionCode(c.platform, c.major, c.minor, c.sp), c.code)
         << c.platform << " " << c.major << "." << c.minor;
@@ -61,7 +61,8 @@ TEST(Folders, DocumentsFolderFollowsUserDirs) {
   EXPECT_EQ(GetMyDocumentsFolder(), home.Home() + "/Documents");
   EXPECT_EQ(GetStudioFolder(), home.Home() + "/Documents/Corvalis Studio/");
   EXPECT_EQ(GetCommonFolder(), GetStudioFolder());
-  home.WriteUserDirs("# comment\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/Papiere\"\n");
+  home.WriteUserDirs(
+      "# comment\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/Papiere\"\n");
   EXPECT_EQ(GetMyDocumentsFolder(), home.Home() + "/Papiere");
   home.WriteUserDirs("XDG_DOCUMENTS_DIR=\"/srv/docs/\"\n");
   EXPECT_EQ(GetMyDocumentsFolder(), "/srv/docs");
@@ -121,7 +122,8 @@ TEST(TMVConfig, DefaultsFromAMissingFileAndWritesAtOnce) {
   c.SetAVIFps(25);
   c.SetAVIWeather(false);
   c.SetSkin("Dark");
-  EXPECT_EQ(ReadFileBytes(dir.File("MVStudio.ini")), "[AVI]\r\nFPS=25\r\nWeather=0\r\n\r\n[General]\r\nSkin=Dark\r\n");
+  EXPECT_EQ(ReadFileBytes(dir.File("MVStudio.ini")),
+            "[AVI]\r\nFPS=25\r\nWeather=0\r\n\r\n[General]\r\nSkin=Dark\r\n");
   TMVConfig other(dir.File("MVStudio.ini"));
   EXPECT_EQ(other.AVIFps(), 25);
   EXPECT_FALSE(other.AVIWeather());

@@ -1,11 +1,12 @@
 // ctest-labels: asan
+#include "engine/uFileIO.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <map>
 #include <sstream>
 
-#include "engine/uFileIO.h"
 #include "engine/uMaskCodec.h"
 #include "platform/Exception.h"
 #include "platform/FileStream.h"
@@ -135,7 +136,8 @@ struct TScene {
         reinterpret_cast<uint8_t*>(&Layers[i].FWaveParamRec)[b] = uint8_t(i * 37 + b * 11 + 1);
       Refs[i] = &Layers[i];
     }
-    for (size_t b = 0; b < sizeof Slots; ++b) reinterpret_cast<uint8_t*>(Slots.data())[b] = uint8_t(b * 7);
+    for (size_t b = 0; b < sizeof Slots; ++b)
+      reinterpret_cast<uint8_t*>(Slots.data())[b] = uint8_t(b * 7);
     Weather.FWeatherParamRec = {2, -1, 300, 4, 5, 6};
     Mask.SetSize(Picture.Width(), Picture.Height());
     for (int y = 0; y < Mask.Height(); ++y)
@@ -215,7 +217,12 @@ TEST(ProjectFile, OlderFilesAndTheirTails) {
       {"second block of 6", {"--count15", "6"}, WriterTitle, true, true, 4},
       {"negative second block", {"--count15", "-3"}, WriterTitle, true, true, 0},
       {"negative title count", {"--title-count", "-5"}, "", true, true, 4},
-      {"objects text beyond the file", {"--objects-count", "2147483647"}, WriterTitle, true, false, 0},
+      {"objects text beyond the file",
+       {"--objects-count", "2147483647"},
+       WriterTitle,
+       true,
+       false,
+       0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -224,8 +231,10 @@ TEST(ProjectFile, OlderFilesAndTheirTails) {
     loader.LoadFromFile(WriteFixture(dir, c.options).File);
     EXPECT_EQ(loader.Title(), c.title);
     EXPECT_EQ(loader.Description(), "Evening\r\nat the lake");
-    if (c.slots) ExpectWriterSlots(loader);
-    else EXPECT_TRUE(AllZero(LoadedSlots(loader)));
+    if (c.slots)
+      ExpectWriterSlots(loader);
+    else
+      EXPECT_TRUE(AllZero(LoadedSlots(loader)));
     EXPECT_EQ(loader.ObjData(), c.texts ? WriterObjects : "");
     EXPECT_EQ(loader.ExtraInfo(), c.texts ? WriterExtra : "");
     ExpectLayers(loader, c.fileLayers);
@@ -295,13 +304,14 @@ TEST(ProjectFile, WrongIdentifierAndBadCounts) {
   EXPECT_EQ(thumbnail.Width(), ThumbnailWidth);
 
   const std::vector<std::string> failing[] = {
-      {"--mask-count", "-1"},          {"--mask-count", "2147483647"},
-      {"--picture-count", "-1"},       {"--picture-count", "2147483647"},
-      {"--picture-count", "0"},        {"--title-count", "2147483647"},
+      {"--mask-count", "-1"},    {"--mask-count", "2147483647"},
+      {"--picture-count", "-1"}, {"--picture-count", "2147483647"},
+      {"--picture-count", "0"},  {"--title-count", "2147483647"},
   };
   for (const auto& options : failing) {
     TFileLoader l;
-    EXPECT_THROW(l.LoadFromFile(WriteFixture(dir, options).File), Exception) << options[0] << options[1];
+    EXPECT_THROW(l.LoadFromFile(WriteFixture(dir, options).File), Exception)
+        << options[0] << options[1];
   }
   TFileLoader missing;
   EXPECT_THROW(missing.LoadFromFile(dir.File("missing.kvx")), Exception);
@@ -341,7 +351,8 @@ TEST(ProjectFile, RoundTrip) {
   EXPECT_EQ(loader.ObjData(), scene.Objects);
   EXPECT_EQ(loader.ExtraInfo(), scene.Extra);
   const auto layers = LoadedLayers(loader);
-  for (size_t i = 0; i < 8; ++i) EXPECT_TRUE(SameBytes(layers[i], scene.Layers[i].FWaveParamRec)) << i;
+  for (size_t i = 0; i < 8; ++i)
+    EXPECT_TRUE(SameBytes(layers[i], scene.Layers[i].FWaveParamRec)) << i;
   EXPECT_TRUE(SameBytes(LoadedSlots(loader), scene.Slots));
   TWeatherParam weather;
   loader.GetWeather(weather);
@@ -351,7 +362,8 @@ TEST(ProjectFile, RoundTrip) {
   loader.GetMask(mask);
   ASSERT_EQ(mask.Width(), scene.Mask.Width());
   ASSERT_EQ(mask.Height(), scene.Mask.Height());
-  EXPECT_EQ(std::memcmp(mask.Bits(), scene.Mask.Bits(), size_t(mask.Width() * mask.Height()) * 4), 0);
+  EXPECT_EQ(std::memcmp(mask.Bits(), scene.Mask.Bits(), size_t(mask.Width() * mask.Height()) * 4),
+            0);
   loader.GetImage(picture);
   ASSERT_EQ(picture.Width(), scene.Picture.Width());
   ASSERT_EQ(picture.Height(), scene.Picture.Height());
@@ -378,10 +390,10 @@ TEST(ProjectFile, IndependentReaderReadsOurFile) {
 
   const auto layerLine = [](const TWaveParamRec& w) {
     std::ostringstream s;
-    s << w.FAmp << ' ' << w.FFreq << ' ' << w.FSpeed << ' ' << w.FDirection << ' ' << int(w.FHorizontal)
-      << ' ' << int(w.FVertical) << ' ' << int(w.FPerspective) << ' ' << int(w.FPad1) << ' '
-      << w.FRemainder << ' ' << w.FDistortion << ' ' << int(w.FEnabled) << ' ' << int(w.FMirror) << ' '
-      << int(w.FPad2[0]) << ' ' << int(w.FPad2[1]);
+    s << w.FAmp << ' ' << w.FFreq << ' ' << w.FSpeed << ' ' << w.FDirection << ' '
+      << int(w.FHorizontal) << ' ' << int(w.FVertical) << ' ' << int(w.FPerspective) << ' '
+      << int(w.FPad1) << ' ' << w.FRemainder << ' ' << w.FDistortion << ' ' << int(w.FEnabled)
+      << ' ' << int(w.FMirror) << ' ' << int(w.FPad2[0]) << ' ' << int(w.FPad2[1]);
     return s.str();
   };
   std::string mask;
@@ -419,8 +431,9 @@ TEST(ProjectFile, IndependentReaderReadsOurFile) {
     const char* key;
     int w, h;
     TColor32 mean;
-  } jpegs[] = {{"thumbnail", ThumbnailWidth, ThumbnailHeight, MeanColour(MakeThumbnail(scene.Picture))},
-               {"picture", 64, 48, MeanColour(scene.Picture)}};
+  } jpegs[] = {
+      {"thumbnail", ThumbnailWidth, ThumbnailHeight, MeanColour(MakeThumbnail(scene.Picture))},
+      {"picture", 64, 48, MeanColour(scene.Picture)}};
   for (const auto& j : jpegs) {
     std::istringstream s(item[j.key]);
     int w = 0, h = 0, red = -1, green = -1, blue = -1;

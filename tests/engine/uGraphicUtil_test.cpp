@@ -1,7 +1,8 @@
 // Thumbnail and preview scaling compared with ImageMagick's scaling of the same photo.
+#include "engine/uGraphicUtil.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/uGraphicUtil.h"
 #include "tests/support/ImageMagickImages.h"
 #include "tests/support/TestFiles.h"
 

@@ -1,6 +1,7 @@
+#include "engine/uMaskCodec.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/uMaskCodec.h"
 #include "platform/Exception.h"
 
 namespace {
@@ -17,7 +18,8 @@ TEST(MaskCodec, LayerLookups) {
   for (int layer = 1; layer <= 6; ++layer) {
     EXPECT_EQ(MaskColorToLayer(LayerToMaskColor(layer)), layer);
   }
-  for (uint32_t other : {0u, White, 0xFF0000FFu, 0x00123456u}) EXPECT_EQ(MaskColorToLayer(other), 0);
+  for (uint32_t other : {0u, White, 0xFF0000FFu, 0x00123456u})
+    EXPECT_EQ(MaskColorToLayer(other), 0);
   for (int layer : {0, 7, 8, 9, -1}) EXPECT_EQ(LayerToMaskColor(layer), 0u);
 }
 

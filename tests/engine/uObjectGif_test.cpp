@@ -17,9 +17,9 @@ namespace {
 TEST(GifObject, YellowIsNeverDrawnAndOpacityIsTheMasterAlpha) {
   if (!HaveCommand("convert")) GTEST_SKIP() << "ImageMagick missing";
   TTempDir dir;
-  const std::string file = MakePicture(dir, "y.gif", {"-size", "3x1", "xc:yellow", "-fill", "red",
-                                                  "-draw", "point 1,0", "-fill", "#E0E000",
-                                                  "-draw", "point 2,0"});
+  const std::string file = MakePicture(dir, "y.gif",
+                                       {"-size", "3x1", "xc:yellow", "-fill", "red", "-draw",
+                                        "point 1,0", "-fill", "#E0E000", "-draw", "point 2,0"});
   // The file has no transparent colour of its own.
   auto obj = StartedPicture<TGifObject>(file);
   ASSERT_EQ(obj->ObjWidth(), 3);
@@ -39,9 +39,10 @@ TEST(GifObject, TransparencyTypes) {
   if (!HaveCommand("convert")) GTEST_SKIP() << "ImageMagick missing";
   TTempDir dir;
   // Bottom-left white, a red and a blue pixel; the file's own transparent colour is blue.
-  const std::string file = MakePicture(
-      dir, "t.gif", {"-size", "3x2", "xc:white", "-fill", "red", "-draw", "point 1,0", "-fill",
-                     "blue", "-draw", "point 2,0", "-transparent", "blue"});
+  const std::string file =
+      MakePicture(dir, "t.gif",
+                  {"-size", "3x2", "xc:white", "-fill", "red", "-draw", "point 1,0", "-fill",
+                   "blue", "-draw", "point 2,0", "-transparent", "blue"});
   const struct {
     const char* Name;
     bool Transparent;
@@ -84,9 +85,8 @@ TEST(GifObject, IndexOfColor) {
 TEST(GifObject, PainterAnimatesIntoBmpUntilStopped) {
   if (!HaveCommand("convert")) GTEST_SKIP() << "ImageMagick missing";
   TTempDir dir;
-  const std::string file =
-      MakePicture(dir, "anim.gif",
-                  {"-delay", "2", "-size", "2x2", "xc:red", "xc:blue", "-loop", "0"});
+  const std::string file = MakePicture(
+      dir, "anim.gif", {"-delay", "2", "-size", "2x2", "xc:red", "xc:blue", "-loop", "0"});
   auto obj = std::make_unique<TGifObject>();
   obj->SetFilename(file);
   obj->SetData("");

@@ -62,13 +62,30 @@ TEST(ObjectMotion, DisplayCycles) {
     std::vector<std::pair<uint64_t, bool>> Expected;  // (ms after Init, visible after a step)
   };
   const TCase cases[] = {
-      {"start delay, forever", 3, ddForever, false,
+      {"start delay, forever",
+       3,
+       ddForever,
+       false,
        {{0, false}, {2999, false}, {3000, true}, {500000, true}}},
-      {"timed, redisplayed", 2, ddSec, true,
-       {{1999, false}, {2000, true}, {6999, true}, {7000, false},
-        {36999, false}, {37000, true}, {41999, true}, {42000, false},
-        {72000, true}, {76999, true}, {77000, false}}},
-      {"timed, once", 2, ddSec, false,
+      {"timed, redisplayed",
+       2,
+       ddSec,
+       true,
+       {{1999, false},
+        {2000, true},
+        {6999, true},
+        {7000, false},
+        {36999, false},
+        {37000, true},
+        {41999, true},
+        {42000, false},
+        {72000, true},
+        {76999, true},
+        {77000, false}}},
+      {"timed, once",
+       2,
+       ddSec,
+       false,
        {{2000, true}, {6999, true}, {7000, false}, {40000, false}, {400000, false}}},
   };
   for (const TCase& c : cases) {
@@ -147,7 +164,7 @@ TEST(ObjectMotion, RedisplayAfterFadeOutRestoresAlpha) {
     f.StepAt(5000);  // end of the first cycle, alpha faded to 0
     EXPECT_FALSE(f.Obj.Visible());
     EXPECT_EQ(f.Obj.MasterAlpha(), 128);  // the new cycle begins at the object's opacity
-    f.StepAt(6000);  // shown again
+    f.StepAt(6000);                       // shown again
     EXPECT_TRUE(f.Obj.Visible());
     EXPECT_EQ(f.Obj.MasterAlpha(), fadeIn ? 0 : 128);
   }

@@ -97,9 +97,10 @@ TEST(PictureObject, AutomaticKeySkipsEveryPixelOfTheBottomLeftColour) {
   if (!HaveCommand("convert")) GTEST_SKIP() << "ImageMagick missing";
   TPictures pics;
   // White with a red and an almost white pixel; bottom-left is white.
-  const std::string file =
-      pics.Make("key.bmp", {"-size", "3x2", "xc:white", "-fill", "red", "-draw", "point 1,0",
-                            "-fill", "#FEFEFE", "-draw", "point 2,1"}, "BMP3:");
+  const std::string file = pics.Make("key.bmp",
+                                     {"-size", "3x2", "xc:white", "-fill", "red", "-draw",
+                                      "point 1,0", "-fill", "#FEFEFE", "-draw", "point 2,1"},
+                                     "BMP3:");
   auto obj = Started(file);
   ASSERT_EQ(obj->TransparentType(), ttAuto);
   ASSERT_TRUE(obj->Transparent());
@@ -161,9 +162,9 @@ TEST(PictureObject, PngAlphaFollowsTheMirroredColumnAndTheOpacity) {
 TEST(PictureObject, PngWithAKeyIsDrawnWithItsKeyAndMasterAlpha) {
   if (!HaveCommand("convert")) GTEST_SKIP() << "ImageMagick missing";
   TPictures pics;
-  const std::string file = pics.Make(
-      "keyed.png", {"-size", "2x2", "xc:red", "-fill", "white", "-draw", "point 0,1", "-alpha",
-                    "set", "-channel", "A", "-fx", "0.2", "+channel"});
+  const std::string file =
+      pics.Make("keyed.png", {"-size", "2x2", "xc:red", "-fill", "white", "-draw", "point 0,1",
+                              "-alpha", "set", "-channel", "A", "-fx", "0.2", "+channel"});
   auto obj = Started(file, 10, [](TImgObject& o) { o.SetTransparentType(ttAuto); });
   const TBitmap32 f = DrawnOverFrame(*obj);
   EXPECT_EQ(f.Pixel(0, 1), kFrame);
@@ -176,13 +177,13 @@ TEST(PictureObject, PngWithAKeyIsDrawnWithItsKeyAndMasterAlpha) {
 TEST(PictureObject, RunsDrawWhatSinglePixelsDraw) {
   if (!HaveCommand("convert")) GTEST_SKIP() << "ImageMagick missing";
   TPictures pics;
-  const std::vector<std::string> drawing = {"-size", "7x5", "xc:blue", "-fill", "red", "-draw",
-                                            "point 1,1", "-fill", "rgb(10,200,30)", "-draw",
-                                            "rectangle 3,0 6,2"};
+  const std::vector<std::string> drawing = {
+      "-size",          "7x5",   "xc:blue",          "-fill", "red", "-draw", "point 1,1", "-fill",
+      "rgb(10,200,30)", "-draw", "rectangle 3,0 6,2"};
   const std::string bmp = pics.Make("keyed.bmp", drawing, "BMP3:");
   std::vector<std::string> translucent = drawing;
-  translucent.insert(translucent.end(), {"-alpha", "set", "-channel", "A", "-fx", "0.6",
-                                         "+channel", "-define", "png:color-type=6"});
+  translucent.insert(translucent.end(), {"-alpha", "set", "-channel", "A", "-fx", "0.6", "+channel",
+                                         "-define", "png:color-type=6"});
   const std::string png = pics.Make("keyed.png", translucent);
   const std::string gif = pics.Make("keyed.gif", drawing);
   struct TCase {
@@ -193,7 +194,8 @@ TEST(PictureObject, RunsDrawWhatSinglePixelsDraw) {
   } cases[] = {
       {"automatic key", bmp, 10, [](TAnimImgObject&) {}},
       {"no key, half opacity", bmp, 5, [](TAnimImgObject& o) { o.SetTransparent(false); }},
-      {"manual key", bmp, 7, [](TAnimImgObject& o) {
+      {"manual key", bmp, 7,
+       [](TAnimImgObject& o) {
          o.SetTransparentType(ttManual);
          o.SetTransparentColor(0x1EC80A);
        }},
@@ -208,15 +210,17 @@ TEST(PictureObject, RunsDrawWhatSinglePixelsDraw) {
       c.Adjust(o);
     };
     std::unique_ptr<TAnimImgObject> obj;
-    if (c.File == gif) obj = StartedPicture<TGifObject>(c.File, adjust);
-    else obj = StartedPicture<TImgObject>(c.File, adjust);
+    if (c.File == gif)
+      obj = StartedPicture<TGifObject>(c.File, adjust);
+    else
+      obj = StartedPicture<TImgObject>(c.File, adjust);
     const auto lock = obj->LockPicture();
     const TBitmap32& runs = *obj->Bmp();
     TBitmap32 pixels(runs);
     pixels.OnRowCombine = nullptr;
     ASSERT_TRUE(runs.OnRowCombine);
-    for (const TRect& to : {TRect{2, 1, 9, 6}, TRect{-3, -2, 4, 3}, TRect{1, 0, 12, 7},
-                            TRect{0, 1, 4, 4}}) {
+    for (const TRect& to :
+         {TRect{2, 1, 9, 6}, TRect{-3, -2, 4, 3}, TRect{1, 0, 12, 7}, TRect{0, 1, 4, 4}}) {
       TBitmap32 a(10, 7), b(10, 7);
       for (int i = 0; i < 70; ++i) a.Bits()[i] = b.Bits()[i] = 0x80000000u + i * 0x03050709u;
       a.Draw(to, runs.BoundsRect(), runs);

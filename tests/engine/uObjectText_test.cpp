@@ -34,7 +34,10 @@ std::string Python(const std::string& script, const TTempDir& dir) {
 TEST(CaptionCodec, WorkedValues) {
   const std::pair<std::string, std::string> cases[] = {
       // symbol values: 24 16 / 24 22 8 / 24 22 9 35
-      {"", ""}, {"a", "YQ"}, {"ab", "YWI"}, {"abc", "YWJj"}};
+      {"", ""},
+      {"a", "YQ"},
+      {"ab", "YWI"},
+      {"abc", "YWJj"}};
   for (const auto& [text, symbols] : cases) {
     EXPECT_EQ(Encode64(text), symbols);
     EXPECT_EQ(Decode64(symbols), text);
@@ -82,8 +85,7 @@ void FillTwoObjects(TAnimObjects& list) {
   list.Add(std::move(pic));
 }
 
-constexpr const char* kBaseKeysHead =
-    "Left=0\nTop=0\nWidth=0\nHeight=0\nScaled=1\n";
+constexpr const char* kBaseKeysHead = "Left=0\nTop=0\nWidth=0\nHeight=0\nScaled=1\n";
 constexpr const char* kBaseKeysTail =
     "WidthSize=100\nHeightSize=100\nSpeed=10\nInitialPos=0\nInitialDir=0\n"
     "PosLeftType=0\nPosTopType=0\nPosLeft=100\nPosTop=100\nObjFacing=1\nOpacity=10\n"
@@ -101,7 +103,8 @@ TEST(ObjectsText, TwoObjectsGolden) {
       "AppearEffectDur=2\nDisappearEffect=0\nDisappearEffectDur=2\n"
       "ObjType=TXT\nText=SGkNCg\nTextColor=16777215\nFontSize=24\nPosition=1\nFont=Arial\n"
       "\n"
-      "\n[Obj1]\n" + kBaseKeysHead +
+      "\n[Obj1]\n" +
+      kBaseKeysHead +
       "MoveAreaRectleft=1\nMoveAreaRecttop=2\nMoveAreaRectright=300\nMoveAreaRectbottom=200\n" +
       kBaseKeysTail +
       "Motion=2\nMotionSpeed=10\nMotionAreaType=0\nDirFlip=0\nRedisplay=1\nRedisplayDelay=30\n"
@@ -141,11 +144,12 @@ TEST(ObjectsText, ConfigParserReadsWhatWeWrite) {
     hex += digits[c >> 4];
     hex += digits[c & 15];
   }
-  EXPECT_EQ(out, "Obj0,Obj1,Obj2\n"
-                 "Obj0 44 TXT 0 TBLR\n"
-                 "Obj1 43 IMG 2 LR\n"
-                 "Obj2 44 TXT 0 TBLR\n" +
-                     hex + "\nOdd  ObjType=GIF\n");
+  EXPECT_EQ(out,
+            "Obj0,Obj1,Obj2\n"
+            "Obj0 44 TXT 0 TBLR\n"
+            "Obj1 43 IMG 2 LR\n"
+            "Obj2 44 TXT 0 TBLR\n" +
+                hex + "\nOdd  ObjType=GIF\n");
 }
 
 TEST(ObjectsText, CaptionSurvivesSaveAndReload) {

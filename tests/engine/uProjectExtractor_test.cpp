@@ -21,12 +21,13 @@ namespace fs = std::filesystem;
 namespace {
 std::string Filler(size_t n, int seed) {
   std::string s(n, '\0');
-  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 13 + static_cast<size_t>(seed)) % 256);
+  for (size_t i = 0; i < n; ++i)
+    s[i] = static_cast<char>((i * 13 + static_cast<size_t>(seed)) % 256);
   return s;
 }
 
 unsigned Mode(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   stat(path.c_str(), &st);
   return st.st_mode & 0777;
 }
@@ -54,7 +55,8 @@ TEST(AttachFiles, WritesThePlayerThenTheMarkerCountAndFiles) {
   WriteFileBytes(dir.File("empty"), "");
   WriteFileBytes(dir.File("big"), big);
 
-  AttachFiles(dir.File("CVScr.dat"), dir.File("x.scr"), {dir.File("a"), dir.File("empty"), dir.File("big")});
+  AttachFiles(dir.File("CVScr.dat"), dir.File("x.scr"),
+              {dir.File("a"), dir.File("empty"), dir.File("big")});
 
   const auto pkg = ReadPackage(dir.File("x.scr"), out.Path());
   EXPECT_EQ(pkg["offset"].toInt(), 2500 + 13);  // the marker starts right behind the player
@@ -82,7 +84,8 @@ TEST(AttachFiles, ReplacesTheOutputWithoutWritingIntoIt) {
   EXPECT_EQ(pkg["count"].toInt(), 2);
   EXPECT_EQ(pkg["rest"].toInt(), 0);  // one package, not a second one behind the first
   EXPECT_EQ(ReadFileBytes(dir.File("running")), first);
-  EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"CVScr.dat", "a", "running", "x.scr"}));
+  EXPECT_EQ(FolderEntries(dir.Path()),
+            (std::vector<std::string>{"CVScr.dat", "a", "running", "x.scr"}));
 }
 
 TEST(AttachFiles, WithoutATemplateAppendsToTheOutput) {
@@ -112,7 +115,8 @@ TEST(AttachFiles, AFailureRaisesAndLeavesTheOutputAsItWas) {
     WriteFileBytes(dir.File("x.scr"), "OLD");
     EXPECT_THROW(AttachFiles(c.templateFile, dir.File("x.scr"), c.files), Exception) << c.what;
     EXPECT_EQ(ReadFileBytes(dir.File("x.scr")), "OLD") << c.what;
-    EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"CVScr.dat", "a", "folder", "x.scr"}))
+    EXPECT_EQ(FolderEntries(dir.Path()),
+              (std::vector<std::string>{"CVScr.dat", "a", "folder", "x.scr"}))
         << c.what;
   }
   EXPECT_THROW(AttachFiles(dir.File("CVScr.dat"), dir.File("no/folder/x.scr"), {}), Exception);
@@ -161,8 +165,8 @@ TEST_F(BuildScreenSaverTest, ASceneAloneGivesHeaderAndProject) {
   EXPECT_EQ(pkg["offset"].toInt(), 6 + 13);
   EXPECT_EQ(pkg["count"].toInt(), 2);
   const std::vector<std::pair<const char*, const char*>> keys = {
-      {"Sound", "0"},       {"Music", "0"},       {"MusicFile", "/music/x.mp3"},
-      {"MusicVolume", "80"}, {"SoundVolume", "60"}, {"Res0", "BVHeader.dat"},
+      {"Sound", "0"},         {"Music", "0"},        {"MusicFile", "/music/x.mp3"},
+      {"MusicVolume", "80"},  {"SoundVolume", "60"}, {"Res0", "BVHeader.dat"},
       {"Res1", "BVTemp.bvq"}, {"ResCount", "2"}};
   for (auto [key, value] : keys) EXPECT_EQ(header.ReadString("Header", key, "?"), value) << key;
   EXPECT_FALSE(header.ValueExists("Header", "Res2"));
@@ -209,8 +213,8 @@ TEST_F(BuildScreenSaverTest, MusicAndSoundEffectsFollowTheProject) {
   const auto pkg = Package(header);
   EXPECT_EQ(pkg["count"].toInt(), 5);
   const std::vector<std::pair<const char*, const char*>> keys = {
-      {"Sound", "1"}, {"Music", "1"}, {"Res2", "music.mp3"}, {"Res3", "sound0.wav"},
-      {"Res4", "sound1.ogg"}, {"ResCount", "5"}};
+      {"Sound", "1"},         {"Music", "1"},         {"Res2", "music.mp3"},
+      {"Res3", "sound0.wav"}, {"Res4", "sound1.ogg"}, {"ResCount", "5"}};
   for (auto [key, value] : keys) EXPECT_EQ(header.ReadString("Header", key, "?"), value) << key;
   EXPECT_EQ(ReadFileBytes(FOut.File("2")), "MUSIC");
   EXPECT_EQ(ReadFileBytes(FOut.File("4")), "BIRD");
@@ -242,8 +246,7 @@ TEST_F(BuildScreenSaverTest, FailuresAreReportedAndLeaveTheOutputAlone) {
     if (!c.message.empty())
       EXPECT_EQ(FMessages[0], c.message);
     else
-      EXPECT_TRUE(FMessages[0].starts_with("Cannot open file") &&
-                  FMessages[0].ends_with(cancelled))
+      EXPECT_TRUE(FMessages[0].starts_with("Cannot open file") && FMessages[0].ends_with(cancelled))
           << FMessages[0];
     EXPECT_EQ(ReadFileBytes(FDir.File("x.scr")), "OLD") << c.what;
   }

@@ -1,4 +1,6 @@
 // ctest-labels: asan
+#include "engine/uRain.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/uRain.h"
 #include "platform/Rounding.h"
 #include "platform/SystemClock.h"
 
@@ -130,8 +131,10 @@ TEST_F(RainTest, ValuesFromScenesAreClamped) {
 
   // Speed index outside the table, and a long pause counted as 10 ms and stored back.
   FRain.Direction = 90;
-  for (auto [index, elapsed, stored, fall] :
-       {std::tuple{99, 50, 50, 30.0}, {-1, 50, 50, 0.6}, {10, 5000, 10, 1.2}, {10, 1000, 1000, 120.0}}) {
+  for (auto [index, elapsed, stored, fall] : {std::tuple{99, 50, 50, 30.0},
+                                              {-1, 50, 50, 0.6},
+                                              {10, 5000, 10, 1.2},
+                                              {10, 1000, 1000, 120.0}}) {
     SCOPED_TRACE(testing::Message() << index << " " << elapsed);
     OneDrop(50, 0, 2, 1);
     FRain.SetSpeed(index);

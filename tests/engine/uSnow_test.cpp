@@ -1,4 +1,6 @@
 // ctest-labels: asan
+#include "engine/uSnow.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/uSnow.h"
 #include "platform/SystemClock.h"
 
 namespace {
@@ -195,7 +196,8 @@ TEST_F(SnowTest, SmallFlakesArePixelPatterns) {
     for (int y = 0; y < FBmp.Height(); ++y)
       for (int x = 0; x < FBmp.Width(); ++x) {
         const auto it = pattern.find({x - 20, y - 20});
-        ASSERT_EQ(FBmp.Pixel(x, y), it == pattern.end() ? Black : Over(it->second)) << x << "," << y;
+        ASSERT_EQ(FBmp.Pixel(x, y), it == pattern.end() ? Black : Over(it->second))
+            << x << "," << y;
       }
   }
 }

@@ -1,8 +1,9 @@
 // ctest-labels: tsan asan
 // The sound-effect player heard through SDL's disk audio driver.
+#include "engine/uSoundEffect.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/uSoundEffect.h"
 #include "platform/Exception.h"
 #include "platform/FileStream.h"
 #include "platform/WavReader.h"
@@ -100,7 +101,7 @@ TEST_F(SoundEffect, PlaysOnceOrLoopsAndStopSilencesAll) {
 TEST_F(SoundEffect, OnlyAddedSoundsPlay) {
   FEffects.AddSound(FLow);
   FEffects.Reset();
-  FEffects.Play(0, true);  // forgotten
+  FEffects.Play(0, true);                                                  // forgotten
   for (int i = 0; i < MaxSoundEffects + 1; ++i) FEffects.AddSound(FHigh);  // the ninth is ignored
   for (int idx : {-1, MaxSoundEffects, 1000}) FEffects.Play(idx, true);
   GDisk.Capture(60);

@@ -1,4 +1,6 @@
 // ctest-labels: tsan
+#include "engine/uWorkerPool.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -6,8 +8,6 @@
 #include <stdexcept>
 #include <thread>
 #include <vector>
-
-#include "engine/uWorkerPool.h"
 
 namespace {
 

@@ -151,8 +151,8 @@ TEST_F(AudioDisk, MusicReportsItsEndOnTheGuiThread) {
 TEST_F(AudioDisk, MusicFromAnMp3File) {
   const std::string mp3 = FDir.File("music.mp3");
   const TCommandResult r =
-      RunCommand({"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
-                  "sine=frequency=500:duration=0.5", "-c:a", "libmp3lame", mp3});
+      RunCommand({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=frequency=500:duration=0.5",
+                  "-c:a", "libmp3lame", mp3});
   ASSERT_EQ(r.ExitCode, 0) << r.Output;
   TMusicStream music;
   music.Open(mp3);

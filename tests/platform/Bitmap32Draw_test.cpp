@@ -196,7 +196,8 @@ TEST(Draw, RowCallbackTakesTheRunsOfEveryDrawnRow) {
   EXPECT_TRUE(runs.empty());
   src.OnPixelCombine = nullptr;
   dst.Draw(0, 0, {0, 0, 2, 1}, src);
-  EXPECT_EQ(runs, (std::vector<TRun>{{{0xFF000010}, 0xFF0000A0, 0}, {{0xFF000011}, 0xFF0000A1, 10}}));
+  EXPECT_EQ(runs,
+            (std::vector<TRun>{{{0xFF000010}, 0xFF0000A0, 0}, {{0xFF000011}, 0xFF0000A1, 10}}));
 }
 
 // The alpha callback is asked for every drawn pixel with its source column and row, and its
@@ -236,8 +237,9 @@ TEST(Draw, AlphaCallbackGetsSourceCoordinatesWhenStretched) {
   TAlphaProbe probe(2, 2);
   TBitmap32 dst(4, 4);
   dst.Draw({-1, 0, 3, 4}, {0, 0, 2, 2}, probe.Src);  // twice the size, one column cut off
-  const std::vector<std::pair<int, int>> expected = {
-      {0, 0}, {1, 0}, {1, 0}, {0, 0}, {1, 0}, {1, 0}, {0, 1}, {1, 1}, {1, 1}, {0, 1}, {1, 1}, {1, 1}};
+  const std::vector<std::pair<int, int>> expected = {{0, 0}, {1, 0}, {1, 0}, {0, 0},
+                                                     {1, 0}, {1, 0}, {0, 1}, {1, 1},
+                                                     {1, 1}, {0, 1}, {1, 1}, {1, 1}};
   EXPECT_EQ(probe.Asked, expected);
   EXPECT_EQ(dst.Pixel(0, 0), 0u);  // -5 clamped
   EXPECT_EQ(dst.Pixel(2, 3), 6u);
@@ -253,9 +255,14 @@ TEST(Draw, BlockDrawClipsAtEveryEdgeAndFarAway) {
     TRect SrcRect;
     int Changed;  // pixels of the 4 x 4 target that change
   } cases[] = {
-      {0, 0, {0, 0, 3, 3}, 9},   {2, 2, {0, 0, 3, 3}, 4},    {-2, -2, {0, 0, 3, 3}, 1},
-      {-3, 0, {0, 0, 3, 3}, 0},  {4, 0, {0, 0, 3, 3}, 0},    {-5, -5, {-5, -5, 10, 10}, 9},
-      {0, 0, {2, 2, 1, 1}, 0},   {INT_MAX, INT_MAX, {0, 0, 3, 3}, 0},
+      {0, 0, {0, 0, 3, 3}, 9},
+      {2, 2, {0, 0, 3, 3}, 4},
+      {-2, -2, {0, 0, 3, 3}, 1},
+      {-3, 0, {0, 0, 3, 3}, 0},
+      {4, 0, {0, 0, 3, 3}, 0},
+      {-5, -5, {-5, -5, 10, 10}, 9},
+      {0, 0, {2, 2, 1, 1}, 0},
+      {INT_MAX, INT_MAX, {0, 0, 3, 3}, 0},
       {INT_MIN, INT_MIN, {0, 0, 3, 3}, 0},
       {INT_MIN, INT_MIN, {INT_MIN, INT_MIN, INT_MAX, INT_MAX}, 9},
       {INT_MAX, 0, {INT_MIN, 0, INT_MAX, 3}, 0},
@@ -385,8 +392,8 @@ TEST(BlendedPixels, PixelAndSpanBlendInTheColourAndClip) {
   b.BlendPixelS(-1, 0, c);
   b.BlendPixelS(5, 1, c);
   EXPECT_EQ(b.Pixel(0, 0), ReferenceBlend(c, bg, 255));
-  b.BlendHorzLineS(7, 1, 3, c);   // either order, inclusive, clipped
-  b.BlendHorzLineS(1, 5, 2, c);   // row outside
+  b.BlendHorzLineS(7, 1, 3, c);  // either order, inclusive, clipped
+  b.BlendHorzLineS(1, 5, 2, c);  // row outside
   b.BlendHorzLineS(INT_MIN, 0, -1, c);
   EXPECT_EQ(b.Pixel(2, 1), bg);
   EXPECT_EQ(b.Pixel(3, 1), ReferenceBlend(c, bg, 255));

@@ -157,8 +157,8 @@ TEST(Ellipse, OutlineInPenInsideInBrush) {
   for (int y = 1; y < 11; ++y)
     for (int x = 1; x < 11; ++x)
       if (b.Pixel(x, y) == brush) {
-        ASSERT_TRUE(b.Pixel(x - 1, y) != bg && b.Pixel(x + 1, y) != bg &&
-                    b.Pixel(x, y - 1) != bg && b.Pixel(x, y + 1) != bg);
+        ASSERT_TRUE(b.Pixel(x - 1, y) != bg && b.Pixel(x + 1, y) != bg && b.Pixel(x, y - 1) != bg &&
+                    b.Pixel(x, y + 1) != bg);
       }
 }
 

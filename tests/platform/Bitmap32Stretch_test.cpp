@@ -41,9 +41,9 @@ class StretchFilterVsImageMagick : public testing::TestWithParam<TStretchCase> {
 TEST_P(StretchFilterVsImageMagick, MatchesWithinPsnr) {
   const TStretchCase& c = GetParam();
   TTempDir tmp;
-  const TBitmap32 src =
-      c.Photo ? ReadWithImageMagick(tmp, SamplePicture("by-the-water-800x600.jpg"))
-              : GeneratedPicture();
+  const TBitmap32 src = c.Photo
+                            ? ReadWithImageMagick(tmp, SamplePicture("by-the-water-800x600.jpg"))
+                            : GeneratedPicture();
   ASSERT_FALSE(src.Empty());
   const TBitmap32 ours = Stretched(src, c.Width, c.Height, c.Filter);
   const TBitmap32 theirs = ScaleWithImageMagick(tmp, src, c.Width, c.Height, c.Operation);
@@ -63,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
         // exactly onto a source pixel border ImageMagick's floating-point product may fall
         // short of it (one column of the photo case).
         TStretchCase{"NearestPhotoDown", TStretchFilter::sfNearest, kSample, 243, 181, true, 50},
-        TStretchCase{"NearestSmallUp", TStretchFilter::sfNearest, kSample, 100, 71, false, INFINITY},
+        TStretchCase{"NearestSmallUp", TStretchFilter::sfNearest, kSample, 100, 71, false,
+                     INFINITY},
         TStretchCase{"DraftPhotoDown", TStretchFilter::sfDraft, kBox, 243, 181, true, 42},
         TStretchCase{"DraftPhotoThumb", TStretchFilter::sfDraft, kScale, 80, 60, true, 45},
         TStretchCase{"DraftSmallUp", TStretchFilter::sfDraft, kTriangle, 100, 71, false, 45},

@@ -4,7 +4,6 @@
 
 #include <QFont>
 #include <QFontMetrics>
-
 #include <climits>
 #include <thread>
 #include <utility>
@@ -102,9 +101,9 @@ TEST(Text, DrawsAsAFreshThreadAfterEveryChange) {
     int X, Y, Points;
     TColor32 Color;
   } calls[] = {
-      {"Water", 5, 4, 15, 0xFFFFFFFF}, {"Water", 5, 4, 15, 0xFFFFFFFF},
-      {"Waves", 5, 4, 15, 0xFFFFFFFF}, {"Water", 6, 4, 15, 0xFFFFFFFF},
-      {"Water", 5, 9, 15, 0xFFFFFFFF}, {"Water", -9, -6, 15, 0xFFFFFFFF},
+      {"Water", 5, 4, 15, 0xFFFFFFFF},  {"Water", 5, 4, 15, 0xFFFFFFFF},
+      {"Waves", 5, 4, 15, 0xFFFFFFFF},  {"Water", 6, 4, 15, 0xFFFFFFFF},
+      {"Water", 5, 9, 15, 0xFFFFFFFF},  {"Water", -9, -6, 15, 0xFFFFFFFF},
       {"Water", 60, 4, 15, 0xFFFFFFFF}, {"Water", 5, 4, 18, 0xFFFFFFFF},
       {"Water", 5, 4, 15, 0x80FF2040},
   };

@@ -2,6 +2,8 @@
 // GIF pictures against ImageMagick and giflib's tools: frames composed as `convert -coalesce`
 // shows them, extensions as gifbuild reads them, files that both tools read back, broken
 // files, and the painter thread.
+#include "platform/GifImage.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,7 +18,6 @@
 #include "platform/Exception.h"
 #include "platform/FileNames.h"
 #include "platform/FileStream.h"
-#include "platform/GifImage.h"
 #include "platform/GifPainter.h"
 #include "tests/support/TestFiles.h"
 
@@ -46,12 +47,19 @@ struct TImFrame {
 // The three frames the disposal cases share, on an 8x8 screen: a gradient of eight rows with
 // a yellow pixel; a 4x4 green square at (2, 2) with a 2x2 transparent hole; a 3x5 frame at
 // (4, 1) that is transparent but for one white pixel.
-std::vector<TImFrame> ThreeFrames(const std::string& d0, const std::string& d1, const std::string& d2) {
-  return {{{"-size", "8x8", "gradient:red-blue", "-fill", "yellow", "-draw", "point 7,0", "+repage"}, d0, 7},
-          {{"-size", "4x4", "xc:lime", "-alpha", "set", "-size", "2x2", "xc:none", "-geometry", "+1+1", "-compose", "copy",
-            "-composite", "-set", "page", "+2+2"},
-           d1, 20},
-          {{"-size", "3x5", "xc:none", "-fill", "white", "-draw", "point 1,1", "-set", "page", "+4+1"}, d2, 35}};
+std::vector<TImFrame> ThreeFrames(const std::string& d0, const std::string& d1,
+                                  const std::string& d2) {
+  return {
+      {{"-size", "8x8", "gradient:red-blue", "-fill", "yellow", "-draw", "point 7,0", "+repage"},
+       d0,
+       7},
+      {{"-size", "4x4", "xc:lime", "-alpha", "set", "-size", "2x2", "xc:none", "-geometry", "+1+1",
+        "-compose", "copy", "-composite", "-set", "page", "+2+2"},
+       d1,
+       20},
+      {{"-size", "3x5", "xc:none", "-fill", "white", "-draw", "point 1,1", "-set", "page", "+4+1"},
+       d2,
+       35}};
 }
 
 void MakeGif(const std::string& file, const std::vector<TImFrame>& frames,
@@ -60,7 +68,8 @@ void MakeGif(const std::string& file, const std::vector<TImFrame>& frames,
   for (const TImFrame& f : frames) {
     args.push_back("(");
     args.insert(args.end(), f.Make.begin(), f.Make.end());
-    args.insert(args.end(), {"-set", "dispose", f.Dispose, "-set", "delay", std::to_string(f.Delay), ")"});
+    args.insert(args.end(),
+                {"-set", "dispose", f.Dispose, "-set", "delay", std::to_string(f.Delay), ")"});
   }
   args.insert(args.end(), options.begin(), options.end());
   args.push_back(file);
@@ -68,7 +77,8 @@ void MakeGif(const std::string& file, const std::vector<TImFrame>& frames,
 }
 
 // The frames as `convert -coalesce` shows them, as 0xAARRGGBB.
-std::vector<std::vector<TColor32>> Coalesced(const TTempDir& dir, const std::string& gif, int w, int h) {
+std::vector<std::vector<TColor32>> Coalesced(const TTempDir& dir, const std::string& gif, int w,
+                                             int h) {
   const std::string raw = dir.File("coalesced.rgba");
   RunTool({"convert", gif, "-coalesce", "-depth", "8", "rgba:" + raw});
   const std::string bytes = ReadFileBytes(raw);
@@ -84,7 +94,8 @@ std::vector<std::vector<TColor32>> Coalesced(const TTempDir& dir, const std::str
 
 // Compares a composed frame with ImageMagick's: transparency must agree and opaque pixels
 // must match; the colour under a transparent pixel is of no account.
-void ExpectSameFrame(const TBitmap32& ours, const std::vector<TColor32>& theirs, const std::string& what) {
+void ExpectSameFrame(const TBitmap32& ours, const std::vector<TColor32>& theirs,
+                     const std::string& what) {
   ASSERT_EQ(size_t(ours.Width()) * size_t(ours.Height()), theirs.size());
   int wrong = 0;
   for (int y = 0; y < ours.Height(); ++y)
@@ -93,7 +104,8 @@ void ExpectSameFrame(const TBitmap32& ours, const std::vector<TColor32>& theirs,
       const TColor32 o = ours.Pixel(x, y);
       const bool same = (t >> 24) == 0 ? (o >> 24) == 0 : o == t;
       if (!same && ++wrong <= 5)
-        ADD_FAILURE() << what << " pixel (" << x << ", " << y << "): ours " << std::hex << o << ", theirs " << t;
+        ADD_FAILURE() << what << " pixel (" << x << ", " << y << "): ours " << std::hex << o
+                      << ", theirs " << t;
     }
 }
 
@@ -113,7 +125,10 @@ TEST(GifImage, FramesComposeAsImageMagickCoalescesThem) {
       {"background", {"Background", "Background", "Background"}, {}, {}},
       {"previous", {"None", "Previous", "Previous"}, {}, {}},
       {"mixed, interlaced", {"None", "Previous", "Background"}, {"-interlace", "GIF"}, {}},
-      {"previous first", {"Previous", "Previous", "Undefined"}, {}, {"Background", "Previous", "Undefined"}},
+      {"previous first",
+       {"Previous", "Previous", "Undefined"},
+       {},
+       {"Background", "Previous", "Undefined"}},
   };
   TTempDir dir;
   for (const TDisposalCase& c : cases) {
@@ -134,7 +149,8 @@ TEST(GifImage, FramesComposeAsImageMagickCoalescesThem) {
 
     // Forward from the start, back, then one step on.
     TGifCompositor compositor(image);
-    for (int i : {2, 0, 1, 2}) ExpectSameFrame(compositor.Render(i), theirs[size_t(i)], "frame " + std::to_string(i));
+    for (int i : {2, 0, 1, 2})
+      ExpectSameFrame(compositor.Render(i), theirs[size_t(i)], "frame " + std::to_string(i));
 
     // Drawn onto a keyed bitmap, painted pixels lose their alpha and the rest keeps the key,
     // so the yellow pixel of the first frame becomes the key itself.
@@ -178,8 +194,10 @@ TEST(GifImage, ExtensionsReadBackAsTheToolsSeeThem) {
     image.LoadFromFile(gif);
 
     const std::vector<int> stored = GifbuildValues(gif, "netscape loop");
-    if (stored.empty()) EXPECT_FALSE(image.LoopCount);
-    else EXPECT_EQ(image.LoopCount, std::optional<int>(stored[0]));
+    if (stored.empty())
+      EXPECT_FALSE(image.LoopCount);
+    else
+      EXPECT_EQ(image.LoopCount, std::optional<int>(stored[0]));
 
     std::vector<int> delays, disposals, transparent;
     for (const TGifFrame& f : image.Frames) {
@@ -210,7 +228,8 @@ TEST(GifImage, ClipsFramesAndIgnoresIndicesOutsideTheColorMap) {
   ASSERT_EQ(image.Frames.size(), 4u);
   EXPECT_EQ(image.GlobalColorMap.size(), 2u);
   const TGifFrame& wide = image.Frames[1];
-  EXPECT_EQ((std::vector<int>{wide.Left, wide.Top, wide.Width, wide.Height}), (std::vector<int>{2, 1, 2, 2}));
+  EXPECT_EQ((std::vector<int>{wide.Left, wide.Top, wide.Width, wide.Height}),
+            (std::vector<int>{2, 1, 2, 2}));
   EXPECT_EQ(image.Frames[2].Width * image.Frames[2].Height, 0);
   EXPECT_EQ(image.Frames[3].Control->Delay, 40);  // read past the empty frame
   EXPECT_EQ(image.Frames[0].Index(1, 1), 3);
@@ -242,9 +261,14 @@ TEST(GifImage, BrokenFilesRaiseAndKeepThePicture) {
     RunTool({"python3", FixturePath("gif_crafted.py"), crafted, dir.File(crafted + ".gif")});
 
   const std::map<std::string, std::string> cases = {
-      {"truncated.gif", ""},          {"header-only.gif", ""},        {"text.gif", ""},
-      {"empty.gif", ""},              {"missing.gif", ""},            {"big-screen.gif", "Picture too large"},
-      {"big-frame.gif", "Picture too large"}, {"no-frames.gif", "no frames"},
+      {"truncated.gif", ""},
+      {"header-only.gif", ""},
+      {"text.gif", ""},
+      {"empty.gif", ""},
+      {"missing.gif", ""},
+      {"big-screen.gif", "Picture too large"},
+      {"big-frame.gif", "Picture too large"},
+      {"no-frames.gif", "no frames"},
   };
   TGifImage image;
   image.LoadFromFile(good);
@@ -254,7 +278,8 @@ TEST(GifImage, BrokenFilesRaiseAndKeepThePicture) {
       image.LoadFromFile(dir.File(name));
       ADD_FAILURE() << "no exception";
     } catch (const Exception& e) {
-      EXPECT_NE(e.Message().find("Cannot load GIF picture \"" + dir.File(name) + "\": "), std::string::npos);
+      EXPECT_NE(e.Message().find("Cannot load GIF picture \"" + dir.File(name) + "\": "),
+                std::string::npos);
       EXPECT_NE(e.Message().find(message), std::string::npos) << e.Message();
     }
     EXPECT_EQ(image.Frames.size(), 3u);
@@ -297,7 +322,8 @@ TEST(GifImage, WrittenFilesReadBackInImageMagickAndGiflib) {
   const auto theirs = Coalesced(dir, gif, 6, 4);
   ASSERT_EQ(theirs.size(), 2u);
   TGifCompositor compositor(image);
-  for (int i = 0; i < 2; ++i) ExpectSameFrame(compositor.Render(i), theirs[size_t(i)], "frame " + std::to_string(i));
+  for (int i = 0; i < 2; ++i)
+    ExpectSameFrame(compositor.Render(i), theirs[size_t(i)], "frame " + std::to_string(i));
   EXPECT_EQ(GifbuildValues(gif, "netscape loop"), (std::vector<int>{0}));
   EXPECT_EQ(GifbuildValues(gif, "delay"), (std::vector<int>{12, 250}));
   EXPECT_EQ(GifbuildValues(gif, "transparent index"), (std::vector<int>{-1, 0}));
@@ -310,13 +336,15 @@ TEST(GifImage, WrittenFilesReadBackInImageMagickAndGiflib) {
   for (size_t i = 0; i < 2; ++i) {
     const TGifFrame& a = image.Frames[i];
     const TGifFrame& b = loaded.Frames[i];
-    EXPECT_EQ((std::vector<int>{a.Left, a.Top, a.Width, a.Height}), (std::vector<int>{b.Left, b.Top, b.Width, b.Height}));
+    EXPECT_EQ((std::vector<int>{a.Left, a.Top, a.Width, a.Height}),
+              (std::vector<int>{b.Left, b.Top, b.Width, b.Height}));
     EXPECT_EQ(a.Pixels, b.Pixels);
     EXPECT_EQ(a.Control->Delay, b.Control->Delay);
     EXPECT_EQ(a.Control->Transparent, b.Control->Transparent);
     // Maps are padded to a power of two.
     const TGifColorMap& map = loaded.ColorMapOf(b);
-    EXPECT_EQ(TGifColorMap(map.begin(), map.begin() + ptrdiff_t(image.ColorMapOf(a).size())), image.ColorMapOf(a));
+    EXPECT_EQ(TGifColorMap(map.begin(), map.begin() + ptrdiff_t(image.ColorMapOf(a).size())),
+              image.ColorMapOf(a));
   }
   EXPECT_EQ(loaded.ColorMapOf(loaded.Frames[1]).size(), 8u);
 
@@ -369,10 +397,18 @@ TEST(GifImage, UnwritablePicturesRaiseAndWriteNothing) {
 TEST(GifPainter, FrameTimeScalesTheDelayBySpeed) {
   const std::vector<std::array<int, 3>> cases = {
       // delay (1/100 s), speed (%), milliseconds
-      {10, 100, 100}, {10, 10, 1000}, {10, 150, 66}, {12, 600, 20}, {0, 100, MinGifFrameTime},
-      {1, 600, MinGifFrameTime}, {65535, 10, 6553500}, {10, 0, 10000}, {-5, 100, MinGifFrameTime},
+      {10, 100, 100},
+      {10, 10, 1000},
+      {10, 150, 66},
+      {12, 600, 20},
+      {0, 100, MinGifFrameTime},
+      {1, 600, MinGifFrameTime},
+      {65535, 10, 6553500},
+      {10, 0, 10000},
+      {-5, 100, MinGifFrameTime},
   };
-  for (const auto& [delay, speed, ms] : cases) EXPECT_EQ(GifFrameTime(delay, speed), ms) << delay << " at " << speed;
+  for (const auto& [delay, speed, ms] : cases)
+    EXPECT_EQ(GifFrameTime(delay, speed), ms) << delay << " at " << speed;
 }
 
 // Three solid 4x4 frames, red, green and blue, and a transparent column 3 in each.
@@ -380,11 +416,12 @@ std::string MakeSolidFrames(const TTempDir& dir, int delay, int frames = 3) {
   const std::vector<std::string> colors = {"red", "lime", "blue"};
   std::vector<TImFrame> list;
   for (int i = 0; i < frames; ++i)
-    list.push_back({{"-size", "4x4", "xc:" + colors[size_t(i)], "-alpha", "set", "-size", "1x4", "xc:none", "-geometry", "+3+0",
-                     "-compose", "copy", "-composite"},
+    list.push_back({{"-size", "4x4", "xc:" + colors[size_t(i)], "-alpha", "set", "-size", "1x4",
+                     "xc:none", "-geometry", "+3+0", "-compose", "copy", "-composite"},
                     "None",
                     delay});
-  const std::string gif = dir.File("solid" + std::to_string(delay) + "-" + std::to_string(frames) + ".gif");
+  const std::string gif =
+      dir.File("solid" + std::to_string(delay) + "-" + std::to_string(frames) + ".gif");
   MakeGif(gif, list, {"-loop", "0"});
   return gif;
 }
@@ -403,7 +440,8 @@ TEST(GifPainter, PaintsEveryFrameWhileAReaderCopiesUnderTheLock) {
   std::set<TColor32> seen, column3;
   const auto deadline = std::chrono::steady_clock::now() + 60s;
   const std::set<TColor32> frames = {0x00FF0000, 0x0000FF00, 0x000000FF};
-  while (!std::includes(seen.begin(), seen.end(), frames.begin(), frames.end()) && std::chrono::steady_clock::now() < deadline) {
+  while (!std::includes(seen.begin(), seen.end(), frames.begin(), frames.end()) &&
+         std::chrono::steady_clock::now() < deadline) {
     TBitmap32 copy;
     {
       std::lock_guard guard(lock);
@@ -449,8 +487,10 @@ TEST(GifPainter, StopAndDestructionEndTheThreadWithoutWaitingForTheFrame) {
       painted = target.Pixel(0, 0) == 0x00FF0000;
     }
     const auto start = std::chrono::steady_clock::now();
-    if (c.ByDestructor) painter.reset();
-    else painter->Stop();
+    if (c.ByDestructor)
+      painter.reset();
+    else
+      painter->Stop();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
     EXPECT_EQ(target.Pixel(0, 0), 0x00FF0000u);
   }

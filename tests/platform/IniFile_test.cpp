@@ -1,10 +1,11 @@
+#include "platform/IniFile.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "platform/Exception.h"
 #include "platform/FileStream.h"
-#include "platform/IniFile.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -34,7 +35,7 @@ TEST(IniFile, ReadsByTheProfileRules) {
     const char* section;
     const char* key;
     int32_t want;
-  } ints[] = {{"config", "SPEED", 12}, {"Config", "Hex", 31},    {"Config", "CHex", 31},
+  } ints[] = {{"config", "SPEED", 12}, {"Config", "Hex", 31},     {"Config", "CHex", 31},
               {"Config", "Bad", -1},   {"Config", "Missing", -1}, {"Nowhere", "Speed", -1},
               {"Config", "Name", -1}};
   for (const auto& c : ints) EXPECT_EQ(ini.ReadInteger(c.section, c.key, -1), c.want) << c.key;
@@ -56,13 +57,16 @@ TEST(IniFile, WritesKeepUntouchedLinesAndUseCrLf) {
   ini.WriteBool("Config", "NewFlag", true);
   ini.WriteString("Fresh", "Key", "Value");
   const std::string text = ini.Text();
-  EXPECT_NE(text.find("; leading comment\r\n[Config]\r\nspeed=40\r\nHex=$1F\r\n"), std::string::npos);
+  EXPECT_NE(text.find("; leading comment\r\n[Config]\r\nspeed=40\r\nHex=$1F\r\n"),
+            std::string::npos);
   EXPECT_NE(text.find("dup=second\r\nNewFlag=1\r\n\r\n[Other]\r\nodd line without equals\r\nk=v\r\n"
                       "\r\n[Fresh]\r\nKey=Value\r\n"),
             std::string::npos)
       << text;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n') { EXPECT_EQ(text[i - 1], '\r'); }
+    if (text[i] == '\n') {
+      EXPECT_EQ(text[i - 1], '\r');
+    }
   }
 }
 

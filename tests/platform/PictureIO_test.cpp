@@ -1,4 +1,6 @@
 // ctest-labels: asan
+#include "platform/PictureIO.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -6,7 +8,6 @@
 
 #include "platform/Exception.h"
 #include "platform/FileStream.h"
-#include "platform/PictureIO.h"
 #include "tests/support/PictureCompare.h"
 #include "tests/support/TestFiles.h"
 
@@ -63,8 +64,8 @@ std::string PngChunk(const std::string& type, const std::string& body) {
 TEST(PictureIO, LoadsWhatImageMagickWrites) {
   TTempDir dir;
   const std::string source = WriteSource(dir);
-  const std::vector<std::string> alpha = {"-alpha", "set", "-channel", "A", "-fx", "(i+j)/(w+h)",
-                                          "+channel"};
+  const std::vector<std::string> alpha = {"-alpha", "set",         "-channel", "A",
+                                          "-fx",    "(i+j)/(w+h)", "+channel"};
   const std::vector<std::string> none;
   const struct {
     const char* name;
@@ -83,9 +84,12 @@ TEST(PictureIO, LoadsWhatImageMagickWrites) {
       {"RGBA PNG", alpha, "PNG32:h.png", 0, true},
       {"palette PNG", {"-colors", "50"}, "PNG8:i.png", 0, false},
       {"grey PNG", {"-colorspace", "Gray", "-depth", "8"}, "PNG:j.png", 0, false},
-      {"grey PNG with alpha", {"-colorspace", "Gray", "-depth", "8", "-alpha", "set", "-channel", "A", "-fx",
-                               "i/w", "+channel", "-define", "png:color-type=4"},
-       "PNG:k.png", 0, true},
+      {"grey PNG with alpha",
+       {"-colorspace", "Gray", "-depth", "8", "-alpha", "set", "-channel", "A", "-fx", "i/w",
+        "+channel", "-define", "png:color-type=4"},
+       "PNG:k.png",
+       0,
+       true},
       {"16-bit PNG", none, "PNG48:l.png", 1, false},
       {"interlaced PNG", {"-interlace", "PNG"}, "PNG24:m.png", 0, false},
       {"baseline JPEG", {"-quality", "92"}, "n.jpg", 4, false},
@@ -99,8 +103,9 @@ TEST(PictureIO, LoadsWhatImageMagickWrites) {
     const std::string file = dir.File(output.substr(output.find(':') + 1));
     std::vector<std::string> args = {source};
     args.insert(args.end(), c.options.begin(), c.options.end());
-    args.push_back(output.find(':') == std::string::npos ? file
-                                                         : output.substr(0, output.find(':') + 1) + file);
+    args.push_back(output.find(':') == std::string::npos
+                       ? file
+                       : output.substr(0, output.find(':') + 1) + file);
     Convert(args);
     std::vector<uint8_t> wantAlpha;
     const TBitmap32 want = DecodedByImageMagick(dir, file, wantAlpha);
@@ -117,8 +122,10 @@ TEST(PictureIO, LoadsWhatImageMagickWrites) {
     }
     EXPECT_LE(worst, c.tolerance);
     EXPECT_EQ(gotAlpha.HasAlpha, c.hasAlpha);
-    if (c.hasAlpha) EXPECT_EQ(gotAlpha.Values, wantAlpha);
-    else EXPECT_TRUE(gotAlpha.Values.empty());
+    if (c.hasAlpha)
+      EXPECT_EQ(gotAlpha.Values, wantAlpha);
+    else
+      EXPECT_TRUE(gotAlpha.Values.empty());
   }
 }
 

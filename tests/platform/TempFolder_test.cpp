@@ -29,7 +29,7 @@ private:
 };
 
 unsigned Mode(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   lstat(path.c_str(), &st);
   return st.st_mode & 0777;
 }

@@ -6,9 +6,9 @@
 #include "platform/SystemClock.h"
 
 TEST(Round, HalvesGoToTheEvenNeighbour) {
-  const std::pair<double, int64_t> cases[] = {{0.5, 0},   {1.5, 2},   {2.5, 2},  {-0.5, 0},
-                                              {-1.5, -2}, {-2.5, -2}, {2.4, 2},  {2.6, 3},
-                                              {1e30, INT64_MAX},      {-1e30, INT64_MIN}};
+  const std::pair<double, int64_t> cases[] = {
+      {0.5, 0},   {1.5, 2}, {2.5, 2}, {-0.5, 0},         {-1.5, -2},
+      {-2.5, -2}, {2.4, 2}, {2.6, 3}, {1e30, INT64_MAX}, {-1e30, INT64_MIN}};
   for (auto [x, want] : cases) EXPECT_EQ(Round(x), want) << x;
 }
 
@@ -16,12 +16,27 @@ TEST(StrToIntDef, FollowsTheClassLibraryForms) {
   const struct {
     const char* text;
     int32_t want;
-  } cases[] = {{"12", 12},          {"-7", -7},       {"+7", 7},           {"$1F", 31},
-               {"0x1F", 31},        {"0X1f", 31},     {"x1F", 31},         {"-$10", -16},
-               {"$FFFFFFFF", -1},   {"12abc", 99},    {"", 99},            {"abc", 99},
-               {"2147483647", INT32_MAX},             {"-2147483648", INT32_MIN},
-               {"2147483648", 99},  {"$100000000", 99}, {"  5", 5},         {"5 ", 99},
-               {"1.5", 99},         {"$", 99},        {"-", 99}};
+  } cases[] = {{"12", 12},
+               {"-7", -7},
+               {"+7", 7},
+               {"$1F", 31},
+               {"0x1F", 31},
+               {"0X1f", 31},
+               {"x1F", 31},
+               {"-$10", -16},
+               {"$FFFFFFFF", -1},
+               {"12abc", 99},
+               {"", 99},
+               {"abc", 99},
+               {"2147483647", INT32_MAX},
+               {"-2147483648", INT32_MIN},
+               {"2147483648", 99},
+               {"$100000000", 99},
+               {"  5", 5},
+               {"5 ", 99},
+               {"1.5", 99},
+               {"$", 99},
+               {"-", 99}};
   for (const auto& c : cases) EXPECT_EQ(StrToIntDef(c.text, 99), c.want) << c.text;
 }
 

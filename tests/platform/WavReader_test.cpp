@@ -1,10 +1,11 @@
 // ctest-labels: asan
 // The wave reader against files made by sox, ffmpeg and Python's struct packing.
+#include "platform/WavReader.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/Exception.h"
 #include "platform/FileStream.h"
-#include "platform/WavReader.h"
 #include "tests/support/TestFiles.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/FileStream.h"
 #include "platform/Application.h"
+#include "platform/FileStream.h"
 #include "player/FConfig.h"
 #include "player/FVantaplayScr.h"
 #include "tests/support/RecordingSeam.h"
@@ -19,9 +19,14 @@ TEST(PlayingWindow, FramePacingWaitsOnlyForTheRestOf32Ms) {
   const struct {
     bool haveStamp;
     uint32_t last, now, wait;
-  } cases[] = {{false, 0, 5, 0},          {true, 100, 100, 32},        {true, 100, 110, 22},
-               {true, 100, 132, 0},       {true, 100, 200, 0},         {true, 0xFFFFFFF0u, 6, 10},
-               {true, 0xFFFFFFF0u, 0xFFFFFFF0u + 40, 0}, {true, 200, 100, 0}};
+  } cases[] = {{false, 0, 5, 0},
+               {true, 100, 100, 32},
+               {true, 100, 110, 22},
+               {true, 100, 132, 0},
+               {true, 100, 200, 0},
+               {true, 0xFFFFFFF0u, 6, 10},
+               {true, 0xFFFFFFF0u, 0xFFFFFFF0u + 40, 0},
+               {true, 200, 100, 0}};
   for (const auto& c : cases)
     EXPECT_EQ(FrameWait(c.haveStamp, c.last, c.now), c.wait) << c.last << " " << c.now;
 }

@@ -44,7 +44,8 @@ TEST(PlayerModes, SelectedByTheSwitchAndTheRunningFile) {
   };
   for (const auto& c : cases) {
     const TCommandLine cmd = ParseCommandLine(c.args, c.running, c.arg1Exists);
-    const std::string what = (c.args.empty() ? std::string("(none)") : c.args[0]) + " on " + c.running;
+    const std::string what =
+        (c.args.empty() ? std::string("(none)") : c.args[0]) + " on " + c.running;
     EXPECT_EQ(SelectMode(cmd, c.running), c.mode) << what;
     EXPECT_EQ(IsWindowMode(c.args, c.running), c.window) << what;
   }

@@ -54,9 +54,10 @@ TEST(FindMarker, NoPackageLeavesEverythingAlone) {
 
 TEST(ExtractFiles, WritesAsManyFilesAsPackageAndNamesBothHold) {
   TTempDir dir;
-  const std::string pkg =
-      MakePackage(dir, "p", "{\"player_size\":3000,\"entries\":" +
-                                Entries({"header", "project", "", "obj0", "sound0"}) + "}");
+  const std::string pkg = MakePackage(
+      dir, "p",
+      "{\"player_size\":3000,\"entries\":" + Entries({"header", "project", "", "obj0", "sound0"}) +
+          "}");
   const std::vector<std::string> want = {"header", "project", "", "obj0", "sound0"};
   for (int names : {1, 3, 7}) {
     TTempDir out;
@@ -93,7 +94,8 @@ TEST(ExtractFiles, CraftedPackagesNeverCrashAndKeepWhatCanBeRead) {
       {"cut inside the second file",
        "{\"entries\":" + Entries({"aaaa", "bbbbbbbb", "cc"}) + ",\"cut\":10}",
        {"aaaa", "bbbb", ""}},
-      {"cut inside a size", "{\"entries\":" + Entries({"aaaa", "bb"}) + ",\"cut\":4}",
+      {"cut inside a size",
+       "{\"entries\":" + Entries({"aaaa", "bb"}) + ",\"cut\":4}",
        {"aaaa", ""}},
       {"negative count", "{\"count\":-1,\"entries\":" + Entries({"aaaa"}) + "}", {nullptr}},
       {"count far beyond the entries",
@@ -122,7 +124,8 @@ TEST(ExtractFiles, CraftedPackagesNeverCrashAndKeepWhatCanBeRead) {
 
 TEST(ExtractFiles, ATargetThatCannotBeCreatedIsReadPast) {
   TTempDir dir;
-  const std::string pkg = MakePackage(dir, "p", "{\"entries\":" + Entries({"a", "bb", "ccc"}) + "}");
+  const std::string pkg =
+      MakePackage(dir, "p", "{\"entries\":" + Entries({"a", "bb", "ccc"}) + "}");
   fs::create_directory(dir.File("folder"));
   ExtractFiles(pkg, {dir.File("no/such/folder/x"), dir.File("folder"), dir.File("last")});
   EXPECT_EQ(ReadFileBytes(dir.File("last")), "ccc");
@@ -143,14 +146,13 @@ TEST(PackageTargets, HeaderNamesNeverLeaveTheExtractionFolder) {
   ExtractFiles(pkg, {folder + "BVHeader.dat"});
   const auto targets = PackageTargets(pkg, folder + "BVHeader.dat", folder);
   // ResCount 50 is capped at the package's nine files; a missing Res6 is an empty name.
-  const std::vector<std::string> want = {folder + "BVHeader.dat", "", "", "", "", folder + "obj5.png",
-                                         "", folder + "sound0.wav", ""};
+  const std::vector<std::string> want = {
+      folder + "BVHeader.dat", "", "", "", "", folder + "obj5.png", "", folder + "sound0.wav", ""};
   EXPECT_EQ(targets, want);
 
   ExtractFiles(pkg, targets);
-  EXPECT_EQ(FilesBelow(dir.Path()),
-            (std::vector<std::string>{"a/b/BVHeader.dat", "a/b/obj5.png", "a/b/sound0.wav",
-                                      "p", "p.json"}));
+  EXPECT_EQ(FilesBelow(dir.Path()), (std::vector<std::string>{"a/b/BVHeader.dat", "a/b/obj5.png",
+                                                              "a/b/sound0.wav", "p", "p.json"}));
   EXPECT_EQ(ReadFileBytes(folder + "sound0.wav"), "file7");
 }
 
@@ -168,9 +170,11 @@ TEST(PackageTargets, CountsFromCraftedHeadersStayBounded) {
       {"huge counts on a small file", "2147483647", "2147483647", 11},
   };
   for (const auto& c : cases) {
-    const std::string pkg = MakePackage(
-        dir, "p", std::string("{\"count\":") + c.count + ",\"entries\":[{\"data\":\"[Header]\\nResCount=" +
-                      c.resCount + "\\nRes0=h\\n\"},{\"data\":\"x\"}]}");
+    const std::string pkg =
+        MakePackage(dir, "p",
+                    std::string("{\"count\":") + c.count +
+                        ",\"entries\":[{\"data\":\"[Header]\\nResCount=" + c.resCount +
+                        "\\nRes0=h\\n\"},{\"data\":\"x\"}]}");
     ExtractFiles(pkg, {dir.File("h")});
     EXPECT_EQ(PackageTargets(pkg, dir.File("h"), dir.Path()).size(), c.want) << c.what;
   }

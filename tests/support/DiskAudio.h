@@ -3,7 +3,6 @@
 // folder, read back while the driver writes it (in real time, one mixer buffer at a time).
 // Each test program creates one TDiskAudio at namespace scope, before the device opens.
 #include <QCoreApplication>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -113,8 +112,8 @@ inline double ZeroCrossingsPerSecond(const std::vector<int16_t>& samples) {
 // A tone made by sox: seconds long, at frequency hz and amplitude (0..1).
 inline std::string MakeTone(const TTempDir& dir, const std::string& name, double seconds, int hz,
                             double amplitude = 0.3,
-                            std::vector<std::string> format = {"-r", "44100", "-b", "16",
-                                                               "-c", "1"}) {
+                            std::vector<std::string> format = {"-r", "44100", "-b", "16", "-c",
+                                                               "1"}) {
   std::vector<std::string> args = {"sox", "-n"};
   args.insert(args.end(), format.begin(), format.end());
   const std::string file = dir.File(name);

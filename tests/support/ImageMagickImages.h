@@ -34,8 +34,8 @@ inline TBitmap32 ReadWithImageMagick(const TTempDir& tmp, const std::string& fil
     return {};
   }
   const std::string raw = tmp.File("read.rgba");
-  const TCommandResult r = RunCommand({"convert", file + "[0]", "-alpha", "opaque", "-depth", "8",
-                                       "rgba:" + raw});
+  const TCommandResult r =
+      RunCommand({"convert", file + "[0]", "-alpha", "opaque", "-depth", "8", "rgba:" + raw});
   if (r.ExitCode != 0) {
     ADD_FAILURE() << "convert " << file << ": " << r.Output;
     return {};
@@ -61,9 +61,9 @@ inline TBitmap32 ScaleWithImageMagick(const TTempDir& tmp, const TBitmap32& src,
                                       const std::vector<std::string>& operation) {
   const std::string in = tmp.File("in.rgba");
   WriteRawRgba(src, in);
-  std::vector<std::string> args = {"convert", "-size",
-                                   std::to_string(src.Width()) + "x" + std::to_string(src.Height()),
-                                   "-depth", "8", "rgba:" + in};
+  std::vector<std::string> args = {
+      "convert", "-size", std::to_string(src.Width()) + "x" + std::to_string(src.Height()),
+      "-depth",  "8",     "rgba:" + in};
   args.insert(args.end(), operation.begin(), operation.end());
   args.push_back(std::to_string(w) + "x" + std::to_string(h) + "!");
   args.insert(args.end(), {"-depth", "8", "rgba:" + tmp.File("out.rgba")});

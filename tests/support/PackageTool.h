@@ -15,8 +15,8 @@ inline std::string MakePackage(const TTempDir& dir, const std::string& name,
                                const std::string& spec) {
   const std::string specFile = dir.File(name + ".json");
   WriteFileBytes(specFile, spec);
-  const auto r = RunCommand({"python3", FixturePath("package_tool.py"), "make", dir.File(name),
-                             specFile});
+  const auto r =
+      RunCommand({"python3", FixturePath("package_tool.py"), "make", dir.File(name), specFile});
   EXPECT_EQ(r.ExitCode, 0) << r.Output;
   return dir.File(name);
 }

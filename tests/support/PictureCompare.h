@@ -23,7 +23,8 @@ inline double Psnr(const TBitmap32& a, const TBitmap32& b) {
   const size_t n = size_t(a.Width()) * size_t(a.Height());
   for (size_t i = 0; i < n; ++i)
     for (int shift : {0, 8, 16}) {
-      const double d = double((a.Bits()[i] >> shift) & 0xFF) - double((b.Bits()[i] >> shift) & 0xFF);
+      const double d =
+          double((a.Bits()[i] >> shift) & 0xFF) - double((b.Bits()[i] >> shift) & 0xFF);
       sum += d * d;
     }
   if (sum == 0) return std::numeric_limits<double>::infinity();

@@ -18,8 +18,8 @@ private:
 };
 
 std::string SourcePath(const std::string& relative);  // below the source tree
-std::string FixturePath(const std::string& name);      // tests/fixtures/<name>
-std::string SamplePicture(const std::string& name);     // ../shared/samples/<name>
+std::string FixturePath(const std::string& name);     // tests/fixtures/<name>
+std::string SamplePicture(const std::string& name);   // ../shared/samples/<name>
 
 struct TCommandResult {
   int ExitCode = -1;
