@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test from a fresh clone: the whole suite in the normal build,
-# then the tests labelled tsan and asan in ThreadSanitizer and AddressSanitizer builds.
+# Sets up, builds and runs every test from a fresh clone: the code's format, the whole suite in
+# the normal build, then the tests labelled tsan and asan in ThreadSanitizer and
+# AddressSanitizer builds.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/setup.sh"
@@ -15,6 +16,17 @@ run_suite() { # build-dir label-or-empty cmake-args...
   ctest "${args[@]}" || status=1
 }
 
+# The code keeps the style of .clang-format.
+check_format() {
+  if (cd "$root" && git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror); then
+    echo "format: every file keeps the style"
+  else
+    echo "format: the files above differ from .clang-format (clang-format -i fixes them)"
+    status=1
+  fi
+}
+
+check_format
 run_suite "$root/build" ""
 run_suite "$root/build-tsan" tsan -DSANITIZE=thread -DVANTAPLAY_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_suite "$root/build-asan" asan -DSANITIZE=address -DVANTAPLAY_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
