@@ -72,6 +72,7 @@ const std::pair<const char*, const char*> kDesignedTexts[] = {
     {"StrSoundFileDoesNot", "Sound file does not exist."},
     {"StrUnsupportedWavFile", "Unsupported wav file format."},
     {"StrPleaseUseUncompres", "Please use uncompressed wave format(PCM)"},
+    {"StrSoundFileNameIsTooLong", "Sound file name is too long."},
     {"StrProperties", "Properties"},
     {"StrNewImageSizeMust", "New image size must be the same with the current image size."},
     {"StrUnsupportedImageFo", "Unsupported image format. Please load a JPEG or a Bitmap file."},
