@@ -171,9 +171,12 @@ int TProject::SoundEffectCount() const {
 }
 
 std::string TProject::GetSoundFile(const std::string& fileName) const {
-  if (fileName.find_first_of("\\/:") == std::string::npos)
-    return GetCommonFolder() + "Sounds/" + fileName;
-  return fileName;
+  return ResolveSoundName(fileName, GetCommonFolder() + "Sounds/");
+}
+
+std::string ResolveSoundName(const std::string& name, const std::string& soundFolder) {
+  if (name.find_first_of("\\/:") == std::string::npos) return soundFolder + name;
+  return name;
 }
 
 void TProject::ClearSound() {

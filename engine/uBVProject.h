@@ -77,7 +77,7 @@ public:
   uint64_t DataId() const { return FDataId; }
 
   int SoundEffectCount() const;
-  // A bare name lies in the data folder's "Sounds/"; a name with a folder stays as it is.
+  // ResolveSoundName in the data folder's "Sounds/".
   std::string GetSoundFile(const std::string& fileName) const;
   void ClearSound();
   std::string GetExtraInfoText() const;
@@ -108,3 +108,7 @@ private:
   std::string FLoadError;
   uint64_t FDataId = 0;
 };
+
+// A name without a folder part (no "\\", "/" or ":") means that file in soundFolder; a name with
+// one stays as it is.
+std::string ResolveSoundName(const std::string& name, const std::string& soundFolder);

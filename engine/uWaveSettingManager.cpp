@@ -13,13 +13,6 @@ constexpr std::array<const char*, 9> WaveSettingKeys = {
 
 std::string BoolText(bool v) { return v ? "TRUE" : "FALSE"; }
 
-// The class library's StrToInt: StrToIntDef's syntax, raising on anything else.
-int32_t StrToInt(const std::string& text) {
-  int32_t v = 0;
-  if (!TryStrToInt(text, v)) throw Exception("'" + text + "' is not a valid integer value");
-  return v;
-}
-
 std::string SectionName(const std::string& Name) {
   const std::string name = Trim(Name);
   if (name.empty() || name.find_first_of("\r\n[]") != std::string::npos)

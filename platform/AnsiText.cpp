@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/Exception.h"
+
 namespace {
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
@@ -109,4 +111,10 @@ std::string SingleLine(std::string_view s) {
   for (char& c : r)
     if (c == '\r' || c == '\n') c = ' ';
   return r;
+}
+
+int32_t StrToInt(const std::string& text) {
+  int32_t v = 0;
+  if (!TryStrToInt(text, v)) throw Exception("'" + text + "' is not a valid integer value");
+  return v;
 }

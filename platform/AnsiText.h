@@ -14,6 +14,9 @@ std::string IntToStr(int64_t v);
 // anything else, trailing characters or a value beyond 32 bits gives Default.
 int32_t StrToIntDef(std::string_view s, int32_t Default);
 bool TryStrToInt(std::string_view s, int32_t& value);
+// The class library's StrToInt: StrToIntDef's syntax, raising
+// "'<text>' is not a valid integer value" on anything else.
+int32_t StrToInt(const std::string& text);
 // Lines split at CR LF, LF or a lone CR, as a string list's Text does.
 std::vector<std::string> SplitLines(std::string_view text);
 // Joins with CR LF after every line.

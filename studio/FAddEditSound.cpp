@@ -4,6 +4,7 @@
 #include <QShowEvent>
 #include <algorithm>
 
+#include "engine/uBVProject.h"
 #include "engine/uConfig.h"
 #include "platform/AnsiText.h"
 #include "platform/AudioDevice.h"
@@ -162,12 +163,12 @@ void TfmAddEditSound::BitBtn1Click() {
   if (FUi->rbLoops->isChecked()) rec.SoundOption = 0;
   if (FUi->rbRandom->isChecked()) {
     rec.SoundOption = 1;
-    rec.MinDelay = DelayValue(Text(FUi->txtMinDelay->text()));
-    rec.MaxDelay = DelayValue(Text(FUi->txtMaxDelay->text()));
+    rec.MinDelay = StrToInt(Text(FUi->txtMinDelay->text()));
+    rec.MaxDelay = StrToInt(Text(FUi->txtMaxDelay->text()));
   }
   if (FUi->rbDelay->isChecked()) {
     rec.SoundOption = 2;
-    rec.MinDelay = DelayValue(Text(FUi->txtDelay->text()));
+    rec.MinDelay = StrToInt(Text(FUi->txtDelay->text()));
   }
   SetSoundFileName(rec, name);
   *SoundEffect = rec;

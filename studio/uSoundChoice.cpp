@@ -20,14 +20,3 @@ std::vector<std::string> WaveFileNames(const std::string& folder) {
   std::sort(names.begin(), names.end());
   return names;
 }
-
-std::string ResolveSoundName(const std::string& name, const std::string& soundFolder) {
-  if (name.find_first_of("\\/:") == std::string::npos) return soundFolder + name;
-  return name;
-}
-
-int32_t DelayValue(const std::string& text) {
-  int32_t v = 0;
-  if (!TryStrToInt(text, v)) throw Exception("'" + text + "' is not a valid integer value");
-  return v;
-}

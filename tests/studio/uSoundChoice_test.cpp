@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+#include "engine/uBVProject.h"
+#include "platform/AnsiText.h"
 #include "platform/Exception.h"
 #include "platform/FileStream.h"
 #include "tests/support/TestFiles.h"
@@ -32,12 +34,12 @@ TEST(ResolveSoundName, OnlyABareNameLiesInTheSoundFolder) {
   for (const auto& c : cases) EXPECT_EQ(ResolveSoundName(c.name, "/data/Sounds/"), c.resolved);
 }
 
-TEST(DelayValue, DecimalIntegersOnly) {
-  EXPECT_EQ(DelayValue("1000"), 1000);
-  EXPECT_EQ(DelayValue("-3"), -3);
+TEST(StrToInt, RaisesOnWhatIsNoInteger) {
+  EXPECT_EQ(StrToInt("1000"), 1000);
+  EXPECT_EQ(StrToInt("-3"), -3);
   for (const char* bad : {"", "abc", "1,000", "1 000", "12x", "99999999999"}) {
     try {
-      DelayValue(bad);
+      StrToInt(bad);
       ADD_FAILURE() << bad;
     } catch (const Exception& e) {
       EXPECT_EQ(e.Message(), std::string("'") + bad + "' is not a valid integer value");
