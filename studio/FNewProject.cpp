@@ -104,8 +104,8 @@ void TfmNewProject::FormShow() {
 }
 
 void TfmNewProject::ShowImageFile(const std::string& fileName) {
-  FUi->Label5->hide();
   LoadPictureFromFile(fileName, FPreview);
+  FUi->Label5->hide();
   ShowPreview(true);
 }
 
