@@ -61,6 +61,8 @@ TfmNewProject::~TfmNewProject() = default;
 
 void TfmNewProject::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  if (FShown) return;  // a restore or a second show keeps what the user entered
+  FShown = true;
   TApplication::Instance().Guard([this] { FormShow(); });
 }
 

@@ -54,6 +54,7 @@ private:
 
   std::unique_ptr<Ui::fmNewProject> FUi;
   TBitmap32 FPreview;  // the picture in the preview, at its own size
+  bool FShown = false;
 };
 
 // On OK fills Project from the dialog and resets its objects, weather, sounds and build options.

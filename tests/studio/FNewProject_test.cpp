@@ -111,6 +111,15 @@ TEST_F(NewProjectDialog, ProposesTheFirstFreeNonameAndOkFillsTheProject) {
   EXPECT_TRUE(FProject.AddedToCatalog());
 }
 
+TEST_F(NewProjectDialog, ASecondShowKeepsWhatWasEntered) {
+  RunNew([&](TfmNewProject& d) {
+    d.Form().txtTitle->setText("Typed");
+    d.hide();
+    d.show();
+    EXPECT_EQ(d.Form().txtTitle->text(), "Typed");
+  });
+}
+
 TEST_F(NewProjectDialog, CancelAndClosingLeaveTheProjectUntouched) {
   FProject.SetTitle("Kept");
   EXPECT_FALSE(RunNew([&](TfmNewProject& d) { Click(d.Form().Button2); }));
@@ -372,6 +381,18 @@ TEST_F(PropertiesDialog, AGoneProjectFolderOnlyLetsCancelClose) {
   });
   EXPECT_EQ(FSeam.Messages.size(), 2u);
   EXPECT_EQ(FProject.Title(), "Title");
+}
+
+TEST_F(NewProjectDialog, TheLanguageFileTranslatesTheDialog) {
+  std::ofstream(FHome.File("de.lng"), std::ios::binary)
+      << "[Language]\r\nID=3\r\n[fmNewProject]\r\nLabel4.Caption=Bild\r\n"
+         "Button2.Caption=Abbrechen\r\n";
+  LangManager().ScanForLangFiles(FHome.Path());
+  LangManager().SetLanguageID(3);
+  TfmNewProject dialog;
+  LangManager().ScanForLangFiles(FHome.File("none/"));
+  EXPECT_EQ(dialog.Form().Label4->text(), "Bild");
+  EXPECT_EQ(dialog.Form().Button2->text(), "Abbrechen");
 }
 
 }  // namespace
