@@ -286,6 +286,94 @@ private:
   std::string FBytes;
   GifFileType* FGif = nullptr;
 };
+
+// ---- adding and optimising ----
+
+TGifColor ToGifColor(TColor32 c) { return {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)}; }
+
+// The frame that turns before into now on a canvas, or nothing when it cannot: a pixel that
+// turns transparent, or more than 256 colours.
+std::optional<TGifFrame> ChangeFrame(const TBitmap32& before, const TBitmap32& now,
+                                     const std::optional<TGifControl>& control) {
+  TRect changed{now.Width(), now.Height(), 0, 0};
+  for (int y = 0; y < now.Height(); ++y)
+    for (int x = 0; x < now.Width(); ++x) {
+      if (now.Pixel(x, y) == before.Pixel(x, y)) continue;
+      if (!(now.Pixel(x, y) >> 24)) return std::nullopt;
+      changed = {std::min(changed.Left, x), std::min(changed.Top, y),
+                 std::max(changed.Right, x + 1), std::max(changed.Bottom, y + 1)};
+    }
+  TGifFrame frame;
+  frame.Control = control;
+  if (frame.Control) frame.Control->Disposal = dmNone;
+  if (changed.IsEmpty()) {
+    frame.Width = frame.Height = 1;
+    frame.Pixels = {0};
+    frame.ColorMap = {TGifColor{}};
+    frame.Control = TGifControl{dmNone, control ? control->Delay : 0, true, 0};
+    return frame;
+  }
+  frame.Left = changed.Left;
+  frame.Top = changed.Top;
+  frame.Width = static_cast<int>(changed.Width());
+  frame.Height = static_cast<int>(changed.Height());
+  std::vector<TColor32> colors;
+  bool keeps = false;  // some pixel of the rectangle stays as it was
+  for (int y = changed.Top; y < changed.Bottom; ++y)
+    for (int x = changed.Left; x < changed.Right; ++x) {
+      if (now.Pixel(x, y) == before.Pixel(x, y))
+        keeps = true;
+      else
+        colors.push_back(now.Pixel(x, y));
+    }
+  std::sort(colors.begin(), colors.end());
+  colors.erase(std::unique(colors.begin(), colors.end()), colors.end());
+  if (colors.size() + (keeps ? 1 : 0) > 256) return std::nullopt;
+  const int transparent = static_cast<int>(colors.size());
+  for (int y = changed.Top; y < changed.Bottom; ++y)
+    for (int x = changed.Left; x < changed.Right; ++x) {
+      const TColor32 c = now.Pixel(x, y);
+      frame.Pixels.push_back(
+          c == before.Pixel(x, y)
+              ? uint8_t(transparent)
+              : uint8_t(std::lower_bound(colors.begin(), colors.end(), c) - colors.begin()));
+    }
+  for (TColor32 c : colors) frame.ColorMap.push_back(ToGifColor(c));
+  if (keeps) {
+    frame.ColorMap.push_back({});
+    frame.Control = TGifControl{dmNone, control ? control->Delay : 0, true, transparent};
+  } else if (frame.Control) {
+    frame.Control->Transparent = false;
+    frame.Control->TransparentIndex = 0;
+  }
+  return frame;
+}
+
+std::optional<std::vector<TGifFrame>> ChangeFrames(const TGifImage& image) {
+  TGifCompositor compositor(image);
+  TBitmap32 before;
+  before.SetSize(image.Width, image.Height);
+  before.Clear(0);
+  std::vector<TGifFrame> result;
+  for (size_t i = 0; i < image.Frames.size(); ++i) {
+    const TBitmap32& now = compositor.Render(static_cast<int>(i));
+    std::optional<TGifFrame> frame = ChangeFrame(before, now, image.Frames[i].Control);
+    if (!frame) return std::nullopt;
+    result.push_back(std::move(*frame));
+    before = now;
+  }
+  return result;
+}
+
+void ShareColorMaps(TGifImage& image) {
+  const bool allEqual = std::all_of(image.Frames.begin(), image.Frames.end(), [&](const auto& f) {
+    return f.ColorMap == image.Frames.front().ColorMap;
+  });
+  if (image.GlobalColorMap.empty() && allEqual)
+    image.GlobalColorMap = image.Frames.front().ColorMap;
+  for (TGifFrame& frame : image.Frames)
+    if (frame.ColorMap == image.GlobalColorMap) frame.ColorMap.clear();
+}
 }  // namespace
 
 int TGifFrame::Index(int x, int y) const {
@@ -313,6 +401,29 @@ void TGifImage::SaveToFile(const std::string& fileName) const {
   } catch (const Exception& e) {
     throw Exception("Cannot save GIF picture \"" + fileName + "\": " + e.Message());
   }
+}
+
+int TGifImage::Add(const TBitmap32& bmp) {
+  if (bmp.Width() <= 0 || bmp.Height() <= 0)
+    throw Exception("Cannot add an empty picture to a GIF");
+  TReducedPicture reduced = ReduceColors(bmp, DitherMode);
+  TGifFrame frame;
+  frame.Width = bmp.Width();
+  frame.Height = bmp.Height();
+  frame.Pixels = std::move(reduced.Pixels);
+  for (TColor32 c : reduced.Palette) frame.ColorMap.push_back(ToGifColor(c));
+  Width = std::max(Width, frame.Width);
+  Height = std::max(Height, frame.Height);
+  Frames.push_back(std::move(frame));
+  return static_cast<int>(Frames.size() - 1);
+}
+
+void TGifImage::Optimize() {
+  if (Frames.empty() || Width <= 0 || Height <= 0) return;
+  std::optional<std::vector<TGifFrame>> frames = ChangeFrames(*this);
+  if (!frames) return;
+  Frames = std::move(*frames);
+  ShareColorMaps(*this);
 }
 
 // ---- composing ----

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Bitmap32.h"
+#include "platform/ColorReduction.h"
 #include "platform/PictureIO.h"
 
 struct TGifColor {
@@ -59,6 +60,19 @@ public:
   // not match the frame's size or a frame without any colour map.
   void SaveToFile(const std::string& fileName) const;
 
+  // Appends bmp as a frame at (0, 0) with a local map of at most 256 colours, reduced by
+  // DitherMode, and widens the logical screen to hold it; returns the frame's index. Raises an
+  // Exception for an empty bitmap.
+  int Add(const TBitmap32& bmp);
+  // Rewrites the frames so that each shows as before with fewer pixels: every frame becomes
+  // the rectangle where the composed picture changes (an unchanged picture a single
+  // transparent pixel), pixels that stay the same inside it turn transparent, each local map
+  // holds only the colours used, sorted, and maps equal to the global one are dropped (equal
+  // maps become the global one when there is none). Disposals become dmNone, delays stay. A
+  // picture where a pixel turns from painted to transparent, or a frame that would need more
+  // than 256 colours, is left as it was.
+  void Optimize();
+
   const TGifColorMap& ColorMapOf(const TGifFrame& frame) const {
     return frame.ColorMap.empty() ? GlobalColorMap : frame.ColorMap;
   }
@@ -70,6 +84,7 @@ public:
   std::vector<TGifFrame> Frames;
   std::optional<int> LoopCount;  // the looping extension's count, 0 = for ever; none: no extension
   int AnimationSpeed = 100;      // percent: the painter shows each frame for delay × 100 / speed
+  TDitherMode DitherMode = dmNearest;  // how Add maps pixels onto a frame's reduced colours
 };
 
 // Composes frames as a viewer shows them, on a canvas of the logical screen that starts

@@ -1,7 +1,7 @@
 // ctest-labels: tsan asan
 // GIF pictures against ImageMagick and giflib's tools: frames composed as `convert -coalesce`
 // shows them, extensions as gifbuild reads them, files that both tools read back, broken
-// files, and the painter thread.
+// files, frames added from 32-bit bitmaps, optimising, and the painter thread.
 #include "platform/GifImage.h"
 
 #include <gtest/gtest.h>
@@ -496,3 +496,115 @@ TEST(GifPainter, StopAndDestructionEndTheThreadWithoutWaitingForTheFrame) {
   }
 }
 }  // namespace
+
+namespace {
+// Frames of a few colours: four stripes and a square that moves, stays for a frame, moves on.
+std::vector<TBitmap32> MovingSquare() {
+  std::vector<TBitmap32> frames;
+  for (int at : {0, 9, 9, 20, 31}) {
+    TBitmap32 bmp(48, 32);
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 48; ++x) bmp.SetPixel(x, y, 0xFF102030u + TColor32(y / 8) * 0x300810u);
+    bmp.FillRect(at, 10, at + 8, 18, 0xFFE0C000u + TColor32(at));
+    frames.push_back(std::move(bmp));
+  }
+  return frames;
+}
+
+// The picture as the export builds it: each frame added, looping, delays, the last frame
+// transparent at its bottom-left index.
+TGifImage Animation(const std::vector<TBitmap32>& frames, TDitherMode mode) {
+  TGifImage image;
+  image.DitherMode = mode;
+  for (const TBitmap32& bmp : frames) {
+    const int i = image.Add(bmp);
+    image.Frames[size_t(i)].Control = TGifControl{dmNone, 10, false, 0};
+  }
+  image.LoopCount = 0;
+  TGifFrame& last = image.Frames.back();
+  last.Control->Transparent = true;
+  last.Control->TransparentIndex = last.Index(0, last.Height - 1);
+  return image;
+}
+}  // namespace
+
+TEST(GifImage, AddedFramesKeepFewColoursExactlyAndWidenTheScreen) {
+  TTempDir dir;
+  TGifImage image;
+  TBitmap32 small(20, 10), wide(30, 6);
+  for (int i = 0; i < 200; ++i) small.Bits()[i] = 0xFF000000u | TColor32(i) * 0x01010Bu;
+  wide.Clear(0xFF336699u);
+  image.DitherMode = dmFloydSteinberg;
+  EXPECT_EQ(image.Add(small), 0);
+  EXPECT_EQ(image.Add(wide), 1);
+  EXPECT_EQ((std::vector<int>{image.Width, image.Height}), (std::vector<int>{30, 10}));
+  const std::string gif = dir.File("added.gif");
+  image.SaveToFile(gif);
+
+  const auto theirs = Coalesced(dir, gif, 30, 10);
+  ASSERT_EQ(theirs.size(), 2u);
+  int wrong = 0;
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 20; ++x)
+      wrong += theirs[0][size_t(y) * 30 + size_t(x)] != small.Pixel(x, y);
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(theirs[1][0], 0xFF336699u);
+  EXPECT_THROW(image.Add(TBitmap32()), Exception);
+}
+
+TEST(GifImage, ReducedFramesAreTheSameBytesForTheSameInput) {
+  TTempDir dir;
+  TBitmap32 gradient(160, 90);
+  for (int y = 0; y < 90; ++y)
+    for (int x = 0; x < 160; ++x)
+      gradient.SetPixel(x, y,
+                        0xFF000000u | TColor32(x) << 16 | TColor32(y * 2) << 8 | TColor32(x ^ y));
+  for (TDitherMode mode : {dmNearest, dmFloydSteinberg, dmSierra}) {
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    Animation({gradient}, mode).SaveToFile(dir.File("a.gif"));
+    Animation({TBitmap32(gradient)}, mode).SaveToFile(dir.File("b.gif"));
+    EXPECT_EQ(ReadFileBytes(dir.File("a.gif")), ReadFileBytes(dir.File("b.gif")));
+    const int colours = std::stoi(Output({"identify", "-format", "%k", dir.File("a.gif")}));
+    EXPECT_GT(colours, 128);
+    EXPECT_LE(colours, 256);
+  }
+}
+
+TEST(GifImage, OptimizedFilesCoalesceAsThePlainOnes) {
+  TTempDir dir;
+  TGifImage image = Animation(MovingSquare(), dmSierra);
+  image.SaveToFile(dir.File("plain.gif"));
+  image.Optimize();
+  image.SaveToFile(dir.File("optimized.gif"));
+
+  const auto plain = Coalesced(dir, dir.File("plain.gif"), 48, 32);
+  EXPECT_EQ(plain.size(), 5u);
+  EXPECT_EQ(Coalesced(dir, dir.File("optimized.gif"), 48, 32), plain);
+  RunTool({"giftext", dir.File("optimized.gif")});
+  EXPECT_EQ(GifbuildValues(dir.File("optimized.gif"), "delay"),
+            GifbuildValues(dir.File("plain.gif"), "delay"));
+  EXPECT_EQ(GifbuildValues(dir.File("optimized.gif"), "netscape loop"), (std::vector<int>{0}));
+  // The square's moves are cropped; the frame that changes nothing is one pixel.
+  EXPECT_EQ((std::vector<int>{image.Frames[1].Width, image.Frames[1].Height}),
+            (std::vector<int>{17, 8}));
+  EXPECT_EQ(image.Frames[2].Pixels.size(), 1u);
+  EXPECT_LT(ReadFileBytes(dir.File("optimized.gif")).size(),
+            ReadFileBytes(dir.File("plain.gif")).size());
+
+  // Disposals of every kind compose the same after optimising; a picture it cannot rewrite
+  // stays as it was.
+  for (const auto& disposals :
+       std::vector<std::vector<std::string>>{{"None", "None", "None"},
+                                             {"None", "Previous", "None"},
+                                             {"Background", "None", "None"}}) {
+    SCOPED_TRACE(disposals[0] + " " + disposals[1]);
+    const std::string in = dir.File("in.gif"), out = dir.File("out.gif");
+    MakeGif(in, ThreeFrames(disposals[0], disposals[1], disposals[2]), {});
+    TGifImage loaded;
+    loaded.LoadFromFile(in);
+    loaded.SaveToFile(dir.File("before.gif"));
+    loaded.Optimize();
+    loaded.SaveToFile(out);
+    EXPECT_EQ(Coalesced(dir, out, 8, 8), Coalesced(dir, dir.File("before.gif"), 8, 8));
+  }
+}
