@@ -12,14 +12,13 @@ import signal
 import struct
 import subprocess
 import sys
-import tempfile
 import time
-import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import scene_files as sf  # noqa: E402
-from xsession import ALREADY_GRABBED, GRAB_SUCCESS, XServer, wait_until  # noqa: E402
+from xsession import (ALREADY_GRABBED, GRAB_SUCCESS, ProgramTest,  # noqa: E402
+                      run_tests, wait_until)
 
 PLAYER = None  # build/player/VantaplayScr, set from the command line
 TEMPLATE = None  # build/studio/CVScr.dat, the player that builds copy
@@ -36,38 +35,14 @@ def near(colour, expected, tol=JPEG_TOLERANCE):
     return all(abs(a - b) <= tol for a, b in zip(colour, expected))
 
 
-class PlayerTest(unittest.TestCase):
-    """A test class with an X server of its own; each test with fresh HOME and runtime folders."""
+class PlayerTest(ProgramTest):
     SCREEN = (1024, 768)
-
-    @classmethod
-    def setUpClass(cls):
-        cls.x = XServer(*cls.SCREEN)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.x.stop()
+    PREFIX = "player-e2e-"
 
     def setUp(self):
-        self.tmp = tempfile.mkdtemp(prefix="player-e2e-")
-        self.run_dir = os.path.join(self.tmp, "run")
-        self.home = os.path.join(self.tmp, "home")
+        super().setUp()
         self.logs = os.path.join(self.tmp, "logs")
-        os.mkdir(self.run_dir, 0o700)
-        os.mkdir(self.home)
         os.mkdir(self.logs)
-        self.procs = []
-
-    def tearDown(self):
-        self.kill_leftovers()
-        shutil.rmtree(self.tmp, ignore_errors=True)
-
-    def kill_leftovers(self):
-        """Ends players that a failed check left running, so that the next case starts clean."""
-        for p in self.procs:
-            if p.poll() is None:
-                p.kill()
-                p.wait(timeout=EXIT_TIMEOUT)
 
     def env(self, **extra):
         env = {k: v for k, v in os.environ.items() if k != "QT_QPA_PLATFORM"}
@@ -708,14 +683,7 @@ def main():
     if not os.access(PLAYER, os.X_OK):
         print("no player at " + PLAYER)
         return 2
-    program = unittest.main(argv=[sys.argv[0]] + sys.argv[2:], exit=False, verbosity=2)
-    r = program.result
-    # A test fails once, however many of its subtests fail.
-    failed = len({getattr(t, "test_case", t).id()
-                  for t, _ in r.failures + r.errors} | {t.id() for t in r.unexpectedSuccesses})
-    passed = r.testsRun - failed - len(r.skipped)
-    print("%d passed, %d failed" % (passed, failed))
-    return 1 if failed or r.testsRun == 0 else 0
+    return run_tests([sys.argv[0]] + sys.argv[2:])
 
 
 if __name__ == "__main__":

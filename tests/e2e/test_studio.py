@@ -5,17 +5,14 @@ screenshots by ImageMagick.
 Usage: test_studio.py BUILD_DIR [unittest arguments]. Ends with the line "N passed, N failed".
 """
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
-import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import scene_files as sf  # noqa: E402
-from xsession import XServer, wait_until  # noqa: E402
+from xsession import ProgramTest, run_tests, wait_until  # noqa: E402
 
 STUDIO = None  # build/studio/CorvalisStudio, set from the command line
 TITLE = "Corvalis Studio"
@@ -50,32 +47,13 @@ def box_of(img, colour, min_run=200):
     return (min(r[1] for r in rows), rows[0][0], max(r[2] for r in rows) + 1, rows[-1][0] + 1)
 
 
-class StudioTest(unittest.TestCase):
+class StudioTest(ProgramTest):
     SCREEN = (1280, 800)
-
-    @classmethod
-    def setUpClass(cls):
-        cls.x = XServer(*cls.SCREEN)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.x.stop()
+    PREFIX = "studio-e2e-"
 
     def setUp(self):
-        self.tmp = tempfile.mkdtemp(prefix="studio-e2e-")
-        self.home = os.path.join(self.tmp, "home")
-        self.run_dir = os.path.join(self.tmp, "run")
-        os.mkdir(self.home)
-        os.mkdir(self.run_dir, 0o700)
+        super().setUp()
         self.studio_folder = os.path.join(self.home, "Documents", TITLE)
-        self.procs = []
-
-    def tearDown(self):
-        for p in self.procs:
-            if p.poll() is None:
-                p.kill()
-                p.wait(timeout=EXIT_TIMEOUT)
-        shutil.rmtree(self.tmp, ignore_errors=True)
 
     def start(self, *args):
         env = {k: v for k, v in os.environ.items()
@@ -250,13 +228,7 @@ def main():
     if not os.access(STUDIO, os.X_OK):
         print("no studio at " + STUDIO)
         return 2
-    program = unittest.main(argv=[sys.argv[0]] + sys.argv[2:], exit=False, verbosity=2)
-    r = program.result
-    failed = len({getattr(t, "test_case", t).id()
-                  for t, _ in r.failures + r.errors} | {t.id() for t in r.unexpectedSuccesses})
-    passed = r.testsRun - failed - len(r.skipped)
-    print("%d passed, %d failed" % (passed, failed))
-    return 1 if failed or r.testsRun == 0 else 0
+    return run_tests([sys.argv[0]] + sys.argv[2:])
 
 
 if __name__ == "__main__":

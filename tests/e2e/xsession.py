@@ -3,8 +3,11 @@ by another client, a close request, input through xdotool and screenshots throug
 import ctypes
 import ctypes.util
 import os
+import shutil
 import subprocess
+import tempfile
 import time
+import unittest
 
 TOOL_TIMEOUT = 30
 
@@ -212,3 +215,51 @@ class Image:
         right = self.width if right is None else right
         return b"".join(self.rgb[(y * self.width + left) * 3:(y * self.width + right) * 3]
                         for y in range(top, bottom))
+
+
+class ProgramTest(unittest.TestCase):
+    """A test class with an X server of its own (SCREEN); each test gets fresh HOME and runtime
+    folders under self.tmp, and the processes it lists in self.procs are killed if a failed
+    check left them running."""
+    SCREEN = (1024, 768)
+    PREFIX = "e2e-"
+    KILL_TIMEOUT = 15  # seconds for a killed process to be reaped
+
+    @classmethod
+    def setUpClass(cls):
+        cls.x = XServer(*cls.SCREEN)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.x.stop()
+
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp(prefix=self.PREFIX)
+        self.home = os.path.join(self.tmp, "home")
+        self.run_dir = os.path.join(self.tmp, "run")
+        os.mkdir(self.home)
+        os.mkdir(self.run_dir, 0o700)
+        self.procs = []
+
+    def tearDown(self):
+        self.kill_leftovers()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def kill_leftovers(self):
+        """Ends programs that a failed check left running, so that the next case starts clean."""
+        for p in self.procs:
+            if p.poll() is None:
+                p.kill()
+                p.wait(timeout=self.KILL_TIMEOUT)
+
+
+def run_tests(argv):
+    """Runs the module's tests with unittest's arguments ARGV; prints "N passed, N failed" (a
+    test counts once however many of its subtests fail) and gives the exit code."""
+    program = unittest.main(module="__main__", argv=argv, exit=False, verbosity=2)
+    r = program.result
+    failed = len({getattr(t, "test_case", t).id()
+                  for t, _ in r.failures + r.errors} | {t.id() for t in r.unexpectedSuccesses})
+    passed = r.testsRun - failed - len(r.skipped)
+    print("%d passed, %d failed" % (passed, failed))
+    return 1 if failed or r.testsRun == 0 else 0
