@@ -23,6 +23,8 @@ std::string Text(const QString& s) { return s.toUtf8().toStdString(); }
 QString Qt8(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 }  // namespace
 
+TfmAddEditSound* fmAddEditSound = nullptr;
+
 TfmAddEditSound::TfmAddEditSound(QWidget* parent)
     : QDialog(parent), FUi(std::make_unique<Ui::fmAddEditSound>()) {
   FUi->setupUi(this);

@@ -48,3 +48,6 @@ private:
   std::unique_ptr<Ui::fmAddEditSound> FUi;
   std::unique_ptr<TAudioChannel> FSound;
 };
+
+// The one instance, owned by the main window from its first show to its close.
+extern TfmAddEditSound* fmAddEditSound;

@@ -23,6 +23,7 @@
 #include "platform/LanguageFile.h"
 #include "platform/Skin.h"
 #include "platform/TempFolder.h"
+#include "studio/FAddEditSound.h"
 #include "studio/FScrSvr.h"
 #include "studio/FWorkSheet.h"
 #include "studio/uMainView.h"
@@ -102,6 +103,7 @@ void TfmStudio::FormCreate() {
   FUi->shpArea->setAttribute(Qt::WA_TransparentForMouseEvents);
   FUi->imgNav->installEventFilter(this);
   FUi->pnlViewPenSize->raise();
+  FUi->txtParam1->SetValue(300);  // the designed start value
   CreateTitleBar();
   ConnectHandlers();
 }
@@ -207,6 +209,7 @@ void TfmStudio::FormShow() {
   OpenDlg.InitialDir = SaveDlg.InitialDir = GetCommonFolder() + "Files";
   for (int i = 0; i < 8; ++i) TWaveSettingManager::SetDefault(FProject->GetWaveParam(i));
   OpenCommandLineProject();
+  fmAddEditSound = new TfmAddEditSound(this);
   const QString title = QCoreApplication::applicationName();
   setWindowTitle(title);
   FUi->Label5->setText(QStringLiteral("Welcome to ") + title);
@@ -237,6 +240,8 @@ void TfmStudio::FormClose() {
   DeleteFile(ProgramFolder() + "BVScr2.exe");
   StopAutoPreviewLoop();
   FAutoPreviewStop = true;
+  delete fmAddEditSound;
+  fmAddEditSound = nullptr;
 }
 
 void TfmStudio::FormDestroy() {
