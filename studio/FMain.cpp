@@ -154,6 +154,7 @@ void TfmStudio::ConnectHandlers() {
   GuardedConnect(f.ClearAll1, &QAction::triggered, this, [this] { ClearAll1Click(); });
   GuardedConnect(f.InvertMaskColor1, &QAction::triggered, this,
                  [this] { InvertMaskColor1Click(); });
+  ConnectWaterHandlers();
   GuardedConnect(f.btnZoomIn, &QToolButton::clicked, this, [this] { btnZoomInClick(); });
   GuardedConnect(f.TBXItem5, &QAction::triggered, this, [this] { btnZoomInClick(); });
   GuardedConnect(f.btnZoomOut, &QToolButton::clicked, this, [this] { btnZoomOutClick(); });
@@ -203,6 +204,7 @@ void TfmStudio::FormShow() {
   ws.SetOnMaskChanged([this] { WorksheetMaskChanged(); });
   ws.SetOnMaskErased([this] { WorksheetMaskErased(); });
   setWindowState(windowState() | Qt::WindowMaximized);
+  BuildWaveSettingMenus();
   EnableProjectItems(false);
   UpdateUndoRedoItems();
   ws.SetPaintTool(1, 24);
@@ -278,6 +280,9 @@ void TfmStudio::ShowProject() {
   ws.SetPreviewImage(&FWaveGenerator->Result());
   ShowNavigatorImage(FProject->Image());
   btnMaskClick(FUi->btnMask1);
+  ShowWaveParam(FProject->GetWaveParam(0));
+  ShowWeatherParam();
+  RefreshSoundList();
   btnPenClick();
   ws.SetZoom(100);
 }
@@ -546,6 +551,7 @@ void TfmStudio::btnMaskClick(const QObject* Sender) {
   for (QToolButton* b : buttons) b->setChecked(b->property("Tag").toInt() == tag);
   for (size_t i = 0; i < 6; ++i) items[i]->setChecked(buttons[i]->isChecked());
   Worksheet().SetMaskIndex(tag - 1);
+  ShowWaveParam(FProject->GetWaveParam(tag - 1));
 }
 
 // --- navigator ---------------------------------------------------------------------------------

@@ -27,6 +27,7 @@ class TAnimEngine;
 class TBitmap32;
 class TfmWorksheet;
 class TProject;
+class TWaveParam;
 class TWaveSettingManager;
 
 class TfmStudio : public QMainWindow {
@@ -88,7 +89,55 @@ public:
   int LiveFramesRendered() const { return FLiveFrames; }
   // Sender: a mask button or mask menu item (its Tag 1 to 6 names the mask).
   void btnMaskClick(const QObject* Sender);
+  // --- Water, Weather and Sound tabs (FMainWater.cpp) ---
+  void ShowWaveParam(const TWaveParam& Param);
+  void tbAmplitude1Change();
+  void tbFrequency2Change();
+  void tbRipple1Change();
+  void tbDistortion1Change();
+  void tbSpeed1Change();
+  void seAmplitudeChange();
+  void seFrequencyChange();
+  void seRippleChange();
+  void seDistortionChange();
+  void seSpeedChange();
+  // Sender: an up-down (its Tag 1 to 5 names the slider); Up: the right-hand arrow.
+  void UpDown1ChangingEx(const QObject* Sender, bool Up);
+  void cbHorizontalClick();
+  void cbVerticalClick();
+  void cbPerspectiveClick();
+  void cbMirrorClick();
+  void cbDirectionChange(const QObject* Sender);
+  void btnSetClick();
+  void BuildWaveSettingMenus();
+  void Add1Click();
+  void AddWaveSetting(const std::string& Name);
+  void LoadWaveSettingClick(const QObject* Sender);    // Sender: a generated item of Select1
+  void DeleteWaveSettingClick(const QObject* Sender);  // Sender: a generated item of Delete1
+  void DeleteWaveSetting(const std::string& Name);
+  // Sender: nullptr when the weather is shown rather than chosen.
+  void cbWeatherTypeChange(const QObject* Sender);
+  void ShowWeatherParam();
+  void txtParam5Change();
+  void tbSnowSpeedChange();
+  void tbWeatherParam3Change();
+  void tbWeatherParam4Change();
+  void tbWeatherParam5Change();
+  void RefreshSoundList();
+  void ToolButton5Click();
+  void ToolButton6Click();
+  void ToolButton10Click();
 
+private:
+  void ConnectWaterHandlers();
+  std::array<QToolButton*, 6> DirectionButtons() const;
+  TWaveParam& CurrentWaveParam() const;  // the layer of the selected mask
+  void EnableDistortion(bool Value);
+  void AddWaveSettingItems(const std::string& Name);
+  void RebuildWaveSettingMenus();
+  bool EditSoundSlot(int index, int tag);
+
+public:
   // The form's file dialogs, kept between uses.
   TFileDialog SaveDlg;
   TFileDialog OpenDlg;

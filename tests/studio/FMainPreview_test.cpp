@@ -21,6 +21,7 @@
 #include "platform/LanguageFile.h"
 #include "platform/Skin.h"
 #include "studio/FMain.h"
+#include "studio/FResourceString.h"
 #include "studio/FScrSvr.h"
 #include "studio/FWorkSheet.h"
 #include "studio/uStudioFolders.h"
@@ -66,9 +67,11 @@ protected:
     CreateStudioFolders(GetStudioFolder());
     CreateGlobalMVConfig();
     TApplication::Instance().SetTitle("Corvalis Studio");
+    fmRes = &FRes;  // as the program makes it before the window shows
   }
   ~LivePreview() override {
     FWindow.reset();
+    fmRes = nullptr;
     fmWorksheet = nullptr;
     FreeGlobalMVConfig();
     SetSkin(DefaultSkin);
@@ -126,6 +129,7 @@ protected:
   TTempDir FHome, FRuntime;
   std::optional<std::string> FOldHome;
   TRecordingSeam FSeam;
+  TfmRes FRes;
   std::unique_ptr<TfmStudio> FWindow;
 };
 

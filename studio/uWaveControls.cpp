@@ -1,0 +1,13 @@
+#include "studio/uWaveControls.h"
+
+#include "platform/Rounding.h"
+
+int RemainderOfRipple(int position) {
+  return static_cast<int>(Round(position / 100.0 * 180.0)) + 180;
+}
+
+int RippleOfRemainder(int remainder) {
+  return static_cast<int>(Round((remainder - 180) / 180.0 * 100.0));
+}
+
+bool DistortionAllowed(int direction) { return direction < 2; }
