@@ -256,24 +256,26 @@ void TfmStudio::RebuildWaveSettingMenus() {
 }
 
 void TfmStudio::Add1Click() {
-  const std::string name = Trim(ModalSeam().InputBox("Water Setting", "Name :", ""));
-  if (!name.empty()) AddWaveSetting(name);
+  const std::string answer = ModalSeam().InputBox("Water Setting", "Name :", "");
+  if (!Trim(answer).empty()) AddWaveSetting(answer);
 }
 
-// The items come only once the preset is stored, so a refused name lists nothing.
+// The name is trimmed, as the presets store it. The items come only once the preset is
+// stored, so a refused name lists nothing.
 void TfmStudio::AddWaveSetting(const std::string& Name) {
+  const std::string name = Trim(Name);
   bool stored = false;
   for (const std::string& s : FWaveSettingManager->GetSettings())
-    stored = stored || SameText(s, Name);
+    stored = stored || SameText(s, name);
   if (stored) {
     const Ui::fmRes& r = fmRes->Form();
     const std::string question =
-        FormatRes(Caption(r.StrWaterSettingSA), Name) + "\r\n" + Caption(r.StrDoYouWantToOverw);
+        FormatRes(Caption(r.StrWaterSettingSA), name) + "\r\n" + Caption(r.StrDoYouWantToOverw);
     if (ModalSeam().MessageDlg(question, TMsgDlgType::Warning, mbYes | mbNo) != TModalResult::mrYes)
       return;
   }
-  FWaveSettingManager->SaveSetting(Name, CurrentWaveParam());
-  if (!stored) AddWaveSettingItems(Name);
+  FWaveSettingManager->SaveSetting(name, CurrentWaveParam());
+  if (!stored) AddWaveSettingItems(name);
 }
 
 // The preset loads into a copy, so one that fails to load leaves the layer as it was.

@@ -1,0 +1,113 @@
+// The live preview of a 1920 x 1080 snowy scene in the main window while the Water and Weather
+// tabs are edited: frames a second with the amplitude and the particle count each changed 100
+// times a second, as a ratio to the undisturbed preview measured in the same run ("ratio",
+// expected at least 0.9). Undisturbed and disturbed runs alternate and each keeps its best, so
+// that a busy moment weighs on neither side.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QImage>
+#include <QSlider>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+
+#include "bench/BenchFolder.h"
+#include "bench/QtBenchmarkMain.h"
+#include "engine/uBVProject.h"
+#include "engine/uCommonConst.h"
+#include "engine/uConfig.h"
+#include "studio/FMain.h"
+#include "studio/FResourceString.h"
+#include "studio/FWorkSheet.h"
+#include "studio/SpinEdit.h"
+#include "ui_fmStudio.h"
+
+namespace {
+constexpr int W = 1920, H = 1080;
+constexpr int RunMs = 1000, Rounds = 5, ChangeEveryMs = 10;
+
+// A noisy picture with water in its lower half and snow over it.
+void FillProject(TProject& project, const TBenchFolder& folder) {
+  QImage(1, 1, QImage::Format_RGB32).save(QString::fromStdString(folder.File("one.png")));
+  project.InsertImageFromFile(folder.File("one.png"), true);
+  TBitmap32 picture(W, H);
+  for (size_t i = 0; i < size_t(W) * H; ++i)
+    picture.Bits()[i] = 0xFF000000u | TColor32(i * 2654435761u >> 8);
+  project.Image() = std::move(picture);
+  project.Mask().SetSize(W, H);
+  project.Mask().FillRect(0, H / 2, W, H, MaskPixelValues[0]);
+  project.SetOrgWidth(W);
+  project.SetOrgHeight(H);
+  project.GetWaveParam(0).SetWaveParamRec({12, 20, 40, 1, 1, 1, 1, 0, 360, 0, 1, 0, {0, 0}});
+  project.Weather().SetWeatherParamRec({1, 300, 10, 4, 5, 9});
+}
+
+// Frames a second of the running preview over one run, with change called every few
+// milliseconds when given.
+double FramesPerSecond(TfmStudio& window, const std::function<void()>& change) {
+  QTimer changes;
+  changes.setInterval(ChangeEveryMs);
+  if (change) {
+    QObject::connect(&changes, &QTimer::timeout, change);
+    changes.start();
+  }
+  QEventLoop loop;
+  QTimer::singleShot(RunMs, &loop, &QEventLoop::quit);
+  const int from = window.LiveFramesRendered();
+  const auto t0 = std::chrono::steady_clock::now();
+  loop.exec();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  return (window.LiveFramesRendered() - from) / seconds;
+}
+
+void PreviewWhileEditing(benchmark::State& state) {
+  TBenchFolder home;
+  setenv("HOME", home.Path.c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", home.Path.c_str(), 1);
+  CreateGlobalMVConfig();
+  {
+    TfmRes res;
+    fmRes = &res;
+    TfmStudio window;
+    fmWorksheet = new TfmWorksheet();
+    window.show();
+    window.setWindowState(Qt::WindowNoState);
+    window.resize(1920, 1080);
+    QCoreApplication::processEvents();
+    FillProject(window.Project(), home);
+    window.ShowProject();
+    Ui::fmStudio& f = window.Form();
+    f.tbAuto->trigger();
+    int tick = 0;
+    const auto change = [&] {
+      ++tick;
+      f.tbAmplitude->setValue(tick % 2 ? 13 : 12);
+      f.txtParam1->SetValue(tick % 2 ? 310 : 300);
+    };
+    double still = 0, edited = 0;
+    for (auto _ : state) {
+      for (int r = 0; r < Rounds; ++r) {
+        still = std::max(still, FramesPerSecond(window, {}));
+        edited = std::max(edited, FramesPerSecond(window, change));
+      }
+    }
+    f.tbAuto->trigger();
+    state.counters["ratio"] = edited / still;
+    state.counters["fps"] = still;
+    state.counters["fps_edited"] = edited;
+    state.counters["changes"] = tick;
+    fmRes = nullptr;
+  }
+  fmWorksheet = nullptr;
+  FreeGlobalMVConfig();
+}
+}  // namespace
+
+BENCHMARK(PreviewWhileEditing)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) { return RunQtBenchmarks<QApplication>(argc, argv); }
