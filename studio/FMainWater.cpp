@@ -159,7 +159,8 @@ void TfmStudio::tbRipple1Change() {
   FUi->seRipple->SetValue(FUi->tbRipple->value());
 }
 
-// Save writes the distortion, so it marks the project edited too.
+// Save writes the distortion, so it marks the project edited too. A renderer that has started
+// takes new offsets now; one that has not draws them when it starts.
 void TfmStudio::tbDistortion1Change() {
   FEdited = true;
   CurrentWaveParam().SetDistortion(FUi->tbDistortion->value());

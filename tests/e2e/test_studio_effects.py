@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Whole-program tests of the studio's Effects tabs under Xvfb: the sample scene opened from the
 command line, the live preview on, snow chosen on the Weather tab and the amplitude stepped with
-the arrow keys while the preview runs; the saved project read back by project_reader.py.
+the arrow keys while the preview runs; the saved project read back by project_reader.py (that
+case waits for the project commands, studio/FMainProject.cpp, to be in the tree).
 
 Usage: test_studio_effects.py BUILD_DIR [unittest arguments]. Ends with the line
 "N passed, N failed".
