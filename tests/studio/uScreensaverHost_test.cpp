@@ -132,7 +132,8 @@ TEST(ScreensaverHost, TheHostStartsAnAwkwardPathWithSlashSAlone) {
   const std::string file = dir.File(".xscreensaver");
   WriteFileBytes(file, kSettings);
   InstallIntoHost(file, player);
-  const TCommandResult r = RunCommand({"python3", FixturePath("xscreensaver_list.py"), "run", file});
+  const TCommandResult r =
+      RunCommand({"python3", FixturePath("xscreensaver_list.py"), "run", file});
   ASSERT_EQ(r.ExitCode, 0) << r.Output;
   EXPECT_EQ(ReadFileBytes(record), player + "\n/S\n");
 }

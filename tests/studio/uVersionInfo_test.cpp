@@ -35,7 +35,9 @@ std::string Note(const std::string& owner, uint32_t type, const std::string& des
          Le32(type) + name + d;
 }
 
-std::string VersionNote(uint32_t ms, uint32_t ls) { return Note("Corvalis", 1, Le32(ms) + Le32(ls)); }
+std::string VersionNote(uint32_t ms, uint32_t ls) {
+  return Note("Corvalis", 1, Le32(ms) + Le32(ls));
+}
 }  // namespace
 
 TEST(VersionInfo, TheRecordGivesMajorAndMinorInFull) {
@@ -50,9 +52,9 @@ TEST(VersionInfo, TheRecordGivesMajorAndMinorInFull) {
       {VersionNote(0xFFFF0001, 0), "65535.1"},
       // Another owner's note first, then ours.
       {Note("GNU", 3, "abcdefgh") + VersionNote(0x00030007, 0), "3.7"},
-      {Note("Corvalis", 2, "12345678"), "65535.65535"},      // another type
-      {Note("Corvalisx", 1, "12345678"), "65535.65535"},     // another owner
-      {Note("Corvalis", 1, "1234"), "65535.65535"},          // too short
+      {Note("Corvalis", 2, "12345678"), "65535.65535"},           // another type
+      {Note("Corvalisx", 1, "12345678"), "65535.65535"},          // another owner
+      {Note("Corvalis", 1, "1234"), "65535.65535"},               // too short
       {VersionNote(0x00020000, 0).substr(0, 20), "65535.65535"},  // cut off
   };
   int i = 0;
@@ -65,11 +67,14 @@ TEST(VersionInfo, TheRecordGivesMajorAndMinorInFull) {
 
 TEST(VersionInfo, FilesWithoutARecordGiveAllBitsSet) {
   TTempDir dir;
-  WriteFileBytes(dir.File("text"), "not a program at all, but longer than an ELF header........"
-                                   "................................................");
-  WriteFileBytes(dir.File("short"), "\x7F" "ELF");
-  for (const std::string& file :
-       {std::string("/bin/true"), dir.File("text"), dir.File("short"), dir.File("none"), dir.Path()})
+  WriteFileBytes(dir.File("text"),
+                 "not a program at all, but longer than an ELF header........"
+                 "................................................");
+  WriteFileBytes(dir.File("short"),
+                 "\x7F"
+                 "ELF");
+  for (const std::string& file : {std::string("/bin/true"), dir.File("text"), dir.File("short"),
+                                  dir.File("none"), dir.Path()})
     EXPECT_EQ(FileVersionMS(file), 0xFFFFFFFFu) << file;
   EXPECT_EQ(VersionText(0xFFFFFFFFu), "65535.65535");
 }
