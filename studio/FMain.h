@@ -136,6 +136,7 @@ private:
   void CheckCurrentSkin();
   void OpenCommandLineProject();
   bool AskSaveBeforeBuild(TNoAnswer no);  // false: the command ends
+  void ShowCreateExeScr(int tag);
   void ConnectBuildHandlers();
   TfmWorksheet& Worksheet() const;
   std::array<QToolButton*, 6> MaskButtons() const;

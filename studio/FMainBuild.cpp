@@ -36,13 +36,17 @@ bool TfmStudio::AskSaveBeforeBuild(TNoAnswer no) {
   return no == TNoAnswer::GoesOn;
 }
 
-void TfmStudio::btnSCRClick() {
-  ShowBuildDialog<TfmCreateExeScr>(TNoAnswer::EndsCommand, BuildScreensaverTag);
+// The options that the dialog's Close keeps go into the project file at the next save, so they
+// mark the project edited: a close of the window then offers to save them.
+void TfmStudio::ShowCreateExeScr(int tag) {
+  const std::string before = FProject->GetExtraInfoText();
+  ShowBuildDialog<TfmCreateExeScr>(TNoAnswer::EndsCommand, tag);
+  if (FProject->GetExtraInfoText() != before) FEdited = true;
 }
 
-void TfmStudio::btnExeClick() {
-  ShowBuildDialog<TfmCreateExeScr>(TNoAnswer::EndsCommand, BuildProgramTag);
-}
+void TfmStudio::btnSCRClick() { ShowCreateExeScr(BuildScreensaverTag); }
+
+void TfmStudio::btnExeClick() { ShowCreateExeScr(BuildProgramTag); }
 
 void TfmStudio::Content1Click() { OpenWebAddress(EnvironmentText("HELPPAGE")); }
 

@@ -290,6 +290,24 @@ TEST_F(BuildCommands, HelpAndWebSiteOpenOnlyWebAddresses) {
   }
 }
 
+TEST_F(BuildCommands, OptionsKeptByCloseMarkTheProjectEdited) {
+  for (const bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "Close" : "title bar");
+    Open();
+    ASSERT_FALSE(FWindow->Edited());
+    RecordDialog([&](TfmCreateExeScr& d) {
+      d.Form().txtFilename->setText("kept.scr");
+      if (keep)
+        QTest::mouseClick(d.Form().Button2, Qt::LeftButton);
+      else
+        d.close();
+    });
+    F().btnScr->trigger();
+    EXPECT_EQ(FWindow->Project().ExtraInfo().BuildScrFile, keep ? "kept.scr" : "");
+    EXPECT_EQ(FWindow->Edited(), keep);
+  }
+}
+
 TEST_F(BuildCommands, AboutOpensTheAboutBoxModally) {
   Open();
   F().About1->trigger();
