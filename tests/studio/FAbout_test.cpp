@@ -14,31 +14,10 @@
 #include "studio/uWebLinks.h"
 #include "tests/support/OffscreenScreen.h"
 #include "tests/support/RecordingSeam.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "ui_fmAbout.h"
 
 namespace {
-// Sets or unsets an environment variable for the life of the object.
-class TEnvironment {
-public:
-  TEnvironment(const char* name, const char* value) : FName(name) {
-    if (const char* old = std::getenv(name)) FOld = old;
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~TEnvironment() {
-    if (FOld)
-      setenv(FName, FOld->c_str(), 1);
-    else
-      unsetenv(FName);
-  }
-
-private:
-  const char* FName;
-  std::optional<std::string> FOld;
-};
-
 class AboutBox : public ::testing::Test {
 protected:
   AboutBox() { TApplication::Instance().SetTitle("Corvalis Studio"); }
@@ -56,7 +35,7 @@ protected:
 }  // namespace
 
 TEST_F(AboutBox, WhiteWithTwoGreyLinesAndNoTitleBarButtons) {
-  TEnvironment website("WEBSITE", nullptr), company("COMPANY", nullptr);
+  TScopedEnvironment website("WEBSITE", nullptr), company("COMPANY", nullptr);
   Open();
   EXPECT_EQ(FBox->size(), QSize(550, 382));
   EXPECT_EQ(FBox->windowTitle(), "About");
@@ -99,7 +78,7 @@ TEST_F(AboutBox, ShowsTitleVersionAndTheEnvironmentsTextsAsTheyStand) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.CompanyLine.toStdString());
-    TEnvironment website("WEBSITE", c.Website), company("COMPANY", c.Company);
+    TScopedEnvironment website("WEBSITE", c.Website), company("COMPANY", c.Company);
     Open();
     for (QWidget* w : {F().Label6, F().Label9, F().Label16, F().Label17})
       EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
@@ -133,7 +112,7 @@ TEST_F(AboutBox, TheLinksOpenOnlyWebAddresses) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Website ? c.Website : "unset");
-    TEnvironment website("WEBSITE", c.Website);
+    TScopedEnvironment website("WEBSITE", c.Website);
     FSeam.Documents.clear();
     Open();
     QTest::mouseClick(F().Label9, Qt::LeftButton);

@@ -25,6 +25,7 @@
 #include "tests/support/OffscreenScreen.h"
 #include "tests/support/PackageTool.h"
 #include "tests/support/RecordingSeam.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TestFiles.h"
 #include "ui_fmCreateExeScr.h"
 #include "ui_fmRes.h"
@@ -35,27 +36,6 @@ namespace {
 template <class TWindow>
 constexpr bool HaveSaveCommand = requires(TWindow& w) {
   w.Save1Click();
-};
-
-class TEnvironment {
-public:
-  TEnvironment(const char* name, const char* value) : FName(name) {
-    if (const char* old = std::getenv(name)) FOld = old;
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~TEnvironment() {
-    if (FOld)
-      setenv(FName, FOld->c_str(), 1);
-    else
-      unsetenv(FName);
-  }
-
-private:
-  const char* FName;
-  std::optional<std::string> FOld;
 };
 
 // What a build command handed its dialog.
@@ -275,7 +255,7 @@ TEST_F(BuildCommands, HelpAndWebSiteOpenOnlyWebAddresses) {
   Open();
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Value ? c.Value : "unset");
-    TEnvironment help("HELPPAGE", c.Value), site("WEBSITE", c.Value);
+    TScopedEnvironment help("HELPPAGE", c.Value), site("WEBSITE", c.Value);
     FSeam.Documents.clear();
     QTest::keyClick(FWindow.get(), Qt::Key_F1);
     F().Content1->trigger();
