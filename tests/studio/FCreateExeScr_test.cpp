@@ -387,6 +387,21 @@ TEST_F(BuildDialog, InstallRefusesAPathTheListWouldChange) {
   EXPECT_FALSE(FileExists(FDir.File(".xscreensaver")));
 }
 
+TEST_F(BuildDialog, AFailedInstallShowsWhy) {
+  PutHostOnPath();
+  mkdir(FDir.File(".xscreensaver").c_str(), 0755);  // a folder where the list should be
+  FProject.ExtraInfo().BuildScrFile = FDir.File("x.scr");
+  Open(1);
+  Click(F().BitBtn1);
+  FSeam.Answers = {TModalResult::mrYes};
+  Click(F().btnSetting);
+  ASSERT_EQ(FSeam.Messages.size(), 3u);
+  EXPECT_EQ(FSeam.Types[2], TMsgDlgType::Error);
+  EXPECT_NE(FSeam.Messages[2].find(FDir.File(".xscreensaver")), std::string::npos)
+      << FSeam.Messages[2];
+  EXPECT_TRUE(DirectoryExists(FDir.File(".xscreensaver")));
+}
+
 TEST_F(BuildDialog, WithoutAHostInstallStaysOffWithANote) {
   FProject.ExtraInfo().BuildScrFile = FDir.File("x.scr");
   Open(1);
