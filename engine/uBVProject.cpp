@@ -157,9 +157,10 @@ void TProject::InsertImageFromFile(const std::string& fileName, bool resetMask) 
 }
 
 bool TProject::SaveAsScreenSaver(const std::string& fileName, bool includeSound, bool includeMusic,
-                                 const std::string& musicFile, int musicVolume, int soundVolume) {
+                                 const std::string& musicFile, int musicVolume, int soundVolume,
+                                 const std::string& templateFile) {
   return BuildScreenSaver(*this, fileName, includeSound, includeMusic, musicFile, musicVolume,
-                          soundVolume, PlayerTemplateFile(), [](const std::string& message) {
+                          soundVolume, templateFile, [](const std::string& message) {
                             ModalSeam().MessageDlg(message, TMsgDlgType::Error, mbOK);
                           });
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/uCommonConst.h"
+#include "engine/uProjectExtractor.h"
 #include "platform/Bitmap32.h"
 
 class TAnimObjects;
@@ -40,9 +41,11 @@ public:
   void Save();
   void AddToCatalog();
   void InsertImageFromFile(const std::string& fileName, bool resetMask);
-  // Writes FileName as the player with this scene appended; shows a failure itself.
+  // Writes FileName as a copy of the player template with this scene appended; shows a
+  // failure itself.
   bool SaveAsScreenSaver(const std::string& fileName, bool includeSound, bool includeMusic,
-                         const std::string& musicFile, int musicVolume, int soundVolume);
+                         const std::string& musicFile, int musicVolume, int soundVolume,
+                         const std::string& templateFile = PlayerTemplateFile());
 
   bool Active() const { return FActive; }
   const std::string& FileName() const { return FFileName; }

@@ -167,6 +167,7 @@ void TfmStudio::ConnectHandlers() {
   GuardedConnect(f.btnFullPreview, &QAction::triggered, this, [this] { FullPreview1Click(); });
   for (QAction* a : {f.TBXItem8, f.TBXItem9, f.TBXItem10})
     GuardedConnect(a, &QAction::triggered, this, [this, a] { TBXItem8Click(a); });
+  ConnectBuildHandlers();
 }
 
 std::array<QToolButton*, 6> TfmStudio::MaskButtons() const {

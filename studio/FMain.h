@@ -128,6 +128,30 @@ public:
   void ToolButton6Click();
   void ToolButton10Click();
 
+  // --- build, help and link commands (FMainBuild.cpp) ---
+  void btnSCRClick();
+  void btnExeClick();
+  void Content1Click();
+  void Label34Click();
+  void VisitWebpageClick();
+  void About1Click();
+  // What every build command does: for a new project that was edited and never saved, the
+  // save question (Yes clicks btnSave; No ends the command or lets it go on); the live preview
+  // stopped and left off; then the dialog, owned by this window, given the Tag property, the
+  // project and, when it has that field, the renderer, shown modally through the seam and
+  // freed.
+  enum class TNoAnswer { EndsCommand, GoesOn };
+  template <class TDialog>
+  void ShowBuildDialog(TNoAnswer no, int tag = 0) {
+    if (!AskSaveBeforeBuild(no)) return;
+    StopActivePreview();
+    TDialog dialog(this);
+    dialog.setProperty("Tag", tag);
+    dialog.Project = FProject.get();
+    if constexpr (requires { dialog.FWaveGenerator; }) dialog.FWaveGenerator = FWaveGenerator.get();
+    ModalSeam().ShowModal(dialog);
+  }
+
 private:
   void ConnectWaterHandlers();
   std::array<QToolButton*, 6> DirectionButtons() const;
@@ -160,6 +184,9 @@ private:
   void lstSkinClick(const std::string& name);
   void CheckCurrentSkin();
   void OpenCommandLineProject();
+  bool AskSaveBeforeBuild(TNoAnswer no);  // false: the command ends
+  void ShowCreateExeScr(int tag);
+  void ConnectBuildHandlers();
   TfmWorksheet& Worksheet() const;
   std::array<QToolButton*, 6> MaskButtons() const;
   std::array<QAction*, 6> MaskItems() const;

@@ -16,6 +16,15 @@
 #include "studio/FWorkSheet.h"
 #include "studio/uStudioFolders.h"
 
+// The program's version record (see uVersionInfo.h): file version 2.0.0.89.
+asm(".pushsection .note.corvalis.version, \"a\", @note\n"
+    ".balign 4\n"
+    ".long 9, 8, 1\n"  // owner size, description size, type
+    ".asciz \"Corvalis\"\n"
+    ".balign 4\n"
+    ".long 0x00020000, 0x00000059\n"
+    ".popsection\n");
+
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   CreateStudioFolders(GetStudioFolder());

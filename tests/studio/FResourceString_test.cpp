@@ -69,6 +69,7 @@ const std::pair<const char*, const char*> kDesignedTexts[] = {
     {"StrTheFilenameExtensi", "The filename extension must be .exe"},
     {"StrMusicFileDoesnNot", "Music file does not exist"},
     {"StrDoYouWantToSetT", "Do you want to set the created screensaver as a default screensaver?"},
+    {"StrXScreenSaverIsNot", "XScreenSaver is not installed: install it to use a screensaver."},
     {"StrSoundFileDoesNot", "Sound file does not exist."},
     {"StrUnsupportedWavFile", "Unsupported wav file format."},
     {"StrPleaseUseUncompres", "Please use uncompressed wave format(PCM)"},

@@ -6,25 +6,28 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 inline constexpr int OffscreenWidth = 1024;
 inline constexpr int OffscreenHeight = 768;
 
 namespace offscreen_screen {
+// A file of this process's own, made exclusively and removed at exit: programs running at once,
+// of this tree or another, never read one that another is replacing or removing.
+inline char File[] = "/tmp/vantaplay-offscreen-XXXXXX.json";
 inline const bool Configured = [] {
-  const std::string file = "/tmp/vantaplay-offscreen-" + std::to_string(OffscreenWidth) + "x" +
-                           std::to_string(OffscreenHeight) + ".json";
-  // Written whole under a name of its own, then renamed: programs running at once never read
-  // a part of it.
-  const std::string part = file + "." + std::to_string(getpid());
-  std::ofstream(part) << R"({"screens":[{"name":"Screen","x":0,"y":0,"width":)" << OffscreenWidth
-                      << R"(,"height":)" << OffscreenHeight
-                      << R"(,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})";
-  std::rename(part.c_str(), file.c_str());
-  setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + file).c_str(), 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const int fd = mkstemps(File, 5);
+  if (fd < 0) return false;
+  const std::string json = R"({"screens":[{"name":"Screen","x":0,"y":0,"width":)" +
+                           std::to_string(OffscreenWidth) + R"(,"height":)" +
+                           std::to_string(OffscreenHeight) +
+                           R"(,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})";
+  const bool written = write(fd, json.data(), json.size()) == static_cast<ssize_t>(json.size());
+  close(fd);
+  std::atexit([] { std::remove(File); });
+  if (!written) return false;
+  setenv("QT_QPA_PLATFORM", (std::string("offscreen:configfile=") + File).c_str(), 1);
   return true;
 }();
 }  // namespace offscreen_screen

@@ -1,0 +1,60 @@
+// The main window's build, help and link commands.
+#include "engine/uBVProject.h"
+#include "platform/FileNames.h"
+#include "platform/GuardedConnect.h"
+#include "studio/FAbout.h"
+#include "studio/FCreateExeScr.h"
+#include "studio/FMain.h"
+#include "studio/FResourceString.h"
+#include "studio/LabelClick.h"
+#include "studio/uBuildFileRules.h"
+#include "studio/uWebLinks.h"
+#include "ui_fmRes.h"
+#include "ui_fmStudio.h"
+
+void TfmStudio::ConnectBuildHandlers() {
+  Ui::fmStudio& f = *FUi;
+  for (QAction* a : {f.mnuBuildScr, f.btnScr})
+    GuardedConnect(a, &QAction::triggered, this, [this] { btnSCRClick(); });
+  for (QAction* a : {f.mnuBuildExe, f.btnExe})
+    GuardedConnect(a, &QAction::triggered, this, [this] { btnExeClick(); });
+  GuardedConnect(f.Content1, &QAction::triggered, this, [this] { Content1Click(); });
+  GuardedConnect(f.VisitWebpage, &QAction::triggered, this, [this] { VisitWebpageClick(); });
+  GuardedConnect(f.About1, &QAction::triggered, this, [this] { About1Click(); });
+  ConnectLabelClick(f.Label16, [this] { Label34Click(); });
+}
+
+bool TfmStudio::AskSaveBeforeBuild(TNoAnswer no) {
+  if (!FEdited || FileExists(FProject->FileName())) return true;
+  const Ui::fmRes& res = fmRes->Form();
+  if (ModalSeam().MessageDlg(
+          Caption(res.StrYouHaveNotSavedY) + "\r\n" + Caption(res.StrDoYouWantToSave),
+          TMsgDlgType::Confirmation, mbYes | mbNo) == TModalResult::mrYes) {
+    FUi->btnSave->trigger();
+    return true;
+  }
+  return no == TNoAnswer::GoesOn;
+}
+
+// The options that the dialog's Close keeps go into the project file at the next save, so they
+// mark the project edited: a close of the window then offers to save them.
+void TfmStudio::ShowCreateExeScr(int tag) {
+  const std::string before = FProject->GetExtraInfoText();
+  ShowBuildDialog<TfmCreateExeScr>(TNoAnswer::EndsCommand, tag);
+  if (FProject->GetExtraInfoText() != before) FEdited = true;
+}
+
+void TfmStudio::btnSCRClick() { ShowCreateExeScr(BuildScreensaverTag); }
+
+void TfmStudio::btnExeClick() { ShowCreateExeScr(BuildProgramTag); }
+
+void TfmStudio::Content1Click() { OpenWebAddress(EnvironmentText("HELPPAGE")); }
+
+void TfmStudio::Label34Click() { OpenWebAddress(EnvironmentText("HELPPAGE")); }
+
+void TfmStudio::VisitWebpageClick() { OpenWebAddress(EnvironmentText("WEBSITE")); }
+
+void TfmStudio::About1Click() {
+  TfmAbout dialog(this);
+  ModalSeam().ShowModal(dialog);
+}
