@@ -124,10 +124,11 @@ bool BuildScreenSaver(TProject& project, const std::string& fileName, bool inclu
                       int soundVolume, const std::string& templateFile,
                       const TBuildMessageProc& showError) {
   try {
-    const std::string temp = PrivateTempFolder();
-    const std::string headerFile = temp + "BVHeader.dat";
-    const std::string projectCopy = temp + "BVTEMP.BVQ";
-    CreatePrivateFile(headerFile);
+    // Files of their own, so that two builds at once never share them; removed on every path.
+    const TPrivateTempFile headerTemp("BVHeader", ".dat");
+    const TPrivateTempFile projectTemp("BVTEMP", ".BVQ");
+    const std::string& headerFile = headerTemp.Name();
+    const std::string& projectCopy = projectTemp.Name();
     TPackageList list(headerFile);
     TIniFile& header = list.Header();
     header.WriteBool("Header", "Sound", includeSound);
@@ -141,11 +142,8 @@ bool BuildScreenSaver(TProject& project, const std::string& fileName, bool inclu
     if (includeMusic) list.Add(musicFile, "music" + ExtractFileExt(musicFile));
     if (includeSound) AddSoundEffects(project, list);
     header.WriteInteger("Header", "ResCount", static_cast<int32_t>(list.Files().size()));
-    CreatePrivateFile(projectCopy);
     project.SaveToFile(projectCopy);
     AttachFiles(templateFile, fileName, list.Files());
-    DeleteFile(headerFile);
-    DeleteFile(projectCopy);
     return true;
   } catch (const std::exception& e) {
     showError(std::string(e.what()) + "\r\nBuilding screensaver/executable cancelled.");

@@ -236,6 +236,8 @@ TEST_F(BuildScreenSaverTest, FailuresAreReportedAndLeaveTheOutputAlone) {
   UseSound(0, FDir.File("rain.wav"));
   UseSound(1, "gone.wav");
   UseSound(2, FDir.File("rain.wav"));
+  // Another build's file of the old fixed name: a build neither uses nor removes it.
+  WriteFileBytes(FTemp.File("BVHeader.dat"), "OTHER");
   for (const auto& c : cases) {
     WriteFileBytes(FDir.File("x.scr"), "OLD");
     EXPECT_FALSE(BuildScreenSaver(FProject, FDir.File("x.scr"), c.sound, c.music, c.musicFile, 100,
@@ -249,5 +251,10 @@ TEST_F(BuildScreenSaverTest, FailuresAreReportedAndLeaveTheOutputAlone) {
       EXPECT_TRUE(FMessages[0].starts_with("Cannot open file") && FMessages[0].ends_with(cancelled))
           << FMessages[0];
     EXPECT_EQ(ReadFileBytes(FDir.File("x.scr")), "OLD") << c.what;
+    EXPECT_EQ(FolderEntries(FTemp.Path()), std::vector<std::string>{"BVHeader.dat"}) << c.what;
   }
+  EXPECT_EQ(ReadFileBytes(FTemp.File("BVHeader.dat")), "OTHER");
+  EXPECT_TRUE(Build(false, false, ""));
+  EXPECT_EQ(FolderEntries(FTemp.Path()), std::vector<std::string>{"BVHeader.dat"});
+  EXPECT_EQ(ReadFileBytes(FTemp.File("BVHeader.dat")), "OTHER");
 }
