@@ -40,6 +40,8 @@ public:
   void Save();
   void AddToCatalog();
   void InsertImageFromFile(const std::string& fileName, bool resetMask);
+  // Exchanges everything the two projects hold, DataId included.
+  void Swap(TProject& other);
   // Writes FileName as the player with this scene appended; shows a failure itself.
   bool SaveAsScreenSaver(const std::string& fileName, bool includeSound, bool includeMusic,
                          const std::string& musicFile, int musicVolume, int soundVolume);
