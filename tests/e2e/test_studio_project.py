@@ -13,7 +13,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import test_studio as studio  # noqa: E402
-from test_studio import GREY, SHOT_TIMEOUT, START_TIMEOUT, StudioTest, box_of  # noqa: E402
+from test_studio import GREY, SHOT_TIMEOUT, START_TIMEOUT, StudioTest, box_of, near  # noqa: E402
 from xsession import run_tests, wait_until  # noqa: E402
 
 READER = os.path.join(HERE, "..", "fixtures", "project_reader.py")
@@ -54,13 +54,18 @@ class ProjectCommands(StudioTest):
         super().setUp()
         self.files = os.path.join(self.studio_folder, "Files")
 
-    def new_window(self, known, name):
-        """A window of that name that is not in KNOWN, once it shows."""
-        def found():
-            return [w for w in self.x.find_windows(name) if w not in known]
-        windows = wait_until(found, DIALOG_TIMEOUT, 0.2)
-        self.assertTrue(windows, "no new window named %r" % name)
-        return windows[0]
+    def new_windows(self, known, name):
+        """The shown windows of that name that are not in KNOWN."""
+        return [w for w in self.x.find_windows(name) if w not in known]
+
+    def after_key(self, win, key, done):
+        """Sends KEY to WIN until DONE gives a true value (returned), again every two seconds
+        while a key may have come before the window took keys; None after DIALOG_TIMEOUT."""
+        def press():
+            self.x.xdotool("windowfocus", "--sync", str(win))
+            self.x.xdotool("key", key)
+            return wait_until(done, 2, 0.2)
+        return wait_until(press, DIALOG_TIMEOUT, 0)
 
     def geometry(self, win):
         out = self.x.xdotool("getwindowgeometry", "--shell", str(win)).stdout
@@ -120,17 +125,24 @@ class ProjectCommands(StudioTest):
     def new_project(self, win, picture):
         """Ctrl+N, the picture typed into the dialog's file dialog, OK."""
         known = set(self.x.find_windows("."))
-        self.x.xdotool("windowfocus", "--sync", str(win))
-        self.x.xdotool("key", "ctrl+n")
-        dialog = self.new_window(known, "^New Project$")
+        dialog = self.after_key(win, "ctrl+n", lambda: self.new_windows(known, "^New Project$"))
+        self.assertTrue(dialog, "Ctrl+N did not open the new-project dialog")
+        dialog = dialog[0]
         dx, dy = self.geometry(dialog)
-        self.click(dx + 8 + 85, dy + 184 + 12)  # btnLoadImage
-        opened = self.new_window(known | {dialog}, "^Open$")
+        # btnLoadImage, again while a click came before the dialog took clicks; once the file
+        # dialog is open, it blocks further clicks.
+        def file_dialog():
+            self.click(dx + 8 + 85, dy + 184 + 12)
+            return wait_until(lambda: self.new_windows(known, "^Open$"), 2, 0.2)
+        opened = wait_until(file_dialog, DIALOG_TIMEOUT, 0)
+        self.assertTrue(opened, "btnLoadImage did not open the file dialog")
+        opened = opened[0]
         self.x.xdotool("windowfocus", "--sync", str(opened))
         self.x.xdotool("type", "--delay", "20", picture)
         self.x.xdotool("key", "Return")
-        self.assertTrue(wait_until(lambda: opened not in self.x.find_windows("^Open$"),
-                                   DIALOG_TIMEOUT, 0.2), "the file dialog stayed open")
+        # The picture in the dialog's preview: the dialog has taken it and takes clicks again.
+        self.assertTrue(wait_until(lambda: near(self.x.screenshot(dialog).pixel(93, 102), GREY),
+                                   DIALOG_TIMEOUT, 0.2), "the picture did not show in the dialog")
         self.click(dx + 282 + 37, dy + 246 + 12)  # Button1, OK
         self.assertTrue(wait_until(lambda: dialog not in self.x.find_windows("^New Project$"),
                                    DIALOG_TIMEOUT, 0.2), "the new-project dialog stayed open")
@@ -151,10 +163,9 @@ class ProjectCommands(StudioTest):
         self.assertFalse(os.path.exists(saved))
 
         self.stroke(win, box)
-        self.x.xdotool("windowfocus", "--sync", str(win))
-        self.x.xdotool("key", "ctrl+s")
-        self.assertTrue(wait_until(lambda: os.path.exists(saved) and 1 in mask_layers(saved),
-                                   SHOT_TIMEOUT, 0.3), "Ctrl+S did not save the stroke")
+        self.assertTrue(self.after_key(win, "ctrl+s",
+                                       lambda: os.path.exists(saved) and 1 in mask_layers(saved)),
+                        "Ctrl+S did not save the stroke")
         self.assertEqual(self.close(p, win), 0)  # saved: closing asks nothing
 
         with open(saved, "rb") as f:
