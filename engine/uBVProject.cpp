@@ -1,6 +1,7 @@
 #include "engine/uBVProject.h"
 
 #include <atomic>
+#include <utility>
 
 #include "engine/uConfig.h"
 #include "engine/uFileIO.h"
@@ -154,6 +155,29 @@ void TProject::InsertImageFromFile(const std::string& fileName, bool resetMask) 
     FMask->Clear(0);
   }
   FActive = true;
+}
+
+void TProject::Swap(TProject& other) {
+  std::swap(FActive, other.FActive);
+  std::swap(FFileName, other.FFileName);
+  std::swap(FImage, other.FImage);
+  std::swap(FThumbnail, other.FThumbnail);
+  std::swap(FMask, other.FMask);
+  std::swap(FWaveParams, other.FWaveParams);
+  std::swap(FWeatherParam, other.FWeatherParam);
+  std::swap(FTitle, other.FTitle);
+  std::swap(FDescription, other.FDescription);
+  std::swap(FOrgWidth, other.FOrgWidth);
+  std::swap(FOrgHeight, other.FOrgHeight);
+  std::swap(FSaved, other.FSaved);
+  std::swap(FAddedToCatalog, other.FAddedToCatalog);
+  std::swap(FMasterSpeed, other.FMasterSpeed);
+  std::swap(FSoundFile, other.FSoundFile);
+  std::swap(FSoundEffect, other.FSoundEffect);
+  std::swap(FObjects, other.FObjects);
+  std::swap(FExtraInfo, other.FExtraInfo);
+  std::swap(FLoadError, other.FLoadError);
+  std::swap(FDataId, other.FDataId);
 }
 
 bool TProject::SaveAsScreenSaver(const std::string& fileName, bool includeSound, bool includeMusic,

@@ -41,6 +41,8 @@ public:
   void Save();
   void AddToCatalog();
   void InsertImageFromFile(const std::string& fileName, bool resetMask);
+  // Exchanges everything the two projects hold, DataId included.
+  void Swap(TProject& other);
   // Writes FileName as a copy of the player template with this scene appended; shows a
   // failure itself.
   bool SaveAsScreenSaver(const std::string& fileName, bool includeSound, bool includeMusic,

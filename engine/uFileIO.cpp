@@ -6,6 +6,7 @@
 
 #include "engine/uMaskCodec.h"
 #include "platform/Exception.h"
+#include "platform/PartFile.h"
 
 // Records and counts are written as they lie in memory.
 static_assert(std::endian::native == std::endian::little);
@@ -155,21 +156,26 @@ void TFileSaver::WriteLayers(TMyStream& stream, size_t first) const {
 void TFileSaver::SaveToFile(const std::string& fileName) {
   // A file without a picture could not be read back: refuse it before the file is touched.
   if (FJPEGImage.Bytes().empty()) throw Exception("The project has no picture to save");
-  TMyStream stream(fileName, 0);
-  stream.WriteString(ProjectFileId);
-  WriteText(stream, FTitle);
-  WriteText(stream, FDescription);
-  WriteJpeg(stream, FThumbnail);
-  WriteLayers(stream, 0);
-  stream.WriteInt(static_cast<int32_t>(FMaskData.size()));
-  stream.WriteBuffer(FMaskData.data(), static_cast<int64_t>(FMaskData.size() * sizeof(int32_t)));
-  WriteJpeg(stream, FJPEGImage);
-  WriteText(stream, FSoundFile);
-  stream.WriteBuffer(&FWeatherParam, sizeof FWeatherParam);
-  stream.WriteBuffer(FSoundEffect.data(), sizeof FSoundEffect);
-  WriteText(stream, FObjectsText);
-  WriteText(stream, FExtraInfo);
-  WriteLayers(stream, 4);
+  // Written beside the file and renamed over it, so a failed write keeps the old file.
+  TPartFile part(fileName);
+  {
+    TMyStream stream(part.Name(), 0);
+    stream.WriteString(ProjectFileId);
+    WriteText(stream, FTitle);
+    WriteText(stream, FDescription);
+    WriteJpeg(stream, FThumbnail);
+    WriteLayers(stream, 0);
+    stream.WriteInt(static_cast<int32_t>(FMaskData.size()));
+    stream.WriteBuffer(FMaskData.data(), static_cast<int64_t>(FMaskData.size() * sizeof(int32_t)));
+    WriteJpeg(stream, FJPEGImage);
+    WriteText(stream, FSoundFile);
+    stream.WriteBuffer(&FWeatherParam, sizeof FWeatherParam);
+    stream.WriteBuffer(FSoundEffect.data(), sizeof FSoundEffect);
+    WriteText(stream, FObjectsText);
+    WriteText(stream, FExtraInfo);
+    WriteLayers(stream, 4);
+  }
+  part.RenameOver(true);
 }
 
 void TFileLoader::ReadHeader(TMyStream& stream, bool checkId) {

@@ -75,7 +75,7 @@ void AttachFiles(const std::string& templateFile, const std::string& output,
     if (fchmod(file.Handle(), mode) != 0)
       throw Exception("Cannot create file \"" + output + "\". " + std::strerror(errno));
   }
-  part.RenameTo(output);
+  part.RenameOver(false);
 }
 
 std::string PlayerTemplateFile() { return ProgramFolder() + "CVScr.dat"; }

@@ -168,6 +168,7 @@ void TfmStudio::ConnectHandlers() {
   for (QAction* a : {f.TBXItem8, f.TBXItem9, f.TBXItem10})
     GuardedConnect(a, &QAction::triggered, this, [this, a] { TBXItem8Click(a); });
   ConnectBuildHandlers();
+  ConnectProjectHandlers();
 }
 
 std::array<QToolButton*, 6> TfmStudio::MaskButtons() const {
@@ -213,6 +214,7 @@ void TfmStudio::FormShow() {
   for (int i = 0; i < 8; ++i) TWaveSettingManager::SetDefault(FProject->GetWaveParam(i));
   OpenCommandLineProject();
   fmAddEditSound = new TfmAddEditSound(this);
+  FillWelcomeGrids();
   const QString title = QCoreApplication::applicationName();
   setWindowTitle(title);
   FUi->Label5->setText(QStringLiteral("Welcome to ") + title);
@@ -222,29 +224,29 @@ void TfmStudio::OpenCommandLineProject() {
   const std::string& name = FCommandLineFile;
   if (name.empty() || !FileExists(name) || UpperCase(ExtractFileExt(name)) != kProjectExt) return;
   StopPreview();
-  if (!FProject->LoadFromFile(name)) {
-    ModalSeam().MessageDlg("File: " + name + "\r\n" + FProject->LoadError(), TMsgDlgType::Error,
-                           mbOK);
-    return;
-  }
-  FUi->pnlLeft->show();
-  ShowProject();
-  FEdited = false;
+  OpenProjectFile(name);
 }
 
 void TfmStudio::closeEvent(QCloseEvent* event) {
-  TApplication::Instance().Guard([this] { FormClose(); });
-  event->accept();
+  bool closing = true;
+  TApplication::Instance().Guard([&] { closing = FormClose(); });
+  if (closing)
+    event->accept();
+  else
+    event->ignore();
 }
 
-void TfmStudio::FormClose() {
+// False when the save question's Yes failed to save: the window stays open.
+bool TfmStudio::FormClose() {
   // An unwritable settings file shows its message; the close goes on.
   TApplication::Instance().Guard([] { MVConfig().SetSkin(CurrentSkinName()); });
+  if (!AskSaveChanges()) return false;
   DeleteFile(ProgramFolder() + "BVScr2.exe");
   StopAutoPreviewLoop();
   FAutoPreviewStop = true;
   delete fmAddEditSound;
   fmAddEditSound = nullptr;
+  return true;
 }
 
 void TfmStudio::FormDestroy() {

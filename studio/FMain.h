@@ -7,6 +7,7 @@
 // The components are those of "ui_fmStudio.h" (Form()), named as the design names them; the
 // menu bar's corner holds the title bar's "Skins" menu. Every item of a project submenu sits in
 // that submenu's action group, so disabling the group silences its shortcuts too.
+#include <QList>
 #include <QMainWindow>
 #include <QTimer>
 #include <array>
@@ -22,7 +23,10 @@ class fmStudio;
 class QAction;
 class QMenu;
 class QMenuBar;
+class QPainter;
+class QTableWidget;
 class QToolButton;
+class QUrl;
 class TAnimEngine;
 class TBitmap32;
 class TfmWorksheet;
@@ -176,7 +180,7 @@ protected:
 private:
   void FormCreate();
   void FormShow();
-  void FormClose();
+  bool FormClose();
   void FormDestroy();
   void FormResize();
   void CreateTitleBar();
@@ -217,6 +221,51 @@ private:
   std::unique_ptr<TWaveSettingManager> FWaveSettingManager;
   std::unique_ptr<TProject> FProject;
   bool FEdited = false;
+
+  // --- project commands, recent files, samples and drops (FMainProject.cpp) ---
+public:
+  // Offers to save an edited project. False when Yes was answered and the save failed: the
+  // command that asked stops.
+  bool AskSaveChanges();
+  void New1Click();
+  void Open1Click();
+  // Also behind btnSave. A failure shows its message and keeps FEdited and the recent list.
+  void Save1Click();
+  // Whether the last Save1Click (a click on btnSave or Save1) failed to save.
+  bool SaveFailed() const { return FSaveFailed; }
+  // Saves by a click on btnSave; false when that save failed (its message has been shown).
+  bool SaveThroughButton();
+  void SaveAsClick();
+  void SaveAs1Click();
+  void Close1Click();
+  void Properties1Click();
+  void AddToRecent(const std::string& FileName);
+  void RefreshRecentList();
+  // Sender: an item of fOpenRecent, its path as data.
+  void RecentClick(const QAction* Sender);
+  void OpenAndPreview(const std::string& FileName);
+  // Paints one cell of sgSamples or sgRecent from what was read when the cell was filled.
+  void sgSamplesDrawCell(const QTableWidget& Grid, int ACol, int ARow, const QRect& Rect,
+                         QPainter& Canvas) const;
+  void sgSamplesMouseUp(const QTableWidget& Grid, int X, int Y);
+  void WMDropFiles(const QList<QUrl>& Urls);
+
+protected:
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+private:
+  void ConnectProjectHandlers();
+  // The one load of every command: the file goes into a scratch project, which on success
+  // takes the place of the project's content and comes on screen unedited. A failure shows
+  // "File: <name>" and the reason, and leaves the window as it was.
+  bool OpenProjectFile(const std::string& FileName);
+  void NewProjectFrom(const std::string& ImageFile);
+  // Copies the missing samples, then fills both grids.
+  void FillWelcomeGrids();
+  // The cell's text, with the header of the file it names read once for painting.
+  void SetCellText(QTableWidget& Grid, int ACol, const std::string& Text);
+  bool FSaveFailed = false;
 };
 
 extern TfmStudio* fmStudio;

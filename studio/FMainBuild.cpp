@@ -29,10 +29,8 @@ bool TfmStudio::AskSaveBeforeBuild(TNoAnswer no) {
   const Ui::fmRes& res = fmRes->Form();
   if (ModalSeam().MessageDlg(
           Caption(res.StrYouHaveNotSavedY) + "\r\n" + Caption(res.StrDoYouWantToSave),
-          TMsgDlgType::Confirmation, mbYes | mbNo) == TModalResult::mrYes) {
-    FUi->btnSave->trigger();
-    return true;
-  }
+          TMsgDlgType::Confirmation, mbYes | mbNo) == TModalResult::mrYes)
+    return SaveThroughButton();  // a failed save has shown its message and ends the command
   return no == TNoAnswer::GoesOn;
 }
 

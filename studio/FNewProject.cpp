@@ -246,7 +246,7 @@ bool ShowNewProject(QWidget* Owner, TProject& Project, const std::string& ImageF
   return true;
 }
 
-void ShowProjectProperties(TProject& Project) {
+bool ShowProjectProperties(TProject& Project) {
   TfmNewProject dialog;
   dialog.Tag = 1;
   dialog.setWindowTitle(ToQ(Caption(fmRes->Form().StrProperties)));
@@ -257,10 +257,11 @@ void ShowProjectProperties(TProject& Project) {
   dialog.SoundFileName = Project.SoundFileName();
   dialog.ShowImage(Project.Image());
   dialog.ImageChanged = false;
-  if (ShowDialog(dialog) != TModalResult::mrOk) return;
+  if (ShowDialog(dialog) != TModalResult::mrOk) return false;
   Project.SetTitle(dialog.Title);
   Project.SetDescription(dialog.Description);
   Project.SetAddedToCatalog(dialog.AddToCatalog);
   Project.SetSoundFileName(dialog.SoundFileName);
   if (dialog.ImageChanged) Project.InsertImageFromFile(dialog.ImageFile, false);
+  return true;
 }

@@ -59,4 +59,5 @@ private:
 
 // On OK fills Project from the dialog and resets its objects, weather, sounds and build options.
 bool ShowNewProject(QWidget* Owner, TProject& Project, const std::string& ImageFile);
-void ShowProjectProperties(TProject& Project);
+// True when OK copied the dialog into Project.
+bool ShowProjectProperties(TProject& Project);

@@ -1,12 +1,8 @@
 #include "studio/uScreensaverHost.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "platform/AnsiText.h"
@@ -182,22 +178,13 @@ std::string WithHostEntry(const std::string& settings, const std::string& path) 
 }
 
 void InstallIntoHost(const std::string& settingsFile, const std::string& path) {
-  std::string target = settingsFile;
-  std::error_code ec;
-  if (std::filesystem::is_symlink(target, ec)) {
-    const std::filesystem::path real = std::filesystem::canonical(target, ec);
-    if (!ec) target = real.string();
-  }
-  struct stat st {};
-  const bool exists = stat(target.c_str(), &st) == 0;
-  const std::string updated = WithHostEntry(exists ? ReadFileBytes(target) : std::string(), path);
-  TPartFile part(target);
+  const std::string updated =
+      WithHostEntry(FileExists(settingsFile) ? ReadFileBytes(settingsFile) : std::string(), path);
+  // A list that is a link is replaced where it points, keeping its permissions.
+  TPartFile part(settingsFile);
   {
     TFileStream file(part.Name(), TFileMode::OpenReadWrite);
     file.WriteBuffer(updated.data(), static_cast<int64_t>(updated.size()));
-    if (fchmod(file.Handle(), exists ? (st.st_mode & 07777) : 0644) != 0 ||
-        fsync(file.Handle()) != 0)
-      throw Exception("Cannot write file \"" + target + "\". " + std::strerror(errno));
   }
-  part.RenameTo(target);
+  part.RenameOver(true);
 }

@@ -1,6 +1,8 @@
 // Builds the sample scenes from the photos in resources/samples: each picture fitted into
 // 1024 x 768, a mask painted over its water, waves and, where they suit, reflection, snow,
-// rain, a caption and a sound of our own making.
+// rain, a caption and a sound of our own making. The player's copies name their sound by its
+// full path; the studio's copies, installed beside the studio, name it bare, so that it is
+// found in the data folder's "Sounds/" once the studio has copied it there.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -168,7 +170,8 @@ void WriteSurfWave(const std::string& fileName) {
   WriteFileBytes(fileName, wav + data);
 }
 
-void BuildSample(const TSample& s, const std::string& pictures, const std::string& out) {
+void BuildSample(const TSample& s, const std::string& pictures, const std::string& out,
+                 const std::string& studioOut) {
   TProject p;
   p.InsertImageFromFile(pictures + s.Picture, true);
   FitPicture(p.Image());
@@ -201,20 +204,28 @@ void BuildSample(const TSample& s, const std::string& pictures, const std::strin
   if (s.Surf) {
     const std::string wave = out + "surf.wav";
     WriteSurfWave(wave);
+    WriteSurfWave(studioOut + "surf.wav");
     SetSoundFileName(p.SoundEffect()[0], wave);
     p.SoundEffect()[0].SoundOption = 0;
   }
   p.SaveToFile(out + s.FileName);
+  if (s.Surf) {
+    p.SoundEffect()[0] = TSoundRec{};  // no trace of the longer name behind the new one
+    SetSoundFileName(p.SoundEffect()[0], "surf.wav");
+  }
+  p.SaveToFile(studioOut + s.FileName);
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: make_samples <picture folder/> <output folder/>\n");
+  if (argc != 4) {
+    std::fprintf(stderr,
+                 "usage: make_samples <picture folder/> <player output folder/> "
+                 "<studio output folder/>\n");
     return 2;
   }
   try {
-    for (const TSample& s : Samples()) BuildSample(s, argv[1], argv[2]);
+    for (const TSample& s : Samples()) BuildSample(s, argv[1], argv[2], argv[3]);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "make_samples: %s\n", e.what());
     return 1;

@@ -75,8 +75,19 @@ class StudioTest(ProgramTest):
             self.fail("no window named %r appeared" % TITLE)
         return windows[0]
 
-    def close(self, proc, win):
+    def close(self, proc, win, answer=None):
+        """Asks the window to close; with ANSWER (a key), the save question must come and
+        gets that key."""
+        known = set(self.x.find_windows("."))
         self.x.request_close(win)
+        if answer:
+            def question():
+                return [w for w in self.x.find_windows("^%s$" % TITLE) if w not in known]
+            boxes = wait_until(question, SHOT_TIMEOUT, 0.2)
+            if not boxes:
+                self.fail("closing did not ask to save")
+            self.x.xdotool("windowfocus", "--sync", str(boxes[0]))
+            self.x.xdotool("key", answer)
         try:
             return proc.wait(timeout=EXIT_TIMEOUT)
         except subprocess.TimeoutExpired:
@@ -145,7 +156,7 @@ class ProjectOnTheCommandLine(StudioTest):
                        for x in range(left, left + w, 7) for yy in range(top, top + h, 7)
                        if abs(x - end[0]) > 30 or abs(yy - end[1]) > 30)
         self.assertTrue(wait_until(as_first, SHOT_TIMEOUT, 0.3), "undo did not restore the view")
-        self.assertEqual(self.close(p, win), 0)
+        self.assertEqual(self.close(p, win, answer="Escape"), 0)  # edited: No to the question
 
 
 def grey_over_checks(w, h, water_from, cell=8):

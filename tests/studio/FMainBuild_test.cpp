@@ -127,10 +127,14 @@ TEST_F(BuildCommands, TheSaveQuestionComesOnlyForAnEditedProjectNeverSaved) {
     bool NewProject, Edited;
     std::optional<TModalResult> Answer;  // none: no question
     bool DialogShown;
+    const char* File = "saved.kvx";  // where a new project would be saved
   };
   const TCase cases[] = {
       {"edited, never saved, No", true, true, TModalResult::mrNo, false},
       {"edited, never saved, Yes", true, true, TModalResult::mrYes, true},
+      // The save has shown its message; the build does not go on without it.
+      {"edited, never saved, Yes, save fails", true, true, TModalResult::mrYes, false,
+       "never/saved.kvx"},
       {"unedited, never saved", true, false, std::nullopt, true},
       {"edited, with its file", false, true, std::nullopt, true},
       {"unedited, with its file", false, false, std::nullopt, true},
@@ -141,10 +145,12 @@ TEST_F(BuildCommands, TheSaveQuestionComesOnlyForAnEditedProjectNeverSaved) {
         SCOPED_TRACE(std::string(c.What) + (tag == 1 ? " scr" : " exe") +
                      (menu ? " menu" : " button"));
         Open();
-        if (c.NewProject) FWindow->Project().SetFileName(FHome.File("never/saved.kvx"));
+        DeleteFile(FHome.File("saved.kvx"));
+        if (c.NewProject) FWindow->Project().SetFileName(FHome.File(c.File));
         if (c.Edited) FWindow->ClearAll1Click();
         FSeam.Messages.clear();
         FSeam.Types.clear();
+        FSeam.Buttons.clear();
         FShown.clear();
         if (c.Answer) FSeam.Answers.push_back(*c.Answer);
         QSignalSpy saves(F().btnSave, &QAction::triggered);
@@ -153,10 +159,14 @@ TEST_F(BuildCommands, TheSaveQuestionComesOnlyForAnEditedProjectNeverSaved) {
                                  : (menu ? F().mnuBuildExe : F().btnExe);
         item->trigger();
         if (c.Answer) {
-          ASSERT_EQ(FSeam.Messages.size(), 1u);
+          ASSERT_EQ(FSeam.Messages.size(),
+                    c.DialogShown || *c.Answer == TModalResult::mrNo ? 1u : 2u);
           EXPECT_EQ(FSeam.Messages[0], SaveQuestion(FRes));
           EXPECT_EQ(FSeam.Types[0], TMsgDlgType::Confirmation);
-          EXPECT_EQ(FSeam.Buttons.back(), unsigned(mbYes | mbNo));
+          EXPECT_EQ(FSeam.Buttons[0], unsigned(mbYes | mbNo));
+          if (FSeam.Types.size() > 1) {
+            EXPECT_EQ(FSeam.Types[1], TMsgDlgType::Error);
+          }
         } else {
           EXPECT_TRUE(FSeam.Messages.empty());
         }

@@ -1,0 +1,41 @@
+#include "studio/uRecentList.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "engine/uConfig.h"
+#include "platform/AnsiText.h"
+#include "platform/FileNames.h"
+#include "platform/FileStream.h"
+#include "platform/PartFile.h"
+
+std::string RecentListFile() { return GetStudioFolder() + "recent.ini"; }
+
+std::vector<std::string> ReadRecentList(const std::string& listFile) {
+  std::string text;
+  try {
+    if (!FileExists(listFile)) return {};
+    text = ReadFileBytes(listFile);
+  } catch (const std::exception&) {
+    return {};
+  }
+  if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);  // written by another editor
+  std::vector<std::string> lines = SplitLines(text);
+  std::erase_if(lines, [](const std::string& line) { return line.empty(); });
+  return lines;
+}
+
+std::vector<std::string> WithRecentFile(std::vector<std::string> list,
+                                        const std::string& fileName) {
+  if (fileName.empty() || fileName.find_first_of("\r\n") != std::string::npos) return list;
+  std::erase(list, fileName);
+  list.insert(list.begin(), fileName);
+  if (list.size() > MaxRecentFiles) list.resize(MaxRecentFiles);
+  return list;
+}
+
+void WriteRecentList(const std::string& listFile, const std::vector<std::string>& list) {
+  TPartFile part(listFile);
+  WriteFileBytes(part.Name(), JoinLines(list));
+  part.RenameOver(true);
+}

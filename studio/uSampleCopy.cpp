@@ -1,0 +1,47 @@
+#include "studio/uSampleCopy.h"
+
+#include <unistd.h>
+
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/AnsiText.h"
+#include "platform/FileNames.h"
+#include "platform/FileStream.h"
+#include "platform/PartFile.h"
+
+std::string SampleFolder() { return ProgramFolder() + "Samples/"; }
+
+namespace {
+// The data folder's subfolder for a sample file, or empty for a file that is no sample.
+const char* TargetFolder(const std::string& fileName) {
+  const std::string ext = UpperCase(ExtractFileExt(fileName));
+  if (ext == ".KVX") return "Files/";
+  if (ext == ".WAV") return "Sounds/";
+  return "";
+}
+
+// The copy is made whole under a part name, then linked under its own name, which fails
+// rather than replace a file.
+void CopyNew(const std::string& source, const std::string& target) {
+  TPartFile part(target);
+  WriteFileBytes(part.Name(), ReadFileBytes(source));
+  (void)::link(part.Name().c_str(), target.c_str());
+}
+}  // namespace
+
+void CopyMissingSamples(const std::string& sampleFolder, const std::string& dataFolder) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(sampleFolder, ec)) {
+    const std::string name = entry.path().filename().string();
+    const std::string folder = TargetFolder(name);
+    if (folder.empty() || !FileExists(entry.path().string())) continue;
+    const std::string target = dataFolder + folder + name;
+    if (std::filesystem::exists(std::filesystem::symlink_status(target))) continue;
+    try {
+      CopyNew(entry.path().string(), target);
+    } catch (const std::exception&) {
+    }
+  }
+}
