@@ -128,10 +128,15 @@ class BuildTest(ProgramTest):
         return dialog
 
     def close_studio(self, p, main, dialog=None):
+        """Closes the studio; after a build dialog, whose Close kept its options in the
+        project, the save question comes and gets No (Escape)."""
         if dialog:
             self.keys(dialog, "Escape")
             self.assertTrue(self.gone(dialog), "Escape did not close the dialog")
+        known = set(self.x.find_windows("."))
         self.x.request_close(main)
+        if dialog:
+            self.keys(self.new_window("^%s$" % TITLE, known=known), "Escape")
         try:
             p.wait(timeout=EXIT_TIMEOUT)
         except subprocess.TimeoutExpired:

@@ -1,8 +1,7 @@
 #!/usr/bin/env python3
 """Whole-program tests of the studio's Effects tabs under Xvfb: the sample scene opened from the
 command line, the live preview on, snow chosen on the Weather tab and the amplitude stepped with
-the arrow keys while the preview runs; the saved project read back by project_reader.py (that
-case waits for the project commands, studio/FMainProject.cpp, to be in the tree).
+the arrow keys while the preview runs; the saved project read back by project_reader.py.
 
 Usage: test_studio_effects.py BUILD_DIR [unittest arguments]. Ends with the line
 "N passed, N failed".
@@ -99,11 +98,9 @@ class EffectsWhilePreviewing(StudioTest):
             self.x.xdotool("key", "Up")
         self.assertTrue(wait_until(lambda: self.changed_rows(win), SHOT_TIMEOUT, 0.1),
                         "the preview stopped")
-        self.assertEqual(self.close(p, win), 0)
+        self.assertEqual(self.close(p, win, answer="Escape"), 0)  # edited: No to the question
 
     def test_ctrl_s_writes_the_new_amplitude_and_the_snow(self):
-        if not os.path.exists(os.path.join(SOURCE, "studio", "FMainProject.cpp")):
-            self.skipTest("the project commands (Save) are not in this build")
         before = read_project(self.project)
         amp = int(before["layer0"].split()[0])
         p, win = self.start_previewing()

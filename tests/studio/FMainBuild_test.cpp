@@ -32,12 +32,6 @@
 #include "ui_fmStudio.h"
 
 namespace {
-// The save command of the project commands, once the main window has it.
-template <class TWindow>
-constexpr bool HaveSaveCommand = requires(TWindow& w) {
-  w.Save1Click();
-};
-
 // What a build command handed its dialog.
 struct TShownDialog {
   std::string Name;
@@ -184,8 +178,6 @@ TEST_F(BuildCommands, TheSaveQuestionComesOnlyForAnEditedProjectNeverSaved) {
 }
 
 TEST_F(BuildCommands, YesSavesTheNewProjectToItsOwnNameBeforeTheDialog) {
-  if constexpr (!HaveSaveCommand<TfmStudio>)
-    GTEST_SKIP() << "the save command is not in this build yet";
   Open();
   const std::string file = GetStudioFolder() + "Files/New.kvx";
   MakeNewAndEdited(file);
