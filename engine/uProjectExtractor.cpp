@@ -16,6 +16,7 @@
 #include "platform/FileNames.h"
 #include "platform/FileStream.h"
 #include "platform/IniFile.h"
+#include "platform/PartFile.h"
 #include "platform/TempFolder.h"
 
 namespace {
@@ -52,29 +53,6 @@ void AppendPackage(TBufferedWriter& out, const std::vector<std::string>& files) 
   }
 }
 
-// A new, empty file beside Output, removed again unless it is renamed over Output.
-class TPartFile {
-public:
-  explicit TPartFile(const std::string& output) : FName(output + ".XXXXXX") {
-    const int fd = mkstemp(FName.data());
-    if (fd < 0) throw Exception("Cannot create file \"" + output + "\". " + std::strerror(errno));
-    close(fd);
-  }
-  ~TPartFile() {
-    if (!FName.empty()) unlink(FName.c_str());
-  }
-  TPartFile(const TPartFile&) = delete;
-  TPartFile& operator=(const TPartFile&) = delete;
-  const std::string& Name() const { return FName; }
-  void RenameTo(const std::string& output) {
-    if (rename(FName.c_str(), output.c_str()) != 0)
-      throw Exception("Cannot create file \"" + output + "\". " + std::strerror(errno));
-    FName.clear();
-  }
-
-private:
-  std::string FName;
-};
 }  // namespace
 
 void AttachFiles(const std::string& templateFile, const std::string& output,
