@@ -302,6 +302,7 @@ void TfmCreateGIF::StartBuild(const std::string& fileName) {
     FWaveGenerator->SetMasterSpeed(s * 100);
     FWaveGenerator->InitRender();
     FWaveGenerator->RenderNext();
+    FWaveGenerator->Result().StretchFilter = TStretchFilter::sfDraft;
   } catch (...) {
     DropBuild();
     Timer1.start();
@@ -368,5 +369,6 @@ void TfmCreateGIF::DropBuild() {
   FBuildOverlay.reset();
   FBuildFrame.reset();
   FGif.reset();
+  FWaveGenerator->Result().StretchFilter = TStretchFilter::sfNearest;
   FUi->pnlControls->setEnabled(true);
 }

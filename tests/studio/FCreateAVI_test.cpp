@@ -24,6 +24,7 @@
 #include "studio/FResourceString.h"
 #include "studio/uStudioFolders.h"
 #include "tests/support/EventWait.h"
+#include "tests/support/ExportDialogTest.h"
 #include "tests/support/ExportScene.h"
 #include "tests/support/PictureCompare.h"
 #include "tests/support/RecordingSeam.h"
@@ -34,51 +35,11 @@
 #include "ui_fmRes.h"
 
 namespace {
-using export_scene::MakeScene;
 using export_scene::RenderedFrames;
 
-// The names of the files in a folder.
-std::set<std::string> FilesIn(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(folder))
-    names.insert(e.path().filename().string());
-  return names;
-}
-
-class VideoDialog : public ::testing::Test {
+class VideoDialog : public TExportDialogTest<TfmCreateAVI> {
 protected:
-  VideoDialog() {
-    if (const char* home = std::getenv("HOME")) FOldHome = home;
-    setenv("HOME", FHome.Path().c_str(), 1);
-    unsetenv("XDG_CONFIG_HOME");
-    CreateStudioFolders(GetStudioFolder());
-    fmRes = &FRes;
-  }
-  ~VideoDialog() override {
-    FDialog.reset();
-    FEngine.RenderStop();
-    fmRes = nullptr;
-    if (FOldHome) setenv("HOME", FOldHome->c_str(), 1);
-  }
-
-  // The scene of pw × ph and its renderer, as the main window lends them.
-  void Scene(int pw, int ph, int speed = 12) {
-    MakeScene(FProject, pw, ph, speed);
-    FEngine.SetProject(FProject);
-  }
-  // Shows the dialog as the main window's Build Video command does and runs drive on it.
-  void Show(const std::function<void(TfmCreateAVI&)>& drive) {
-    FDialog.emplace();
-    FDialog->Project = &FProject;
-    FDialog->FWaveGenerator = &FEngine;
-    FSeam.ModalDrivers.push_back([&](QDialog&) { drive(*FDialog); });
-    FSeam.ShowModal(*FDialog);
-  }
-  static void Type(QLineEdit* edit, const char* text) {
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Backspace);
-    QTest::keyClicks(edit, text);
-  }
+  void Scene(int pw, int ph, int speed = 12) { TExportDialogTest::Scene(pw, ph, speed); }
   static std::string Label(const TfmCreateAVI& d) {
     return d.Form().lblImgSize->text().toStdString();
   }
@@ -100,14 +61,6 @@ protected:
     return FormatRes(Caption(FRes.Form().StrFileSAlreadyEx), file) + "\r\n" +
            Caption(FRes.Form().StrDoYouWantToOverw);
   }
-
-  TTempDir FHome, FOut;
-  std::optional<std::string> FOldHome;
-  TfmRes FRes;
-  TRecordingSeam FSeam;
-  TProject FProject;
-  TAnimEngine FEngine;
-  std::optional<TfmCreateAVI> FDialog;
 };
 
 TEST_F(VideoDialog, SizesSpeedsAndTheSettingsKept) {
@@ -174,8 +127,7 @@ TEST_F(VideoDialog, SizesSpeedsAndTheSettingsKept) {
 }
 
 TEST_F(VideoDialog, WeatherBoxAppliesFromTheStart) {
-  MakeScene(FProject, 200, 150, 12, 1);
-  FEngine.SetProject(FProject);
+  TExportDialogTest::Scene(200, 150, 12, 1);
   Show([&](TfmCreateAVI& d) {
     EXPECT_TRUE(d.Form().CheckBox2->isChecked());  // the stored default
     EXPECT_FALSE(d.FWaveGenerator->WeatherActive());

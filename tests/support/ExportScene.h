@@ -11,16 +11,20 @@
 
 namespace export_scene {
 
-// w × h, smooth colours (so lossy codecs are judged fairly), water below half its height in
-// layer 0 moving at speed; no water at all when speed is 0.
-inline void MakeScene(TProject& p, int w, int h, int speed, int weatherType = 0) {
+// w × h, smooth colours (so lossy codecs are judged fairly) or, with blocks, four colours in
+// 6-pixel blocks (so that any misplaced pixel shows); water below half its height in layer 0
+// moving at speed, no water at all when speed is 0.
+inline void MakeScene(TProject& p, int w, int h, int speed, int weatherType = 0,
+                      bool blocks = false) {
+  static const TColor32 Colours[4] = {0xFF203050, 0xFFC08040, 0xFF40A060, 0xFFE0E0D0};
   p.Image().SetSize(w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const auto r = uint32_t(120 + 90 * std::sin(x / 37.0));
       const auto g = uint32_t(120 + 90 * std::cos(y / 29.0));
       const auto b = uint32_t(120 + 60 * std::sin((x + y) / 53.0));
-      p.Image().SetPixel(x, y, 0xFF000000u | r << 16 | g << 8 | b);
+      p.Image().SetPixel(
+          x, y, blocks ? Colours[(x / 6 + 2 * (y / 6)) % 4] : 0xFF000000u | r << 16 | g << 8 | b);
     }
   p.Mask().SetSize(w, h);
   p.Mask().Clear(0);
