@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <unordered_map>
+#include <cstdlib>
 #include <unordered_set>
 
 #include "platform/Rounding.h"
@@ -162,26 +162,82 @@ private:
   std::vector<TMoment> FMoments;
 };
 
-// The nearest palette entry by squared RGB distance, the first of equals; remembered per colour.
+// The nearest palette entry by squared RGB distance, the first of equals. Each 32 × 32 × 32 cell of
+// colours keeps the entries that can be nearest to some colour inside it: those no farther from
+// the cell than the least of all entries' farthest distances to it, the ones nearest its
+// centre first, so that a search soon holds a close entry and skips most of the rest after one
+// channel. Equal distances go to the lower index, as in a search of the whole palette.
 class TNearest {
 public:
-  explicit TNearest(const std::vector<TColor32>& palette) : FPalette(palette) {}
+  explicit TNearest(const std::vector<TColor32>& palette) : FPalette(palette), FCells(CellCount) {}
   uint8_t operator()(TColor32 c) {
-    const auto [it, added] = FCache.try_emplace(c, 0);
-    if (!added) return it->second;
+    const int r = Red(c), g = Green(c), b = Blue(c);
     int best = INT32_MAX;
-    for (size_t i = 0; i < FPalette.size(); ++i) {
-      const int dr = Red(c) - Red(FPalette[i]), dg = Green(c) - Green(FPalette[i]),
-                db = Blue(c) - Blue(FPalette[i]);
-      const int d = dr * dr + dg * dg + db * db;
-      if (d < best) best = d, it->second = uint8_t(i);
+    uint8_t index = 0;
+    for (const TEntry& e : Candidates(r >> Shift, g >> Shift, b >> Shift)) {
+      const int dr = r - e.R;
+      int d = dr * dr;
+      if (d > best) continue;
+      const int dg = g - e.G;
+      d += dg * dg;
+      if (d > best) continue;
+      const int db = b - e.B;
+      d += db * db;
+      if (d < best || (d == best && e.Index < index)) best = d, index = e.Index;
     }
-    return it->second;
+    return index;
   }
 
 private:
+  // Cells of 2^Shift values a channel: larger cells are set up less often and searched longer.
+  static constexpr int Shift = 5;
+  static constexpr int Top = (1 << Shift) - 1;
+  static constexpr int Cells = 256 >> Shift;
+  static constexpr size_t CellCount = size_t(Cells) * Cells * Cells;
+  struct TEntry {
+    int R, G, B;
+    uint8_t Index;
+  };
+  struct TCell {
+    bool Known = false;
+    std::vector<TEntry> Entries;
+  };
+
+  // Squared distances from a channel value to the nearest and the farthest value of the cell
+  // lo … lo + Top.
+  static int Near(int v, int lo) {
+    const int d = v < lo ? lo - v : v > lo + Top ? v - lo - Top : 0;
+    return d * d;
+  }
+  static int Far(int v, int lo) {
+    const int d = std::max(std::abs(v - lo), std::abs(v - lo - Top));
+    return d * d;
+  }
+
+  const std::vector<TEntry>& Candidates(int cr, int cg, int cb) {
+    TCell& cell = FCells[(size_t(cr) * Cells + size_t(cg)) * Cells + size_t(cb)];
+    if (cell.Known) return cell.Entries;
+    cell.Known = true;
+    const int r0 = cr << Shift, g0 = cg << Shift, b0 = cb << Shift;
+    int farthest = INT32_MAX;
+    for (const TColor32 p : FPalette)
+      farthest = std::min(farthest, Far(Red(p), r0) + Far(Green(p), g0) + Far(Blue(p), b0));
+    std::vector<std::pair<int, TEntry>> near;
+    for (size_t i = 0; i < FPalette.size(); ++i) {
+      const TColor32 p = FPalette[i];
+      if (Near(Red(p), r0) + Near(Green(p), g0) + Near(Blue(p), b0) > farthest) continue;
+      const int dr = 2 * Red(p) - 2 * r0 - Top, dg = 2 * Green(p) - 2 * g0 - Top,
+                db = 2 * Blue(p) - 2 * b0 - Top;
+      near.push_back({dr * dr + dg * dg + db * db, {Red(p), Green(p), Blue(p), uint8_t(i)}});
+    }
+    std::stable_sort(near.begin(), near.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& n : near) cell.Entries.push_back(n.second);
+    return cell.Entries;
+  }
+
   const std::vector<TColor32>& FPalette;
-  std::unordered_map<TColor32, uint8_t> FCache;
+  std::vector<TCell> FCells;
 };
 
 struct TWeight {

@@ -89,3 +89,32 @@ TEST(ColorReduction, TheSameInputGivesTheSameResult) {
     EXPECT_EQ(a.Pixels, b.Pixels);
   }
 }
+
+// Without dithering every pixel takes the palette's nearest entry, the first of equals, however
+// the search is cut short: checked against a search of the whole palette on noise over the
+// whole colour cube and on the gradient.
+TEST(ColorReduction, NearestIsTheFirstClosestEntryOfTheWholePalette) {
+  TBitmap32 noise(200, 150);
+  uint32_t seed = 7;
+  for (int y = 0; y < noise.Height(); ++y)
+    for (int x = 0; x < noise.Width(); ++x)
+      noise.SetPixel(x, y, 0xFF000000u | ((seed = seed * 1103515245u + 12345u) >> 8));
+  for (const TBitmap32& src : {noise, Gradient()}) {
+    const TReducedPicture out = ReduceColors(src, dmNearest);
+    for (int y = 0; y < src.Height(); ++y)
+      for (int x = 0; x < src.Width(); ++x) {
+        const TColor32 c = src.Pixel(x, y);
+        int best = INT32_MAX;
+        size_t first = 0;
+        for (size_t i = 0; i < out.Palette.size(); ++i) {
+          int d = 0;
+          for (int shift : {16, 8, 0}) {
+            const int diff = Channel(c, shift) - Channel(out.Palette[i], shift);
+            d += diff * diff;
+          }
+          if (d < best) best = d, first = i;
+        }
+        ASSERT_EQ(out.Pixels[size_t(y) * size_t(src.Width()) + size_t(x)], first) << x << ", " << y;
+      }
+  }
+}

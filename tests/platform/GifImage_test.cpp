@@ -19,6 +19,7 @@
 #include "platform/FileNames.h"
 #include "platform/FileStream.h"
 #include "platform/GifPainter.h"
+#include "tests/support/CoalescedGif.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -74,22 +75,6 @@ void MakeGif(const std::string& file, const std::vector<TImFrame>& frames,
   args.insert(args.end(), options.begin(), options.end());
   args.push_back(file);
   RunTool(args);
-}
-
-// The frames as `convert -coalesce` shows them, as 0xAARRGGBB.
-std::vector<std::vector<TColor32>> Coalesced(const TTempDir& dir, const std::string& gif, int w,
-                                             int h) {
-  const std::string raw = dir.File("coalesced.rgba");
-  RunTool({"convert", gif, "-coalesce", "-depth", "8", "rgba:" + raw});
-  const std::string bytes = ReadFileBytes(raw);
-  const size_t frameBytes = size_t(w) * size_t(h) * 4;
-  EXPECT_EQ(bytes.size() % frameBytes, 0u);
-  std::vector<std::vector<TColor32>> frames(bytes.size() / frameBytes);
-  for (size_t i = 0; i < bytes.size() / 4; ++i) {
-    const auto b = [&](size_t k) { return TColor32(uint8_t(bytes[i * 4 + k])); };
-    frames[i / (frameBytes / 4)].push_back(b(3) << 24 | b(0) << 16 | b(1) << 8 | b(2));
-  }
-  return frames;
 }
 
 // Compares a composed frame with ImageMagick's: transparency must agree and opaque pixels

@@ -18,8 +18,10 @@
 #include "platform/FileStream.h"
 #include "platform/VideoCompressors.h"
 #include "studio/FResourceString.h"
+#include "studio/uAVIExport.h"
 #include "tests/support/PictureCompare.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/VideoProbe.h"
 #include "ui_fmRes.h"
 
 namespace {
@@ -40,19 +42,7 @@ TBitmap32 Frame(int t) {
 
 // The options of the video export for a compressor ("DIB" for none).
 TAVIFileOptions ExportOptions(const std::string& fourCC, int fps = Fps) {
-  TAVIFileOptions o;
-  SetDefaultAVIFileOptions(o);
-  o.Width = W;
-  o.Height = H;
-  o.FrameRate = fps;
-  o.Compress = fourCC != "DIB";
-  o.Quality = 100000;
-  o.KeyFrameEvery = fps;
-  o.BytesPerSecond = 307200;
-  o.Flags = 6;
-  o.ShowDialog = false;
-  o.FourCC = fourCC;
-  return o;
+  return VideoExportOptions(W, H, fps, fourCC);
 }
 
 void WriteVideo(const std::string& file, const std::string& fourCC, int frames) {
@@ -64,39 +54,8 @@ void WriteVideo(const std::string& file, const std::string& fourCC, int frames) 
   EXPECT_EQ(writer.Close(), 0);
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty()) lines.push_back(line);
-  return lines;
-}
-
-std::string Probe(const std::string& file, const std::string& entries,
-                  const std::vector<std::string>& extra = {}) {
-  std::vector<std::string> args{"ffprobe", "-v", "error", "-select_streams", "v:0"};
-  args.insert(args.end(), extra.begin(), extra.end());
-  for (const char* a : {"-show_entries", entries.c_str(), "-of", "csv=p=0"}) args.push_back(a);
-  args.push_back(file);
-  const TCommandResult r = RunCommand(args, 120);
-  EXPECT_EQ(r.ExitCode, 0) << r.Output;
-  return r.Output;
-}
-
-// Every frame as ffmpeg decodes it.
 std::vector<TBitmap32> Decode(const TTempDir& dir, const std::string& file) {
-  const std::string raw = dir.File("frames.raw");
-  const TCommandResult r = RunCommand(
-      {"ffmpeg", "-v", "error", "-y", "-i", file, "-f", "rawvideo", "-pix_fmt", "bgra", raw}, 120);
-  EXPECT_EQ(r.ExitCode, 0) << r.Output;
-  const std::string bytes = ReadFileBytes(raw);
-  std::vector<TBitmap32> frames;
-  const size_t size = size_t(W) * H * 4;
-  for (size_t at = 0; at + size <= bytes.size(); at += size) {
-    frames.emplace_back(W, H);
-    std::memcpy(frames.back().Bits(), bytes.data() + at, size);
-  }
-  return frames;
+  return DecodeVideo(dir, file, W, H);
 }
 
 TEST(AVICompressionTest, DefaultsAndFourCCs) {

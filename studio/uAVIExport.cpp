@@ -1,0 +1,84 @@
+#include "studio/uAVIExport.h"
+
+#include "engine/uAnimEngine.h"
+#include "platform/Exception.h"
+
+TAVIFileOptions VideoExportOptions(int width, int height, int fps, const std::string& codec) {
+  TAVIFileOptions options;
+  SetDefaultAVIFileOptions(options);
+  options.Width = width;
+  options.Height = height;
+  options.FrameRate = fps;
+  options.Compress = codec != "DIB";
+  options.Quality = 100000;
+  options.KeyFrameEvery = fps;
+  options.BytesPerSecond = 307200;
+  options.Flags = 6;
+  options.ShowDialog = false;
+  options.FourCC = codec;
+  return options;
+}
+
+TAVIExport::TAVIExport(TAnimEngine& engine, int width, int height)
+    : FEngine(engine), FFrame(width, height) {
+  FEngine.InitRender();
+  for (int i = 0; i < 3; ++i) FEngine.RenderNext();
+}
+
+TAVIExport::~TAVIExport() {
+  if (FWriter) FWriter->Close();
+  FWriter.reset();
+  FPart.reset();
+  SetFilters(TStretchFilter::sfNearest);
+}
+
+void TAVIExport::SetFilters(TStretchFilter filter) {
+  FEngine.RenderResult().StretchFilter = filter;
+  FEngine.Result().StretchFilter = filter;
+}
+
+HRESULT TAVIExport::Open(const std::string& target, TAVIFileOptions& options) {
+  FTarget = target;
+  FPart = std::make_unique<TPartFile>(target);
+  FWriter = std::make_unique<TAVICompressor>();
+  const HRESULT r = FWriter->Open(FPart->Name(), options);
+  if (r != 0) {
+    FWriter.reset();
+    FPart.reset();
+    return r;
+  }
+  SetFilters(TStretchFilter::sfDraft);
+  return 0;
+}
+
+HRESULT TAVIExport::WriteNext(int masterSpeed) {
+  TBitmap32& source = FEngine.RenderResult();
+  FFrame.Draw({0, 0, FFrame.Width(), FFrame.Height()}, {0, 0, source.Width(), source.Height()},
+              source);
+  FEngine.RenderNext();
+  FEngine.SetMasterSpeed(masterSpeed);
+  if (!FWriter) return AVIERR_INTERNAL;
+  try {
+    return FWriter->WriteFrame(FFrame);
+  } catch (...) {
+    return AVIERR_INTERNAL;
+  }
+}
+
+HRESULT TAVIExport::Finish(bool keep) {
+  if (!FWriter) return 0;
+  const HRESULT r = FWriter->Close();
+  FWriter.reset();
+  SetFilters(TStretchFilter::sfNearest);
+  if (!keep || r != 0) {
+    FPart.reset();
+    return r;
+  }
+  try {
+    FPart->RenameOver(false);
+  } catch (const Exception&) {
+    FPart.reset();
+    return AVIERR_FILEWRITE;
+  }
+  return 0;
+}
