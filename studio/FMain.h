@@ -135,6 +135,8 @@ public:
   // --- build, help and link commands (FMainBuild.cpp) ---
   void btnSCRClick();
   void btnExeClick();
+  void btnAVIClick();
+  void CreateAnimatedGIF1Click();
   void Content1Click();
   void Label34Click();
   void VisitWebpageClick();

@@ -3,7 +3,9 @@
 #include "platform/FileNames.h"
 #include "platform/GuardedConnect.h"
 #include "studio/FAbout.h"
+#include "studio/FCreateAVI.h"
 #include "studio/FCreateExeScr.h"
+#include "studio/FCreateGIF.h"
 #include "studio/FMain.h"
 #include "studio/FResourceString.h"
 #include "studio/LabelClick.h"
@@ -18,6 +20,10 @@ void TfmStudio::ConnectBuildHandlers() {
     GuardedConnect(a, &QAction::triggered, this, [this] { btnSCRClick(); });
   for (QAction* a : {f.mnuBuildExe, f.btnExe})
     GuardedConnect(a, &QAction::triggered, this, [this] { btnExeClick(); });
+  for (QAction* a : {f.mnuBuildAVI, f.btnAVI})
+    GuardedConnect(a, &QAction::triggered, this, [this] { btnAVIClick(); });
+  for (QAction* a : {f.mnuBuildGif, f.btnGif})
+    GuardedConnect(a, &QAction::triggered, this, [this] { CreateAnimatedGIF1Click(); });
   GuardedConnect(f.Content1, &QAction::triggered, this, [this] { Content1Click(); });
   GuardedConnect(f.VisitWebpage, &QAction::triggered, this, [this] { VisitWebpageClick(); });
   GuardedConnect(f.About1, &QAction::triggered, this, [this] { About1Click(); });
@@ -29,8 +35,10 @@ bool TfmStudio::AskSaveBeforeBuild(TNoAnswer no) {
   const Ui::fmRes& res = fmRes->Form();
   if (ModalSeam().MessageDlg(
           Caption(res.StrYouHaveNotSavedY) + "\r\n" + Caption(res.StrDoYouWantToSave),
-          TMsgDlgType::Confirmation, mbYes | mbNo) == TModalResult::mrYes)
-    return SaveThroughButton();  // a failed save has shown its message and ends the command
+          TMsgDlgType::Confirmation, mbYes | mbNo) == TModalResult::mrYes) {
+    SaveThroughButton();  // a failed save has shown its message; the build works from memory
+    return true;
+  }
   return no == TNoAnswer::GoesOn;
 }
 
@@ -45,6 +53,10 @@ void TfmStudio::ShowCreateExeScr(int tag) {
 void TfmStudio::btnSCRClick() { ShowCreateExeScr(BuildScreensaverTag); }
 
 void TfmStudio::btnExeClick() { ShowCreateExeScr(BuildProgramTag); }
+
+void TfmStudio::btnAVIClick() { ShowBuildDialog<TfmCreateAVI>(TNoAnswer::GoesOn); }
+
+void TfmStudio::CreateAnimatedGIF1Click() { ShowBuildDialog<TfmCreateGIF>(TNoAnswer::GoesOn); }
 
 void TfmStudio::Content1Click() { OpenWebAddress(EnvironmentText("HELPPAGE")); }
 

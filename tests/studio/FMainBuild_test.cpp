@@ -16,7 +16,9 @@
 #include "platform/FileNames.h"
 #include "platform/FileStream.h"
 #include "platform/Skin.h"
+#include "studio/FCreateAVI.h"
 #include "studio/FCreateExeScr.h"
+#include "studio/FCreateGIF.h"
 #include "studio/FMain.h"
 #include "studio/FResourceString.h"
 #include "studio/FWorkSheet.h"
@@ -38,6 +40,7 @@ struct TShownDialog {
   int Tag = -1;
   TProject* Project = nullptr;
   bool PreviewOff = false;
+  bool HasRenderer = false;  // the export dialogs are lent the window's renderer
 };
 
 class BuildCommands : public ::testing::Test {
@@ -98,6 +101,12 @@ protected:
       if (auto* b = dynamic_cast<TfmCreateExeScr*>(&d)) {
         FShown.back().Project = b->Project;
         if (drive) drive(*b);
+      } else if (auto* v = dynamic_cast<TfmCreateAVI*>(&d)) {
+        FShown.back().Project = v->Project;
+        FShown.back().HasRenderer = v->FWaveGenerator != nullptr;
+      } else if (auto* g = dynamic_cast<TfmCreateGIF*>(&d)) {
+        FShown.back().Project = g->Project;
+        FShown.back().HasRenderer = g->FWaveGenerator != nullptr;
       }
     });
   }
@@ -126,8 +135,8 @@ TEST_F(BuildCommands, TheSaveQuestionComesOnlyForAnEditedProjectNeverSaved) {
   const TCase cases[] = {
       {"edited, never saved, No", true, true, TModalResult::mrNo, false},
       {"edited, never saved, Yes", true, true, TModalResult::mrYes, true},
-      // The save has shown its message; the build does not go on without it.
-      {"edited, never saved, Yes, save fails", true, true, TModalResult::mrYes, false,
+      // The save shows its message; the build goes on from the project in memory.
+      {"edited, never saved, Yes, save fails", true, true, TModalResult::mrYes, true,
        "never/saved.kvx"},
       {"unedited, never saved", true, false, std::nullopt, true},
       {"edited, with its file", false, true, std::nullopt, true},
@@ -153,8 +162,7 @@ TEST_F(BuildCommands, TheSaveQuestionComesOnlyForAnEditedProjectNeverSaved) {
                                  : (menu ? F().mnuBuildExe : F().btnExe);
         item->trigger();
         if (c.Answer) {
-          ASSERT_EQ(FSeam.Messages.size(),
-                    c.DialogShown || *c.Answer == TModalResult::mrNo ? 1u : 2u);
+          ASSERT_EQ(FSeam.Messages.size(), c.File == std::string("saved.kvx") ? 1u : 2u);
           EXPECT_EQ(FSeam.Messages[0], SaveQuestion(FRes));
           EXPECT_EQ(FSeam.Types[0], TMsgDlgType::Confirmation);
           EXPECT_EQ(FSeam.Buttons[0], unsigned(mbYes | mbNo));
@@ -173,6 +181,42 @@ TEST_F(BuildCommands, TheSaveQuestionComesOnlyForAnEditedProjectNeverSaved) {
         }
         FSeam.ModalDrivers.clear();
       }
+    }
+  }
+}
+
+TEST_F(BuildCommands, VideoAndGifAskTooButOpenTheirDialogAfterEitherAnswer) {
+  const struct {
+    QAction* (*Item)(Ui::fmStudio&);
+    const char* Dialog;
+  } items[] = {
+      {[](Ui::fmStudio& f) { return f.mnuBuildAVI; }, "fmCreateAVI"},
+      {[](Ui::fmStudio& f) { return f.btnAVI; }, "fmCreateAVI"},
+      {[](Ui::fmStudio& f) { return f.mnuBuildGif; }, "fmCreateGIF"},
+      {[](Ui::fmStudio& f) { return f.btnGif; }, "fmCreateGIF"},
+  };
+  for (const auto& item : items) {
+    for (const TModalResult answer : {TModalResult::mrNo, TModalResult::mrYes}) {
+      SCOPED_TRACE(std::string(item.Dialog) + (answer == TModalResult::mrYes ? " Yes" : " No"));
+      Open();
+      DeleteFile(FHome.File("new.kvx"));
+      MakeNewAndEdited(FHome.File("new.kvx"));
+      F().tbAuto->trigger();  // Auto View on: the command stops it for good
+      FSeam.Messages.clear();
+      FShown.clear();
+      FSeam.Answers.push_back(answer);
+      RecordDialog();
+      item.Item(F())->trigger();
+      ASSERT_EQ(FSeam.Messages.size(), 1u);
+      EXPECT_EQ(FSeam.Messages[0], SaveQuestion(FRes));
+      EXPECT_EQ(FileExists(FHome.File("new.kvx")), answer == TModalResult::mrYes);
+      ASSERT_EQ(FShown.size(), 1u);
+      EXPECT_EQ(FShown[0].Name, item.Dialog);
+      EXPECT_EQ(FShown[0].Project, &FWindow->Project());
+      EXPECT_TRUE(FShown[0].HasRenderer);
+      EXPECT_TRUE(FShown[0].PreviewOff);
+      EXPECT_FALSE(F().tbAuto->isChecked());
+      FSeam.ModalDrivers.clear();
     }
   }
 }
