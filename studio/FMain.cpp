@@ -166,6 +166,7 @@ void TfmStudio::ConnectHandlers() {
   GuardedConnect(f.btnFullPreview, &QAction::triggered, this, [this] { FullPreview1Click(); });
   for (QAction* a : {f.TBXItem8, f.TBXItem9, f.TBXItem10})
     GuardedConnect(a, &QAction::triggered, this, [this, a] { TBXItem8Click(a); });
+  ConnectObjectHandlers();
 }
 
 std::array<QToolButton*, 6> TfmStudio::MaskButtons() const {
@@ -280,6 +281,7 @@ void TfmStudio::ShowProject() {
   btnMaskClick(FUi->btnMask1);
   btnPenClick();
   ws.SetZoom(100);
+  RefreshObjectList();
 }
 
 // --- live preview ------------------------------------------------------------------------------

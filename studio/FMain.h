@@ -10,9 +10,12 @@
 #include <QMainWindow>
 #include <QTimer>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/Bitmap32.h"
 #include "platform/Geometry.h"
 #include "platform/ModalSeam.h"
 
@@ -21,6 +24,9 @@ class fmStudio;
 }
 class QAction;
 class QMenu;
+class QPainter;
+class QRect;
+class TAnimObject;
 class QMenuBar;
 class QToolButton;
 class TAnimEngine;
@@ -89,6 +95,22 @@ public:
   // Sender: a mask button or mask menu item (its Tag 1 to 6 names the mask).
   void btnMaskClick(const QObject* Sender);
 
+  // --- Objects tab (FMainObjects.cpp): the project's objects with thumbnails, in drawing order.
+  void TBXItem13Click();
+  void btnTextObjectClick();
+  void btnObjEditClick();
+  void lstObjectsDblClick();
+  void TBXItem15Click();
+  void TBXItem17Click();
+  void TBXItem16Click();
+  void RefreshObjectList();
+  // Paints row Item of lstObjects into Rect.
+  void lstObjectsDrawItem(QPainter& Canvas, int Item, const QRect& Rect, bool Selected);
+  // Text in the canvas's font and pen colour, without anti-aliasing, ANDed onto the canvas.
+  void DrawItemText(QPainter& Canvas, int X, int Y, const std::string& Text);
+  // The 22 x 22 thumbnails, one per row.
+  std::vector<TBitmap32> imgObjects;
+
   // The form's file dialogs, kept between uses.
   TFileDialog SaveDlg;
   TFileDialog OpenDlg;
@@ -122,6 +144,13 @@ private:
   void StopAutoPreviewLoop();
   void PlayFullPreview(bool Stretch, bool Proportional);
   void ShowPreviewCopy(bool Stretch, bool Proportional);
+  // Objects tab (FMainObjects.cpp).
+  void ConnectObjectHandlers();
+  void AddObject(std::unique_ptr<TAnimObject> Obj);
+  void DeleteLastObject();
+  int SelectedObjectRow() const;
+  void MoveObject(int Direction);
+  void UpdateObjectItems();
 
   std::unique_ptr<Ui::fmStudio> FUi;
   QMenuBar* FTitleBar = nullptr;
@@ -144,3 +173,7 @@ private:
 };
 
 extern TfmStudio* fmStudio;
+
+// A position kind's text in the objects list: the number itself for poCustom, else its word.
+enum TPosition : uint8_t;
+std::string PositionTypeText(TPosition Kind, int Value);

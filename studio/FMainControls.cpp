@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include "studio/uObjectProps.h"
+
 TShape::TShape(QWidget* parent) : QWidget(parent) {}
 
 void TShape::setPenColor(const QColor& c) {
@@ -19,9 +21,14 @@ void TShape::setCircle(bool c) {
   update();
 }
 
+void TShape::setPenStyle(Qt::PenStyle s) {
+  FPenStyle = s;
+  update();
+}
+
 void TShape::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  QPen pen(FPenColor, FPenWidth);
+  QPen pen(FPenColor, FPenWidth, FPenStyle);
   pen.setJoinStyle(Qt::MiterJoin);
   p.setPen(pen);
   p.setBrush(Qt::NoBrush);
@@ -41,5 +48,15 @@ TImage::TImage(QWidget* parent) : QWidget(parent) {}
 void TImage::paintEvent(QPaintEvent*) {
   if (FBitmap.Width() <= 0 || FBitmap.Height() <= 0) return;
   QPainter p(this);
-  p.drawImage(rect(), FBitmap.ImageView());
+  if (!FProportional) {
+    p.drawImage(rect(), FBitmap.ImageView());
+    return;
+  }
+  const TPreviewFit f = PreviewFit(FBitmap.Width(), FBitmap.Height(), width(), height());
+  p.drawImage(QRect(f.Left, f.Top, f.Width, f.Height), FBitmap.OpaqueImageView());
+}
+
+void TImage::SetProportional(bool v) {
+  FProportional = v;
+  update();
 }
