@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QShowEvent>
 #include <QSignalBlocker>
+#include <cstdlib>
 #include <limits>
 
 #include "engine/uAnimEngine.h"
@@ -188,6 +189,7 @@ void TfmObjectProps::FormShow() {
   if (text) {
     pages.setCurrentWidget(f.tabTxtGeneral);
     LoadObject();  // loading stays set: a caption changes only by OK
+    tmrControlStatusTimer();
     return;
   }
   pages.setCurrentWidget(f.tabImageGeneral);
@@ -196,6 +198,7 @@ void TfmObjectProps::FormShow() {
       if (Fproject->Objects()[i] != AnimObj) Fproject->Objects()[i]->SetEnabled(false);
   LoadObject();
   loading = false;
+  tmrControlStatusTimer();  // the states are right from the first paint
   FtmrPreview.start(kPreviewDelayMs);
 }
 
@@ -461,7 +464,8 @@ void TfmObjectProps::tmrControlStatusTimer() {
   const auto* img = dynamic_cast<const TImgObject*>(AnimObj);
   TObjectPropsChoices c;
   c.Gif = GifObject();
-  c.PngPicture = img && img->Png();
+  // The object knows its kind once a preview has loaded it; the name tells at once.
+  c.PngPicture = img && (img->Png() || UpperCase(ExtractFileExt(img->Filename())) == ".PNG");
   c.Duration = f.rbDurTime->isChecked()        ? ddSec
                : f.rbDurOffScreen->isChecked() ? ddOffscreen
                                                : ddForever;
@@ -504,6 +508,7 @@ void TfmObjectProps::tmrControlStatusTimer() {
   f.cbDisappearFade->setEnabled(s.DisappearFadeBox);
   f.txtDisappearDur->setEnabled(s.DisappearDur);
   f.rectArea->setVisible(s.AreaShown);
+  if (!fmRes) return;
   const Ui::fmRes& res = fmRes->Form();
   f.Label1->setText(
       s.Note == TPreviewNote::ClickToSetPosition ? ToQ(Caption(res.StrClickToSetTheOb))
@@ -576,6 +581,8 @@ void TfmObjectProps::imgPreviewMouseDown(int X, int Y) {
     UpdatePreview2();
     mousedown = true;
   } else if (page == f.tabMovement && f.rbMoveAreaCustom->isChecked()) {
+    // Paused until the button is released, a restart already pending included.
+    FtmrPreview.stop();
     PreviewStop();
     FAreaStart = {X, Y};
     f.rectArea->setGeometry(f.imgPreview->x() + X, f.imgPreview->y() + Y, 0, 0);
@@ -608,8 +615,9 @@ void TfmObjectProps::imgPreviewMouseMove(int X, int Y) {
       f.txtAreaBottom->SetValue(area.Bottom);
     }
     SaveObject();
-    const QRect shown = QRect(QPoint(FAreaStart.X, FAreaStart.Y), QPoint(x, y)).normalized();
-    f.rectArea->setGeometry(shown.translated(f.imgPreview->pos()));
+    f.rectArea->setGeometry(f.imgPreview->x() + std::min(x, FAreaStart.X),
+                            f.imgPreview->y() + std::min(y, FAreaStart.Y),
+                            std::abs(x - FAreaStart.X), std::abs(y - FAreaStart.Y));
   }
 }
 
