@@ -224,9 +224,8 @@ TEST_F(ObjectDialog, TransparencyAndSpeedFollowTheObjectKind) {
     Page(F().tabTransparency);
     EXPECT_TRUE(WaitUntil([&] { return F().cbRefreshFrame->isVisible() == c.Speed; }));
     Click(F().cbTransparent);
-    EXPECT_TRUE(WaitUntil([&] {
-      return !F().cbTransparentGIF->isEnabled() && !F().cbTransparentAuto->isEnabled();
-    }));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return !F().cbTransparentGIF->isEnabled() && !F().cbTransparentAuto->isEnabled(); }));
     FDialog->reject();
   }
 }
