@@ -53,7 +53,11 @@ void TImage::paintEvent(QPaintEvent*) {
     return;
   }
   const TPreviewFit f = PreviewFit(FBitmap.Width(), FBitmap.Height(), width(), height());
-  p.drawImage(QRect(f.Left, f.Top, f.Width, f.Height), FBitmap.OpaqueImageView());
+  const QRect picture(f.Left, f.Top, f.Width, f.Height);
+  // The margins beside the picture, so that the control can paint opaquely.
+  const QRegion margins = QRegion(rect()).subtracted(picture);
+  for (const QRect& r : margins) p.fillRect(r, palette().window());
+  p.drawImage(picture, FBitmap.OpaqueImageView());
 }
 
 void TImage::SetProportional(bool v) {

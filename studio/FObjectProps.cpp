@@ -87,6 +87,8 @@ void TfmObjectProps::FormCreate() {
   f.rectArea->raise();
   for (TImage* image : {f.imgPreview, f.Image1, f.imgTransparent}) image->SetProportional(true);
   f.imgPreview->setMouseTracking(true);
+  // Repainted each frame: no background beneath it to paint first.
+  f.imgPreview->setAttribute(Qt::WA_OpaquePaintEvent);
   f.imgPreview->installEventFilter(this);
   f.imgTransparent->installEventFilter(this);
   f.txtTextFont->addItems(QFontDatabase::families());
@@ -421,8 +423,9 @@ void TfmObjectProps::PreviewFrame() {
   const TBitmap32& frame = FWaveEngine->RenderResult();
   TImage& image = *FUi->imgPreview;
   const TPreviewFit fit = PreviewFit(frame.Width(), frame.Height(), image.width(), image.height());
+  // Picked, not averaged: a frame costs a read of the shown pixels only.
   image.Bitmap().SetSizeForOverwrite(fit.Width, fit.Height);
-  ResampleBitmap(frame, image.Bitmap());
+  image.Bitmap().StretchCopy(frame, TStretchFilter::sfNearest);
   image.update();
   ++FPreviewFrames;
 }

@@ -42,6 +42,8 @@ public:
   void UpdatePreview2();
   // Stops the frame timer and the motion of a running preview.
   void PreviewStop();
+  // One frame of the running preview, as each shot of the frame timer renders it.
+  void PreviewFrame();
   bool PreviewRunning() const { return FtmrFrame.isActive(); }
   int PreviewFrames() const { return FPreviewFrames; }
   bool Loading() const { return loading; }
@@ -62,7 +64,6 @@ private:
   void ConnectHandlers();
   void UpdatePreviewEvent();
   void Preview();
-  void PreviewFrame();
   void tmrPreviewTimer();
   void txtFilenameChange();
   void tmrControlStatusTimer();

@@ -7,5 +7,6 @@
 
 // Raises the picture library's error for a file that cannot be read.
 TBitmap32 ObjectPictureOver(const std::string& fileName, TColor32 background);
-// The picture over white, scaled smoothly into thumb at thumb's size.
+// The picture over white, scaled smoothly into thumb at thumb's size (a large one picked down
+// to four times that size first).
 void ObjectThumbnail(const std::string& fileName, TBitmap32& thumb);
