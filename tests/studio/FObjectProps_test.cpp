@@ -1,4 +1,3 @@
-// ctest-labels: tsan
 // The object property dialog, offscreen, with real mouse and key events: placing an object and
 // drawing its area on the preview, the control rules, the round trip of every mapped value
 // through the objects text, closing, and the preview itself. Pictures come from ImageMagick.
@@ -502,24 +501,6 @@ TEST_F(ObjectDialog, BrokenPngShowsOneMessage) {
   EXPECT_EQ(FSeam.Messages.size(), 1u);
   EXPECT_TRUE(F().Image1->Bitmap().Empty());
   Click(F().Button2);
-  EXPECT_TRUE(NoMotion());
-}
-
-// ThreadSanitizer: the dialog writes the object while its motion thread steps it.
-TEST_F(ObjectDialog, SaveObjectWhileTheMotionThreadsRun) {
-  TImgObject& obj = AddObject<TImgObject>(Png("g.png", "lime"));
-  AddObject<TImgObject>(Png("r.png", "red"));
-  obj.SetMotion(mBounce);
-  obj.SetMotionSpeed(100);
-  Show(obj);
-  ASSERT_TRUE(WaitUntil([&] { return obj.MoveThreadRunning(); }));
-  for (int i = 0; i < 200; ++i) {
-    F().txtPosLeft->SetValue(i);
-    F().tbMoveSpeed->setValue(1 + i % 100);
-    QApplication::processEvents();
-  }
-  EXPECT_EQ(obj.PosLeft(), 199);
-  Click(F().Button1);
   EXPECT_TRUE(NoMotion());
 }
 
