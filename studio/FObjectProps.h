@@ -46,7 +46,6 @@ public:
   void PreviewFrame();
   bool PreviewRunning() const { return FtmrFrame.isActive(); }
   int PreviewFrames() const { return FPreviewFrames; }
-  bool Loading() const { return loading; }
   // The last mouse position over the preview, in picture coordinates.
   TPoint MousePos() const { return {posx, posy}; }
 

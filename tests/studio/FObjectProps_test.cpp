@@ -145,6 +145,7 @@ TEST_F(ObjectDialog, AreaDraggedRightToLeftPausesThePreviewUntilRelease) {
   QWidget* img = F().imgPreview;
   QTest::mousePress(img, Qt::LeftButton, {}, QPoint(300, 200));
   EXPECT_FALSE(FDialog->PreviewRunning());
+  EXPECT_FALSE(obj.MoveThreadRunning());  // the pause stops the motion too
   QTest::mouseMove(img, QPoint(100, 50));
   EXPECT_TRUE(WaitUntil([&] { return F().rectArea->isVisible(); }));
   EXPECT_EQ(F().rectArea->geometry(), QRect(img->pos() + QPoint(100, 50), QSize(200, 150)));
