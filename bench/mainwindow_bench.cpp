@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/BenchFolder.h"
+#include "bench/BestTime.h"
 #include "bench/QtBenchmarkMain.h"
 #include "engine/uBVProject.h"
 #include "engine/uCommonConst.h"
@@ -21,18 +22,7 @@
 #include "studio/FWorkSheet.h"
 
 namespace {
-using Clock = std::chrono::steady_clock;
 constexpr int W = 3840, H = 2160;
-
-double Best(int runs, const std::function<void()>& f) {
-  double best = 1e9;
-  for (int r = 0; r < runs; ++r) {
-    const auto t0 = Clock::now();
-    f();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
-  }
-  return best;
-}
 
 double CopySeconds(size_t bytes) {
   std::vector<char> a(bytes, 1), b(bytes, 2);

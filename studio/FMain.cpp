@@ -169,6 +169,7 @@ void TfmStudio::ConnectHandlers() {
     GuardedConnect(a, &QAction::triggered, this, [this, a] { TBXItem8Click(a); });
   ConnectBuildHandlers();
   ConnectProjectHandlers();
+  ConnectObjectHandlers();
 }
 
 std::array<QToolButton*, 6> TfmStudio::MaskButtons() const {
@@ -286,6 +287,7 @@ void TfmStudio::ShowProject() {
   ShowWaveParam(FProject->GetWaveParam(0));
   ShowWeatherParam();
   RefreshSoundList();
+  RefreshObjectList();
   btnPenClick();
   ws.SetZoom(100);
 }

@@ -11,9 +11,12 @@
 #include <QMainWindow>
 #include <QTimer>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/Bitmap32.h"
 #include "platform/Geometry.h"
 #include "platform/ModalSeam.h"
 
@@ -22,6 +25,9 @@ class fmStudio;
 }
 class QAction;
 class QMenu;
+class QPainter;
+class QRect;
+class TAnimObject;
 class QMenuBar;
 class QPainter;
 class QTableWidget;
@@ -158,6 +164,22 @@ public:
     ModalSeam().ShowModal(dialog);
   }
 
+  // --- Objects tab (FMainObjects.cpp): the project's objects with thumbnails, in drawing order.
+  void TBXItem13Click();
+  void btnTextObjectClick();
+  void btnObjEditClick();
+  void lstObjectsDblClick();
+  void TBXItem15Click();
+  void TBXItem17Click();
+  void TBXItem16Click();
+  void RefreshObjectList();
+  // Paints row Item of lstObjects into Rect.
+  void lstObjectsDrawItem(QPainter& Canvas, int Item, const QRect& Rect, bool Selected);
+  // Text in the canvas's font and pen colour, without anti-aliasing, ANDed onto the canvas.
+  void DrawItemText(QPainter& Canvas, int X, int Y, const std::string& Text);
+  // The 22 x 22 thumbnails, one per row.
+  std::vector<TBitmap32> imgObjects;
+
 private:
   void ConnectWaterHandlers();
   std::array<QToolButton*, 6> DirectionButtons() const;
@@ -204,6 +226,13 @@ private:
   void StopAutoPreviewLoop();
   void PlayFullPreview(bool Stretch, bool Proportional);
   void ShowPreviewCopy(bool Stretch, bool Proportional);
+  // Objects tab (FMainObjects.cpp).
+  void ConnectObjectHandlers();
+  void AddObject(std::unique_ptr<TAnimObject> Obj);
+  void DeleteLastObject();
+  int SelectedObjectRow() const;
+  void MoveObject(int Direction);
+  void UpdateObjectItems();
 
   std::unique_ptr<Ui::fmStudio> FUi;
   QMenuBar* FTitleBar = nullptr;
@@ -271,3 +300,7 @@ private:
 };
 
 extern TfmStudio* fmStudio;
+
+// A position kind's text in the objects list: the number itself for poCustom, else its word.
+enum TPosition : uint8_t;
+std::string PositionTypeText(TPosition Kind, int Value);

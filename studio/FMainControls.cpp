@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include "studio/uObjectProps.h"
+
 TShape::TShape(QWidget* parent) : QWidget(parent) {}
 
 void TShape::setPenColor(const QColor& c) {
@@ -19,9 +21,14 @@ void TShape::setCircle(bool c) {
   update();
 }
 
+void TShape::setPenStyle(Qt::PenStyle s) {
+  FPenStyle = s;
+  update();
+}
+
 void TShape::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  QPen pen(FPenColor, FPenWidth);
+  QPen pen(FPenColor, FPenWidth, FPenStyle);
   pen.setJoinStyle(Qt::MiterJoin);
   p.setPen(pen);
   p.setBrush(Qt::NoBrush);
@@ -41,5 +48,19 @@ TImage::TImage(QWidget* parent) : QWidget(parent) {}
 void TImage::paintEvent(QPaintEvent*) {
   if (FBitmap.Width() <= 0 || FBitmap.Height() <= 0) return;
   QPainter p(this);
-  p.drawImage(rect(), FBitmap.ImageView());
+  if (!FProportional) {
+    p.drawImage(rect(), FBitmap.ImageView());
+    return;
+  }
+  const TPreviewFit f = PreviewFit(FBitmap.Width(), FBitmap.Height(), width(), height());
+  const QRect picture(f.Left, f.Top, f.Width, f.Height);
+  // The margins beside the picture, so that the control can paint opaquely.
+  const QRegion margins = QRegion(rect()).subtracted(picture);
+  for (const QRect& r : margins) p.fillRect(r, palette().window());
+  p.drawImage(picture, FBitmap.OpaqueImageView());
+}
+
+void TImage::SetProportional(bool v) {
+  FProportional = v;
+  update();
 }

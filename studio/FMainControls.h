@@ -1,6 +1,6 @@
 #pragma once
-// The main window's self-painting controls: a shape (a rectangle or circle outline) and an image
-// that shows a 32-bit bitmap stretched over the control.
+// The studio's self-painting controls: a shape (a rectangle or circle outline) and an image
+// that shows a 32-bit bitmap stretched over the control, or fitted and centred in it.
 #include <QColor>
 #include <QWidget>
 
@@ -11,6 +11,7 @@ class TShape : public QWidget {
   Q_PROPERTY(QColor penColor READ PenColor WRITE setPenColor)
   Q_PROPERTY(int penWidth READ PenWidth WRITE setPenWidth)
   Q_PROPERTY(bool circle READ Circle WRITE setCircle)
+  Q_PROPERTY(Qt::PenStyle penStyle READ PenStyle WRITE setPenStyle)
 public:
   explicit TShape(QWidget* parent = nullptr);
 
@@ -20,6 +21,8 @@ public:
   void setPenWidth(int w);
   bool Circle() const { return FCircle; }
   void setCircle(bool c);
+  Qt::PenStyle PenStyle() const { return FPenStyle; }
+  void setPenStyle(Qt::PenStyle s);
 
 protected:
   void paintEvent(QPaintEvent* event) override;
@@ -28,6 +31,7 @@ private:
   QColor FPenColor = Qt::black;
   int FPenWidth = 1;
   bool FCircle = false;
+  Qt::PenStyle FPenStyle = Qt::SolidLine;
 };
 
 class TImage : public QWidget {
@@ -37,10 +41,14 @@ public:
 
   // The picture shown; callers size and fill it, then call update().
   TBitmap32& Bitmap() { return FBitmap; }
+  // Fitted and centred, keeping the picture's shape (PreviewFit), instead of stretched.
+  bool Proportional() const { return FProportional; }
+  void SetProportional(bool v);
 
 protected:
   void paintEvent(QPaintEvent* event) override;
 
 private:
   TBitmap32 FBitmap;
+  bool FProportional = false;
 };

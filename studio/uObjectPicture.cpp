@@ -1,0 +1,57 @@
+#include "studio/uObjectPicture.h"
+
+#include <algorithm>
+
+#include "engine/uGraphicUtil.h"
+#include "engine/uObject.h"
+#include "platform/AnsiText.h"
+#include "platform/FileNames.h"
+#include "platform/GifImage.h"
+#include "platform/PictureIO.h"
+
+namespace {
+TColor32 Over(TColor32 c, uint32_t a, TColor32 back) {
+  const auto channel = [&](int shift) {
+    const uint32_t f = (c >> shift) & 0xFF, b = (back >> shift) & 0xFF;
+    return ((f * a + b * (255 - a) + 127) / 255) << shift;
+  };
+  return 0xFF000000u | channel(16) | channel(8) | channel(0);
+}
+}  // namespace
+
+TBitmap32 ObjectPictureOver(const std::string& fileName, TColor32 background) {
+  TBitmap32 bmp;
+  if (UpperCase(ExtractFileExt(fileName)) == ".GIF") {
+    TGifImage gif;
+    gif.LoadFromFile(fileName, MaxGifScreenPixels);
+    bmp.SetSize(gif.Width, gif.Height);
+    bmp.Clear(background | 0xFF000000u);
+    if (!gif.Frames.empty()) DrawGifFrame(gif, 0, bmp);
+    // Painted pixels come with alpha 0: the whole picture is opaque now.
+    for (size_t i = 0; i < size_t(bmp.Width()) * size_t(bmp.Height()); ++i)
+      bmp.Bits()[i] |= 0xFF000000u;
+    return bmp;
+  }
+  TPictureAlpha alpha;
+  LoadPictureFromFile(fileName, bmp, alpha);
+  if (alpha.HasAlpha && alpha.Values.size() == size_t(bmp.Width()) * size_t(bmp.Height()))
+    for (size_t i = 0; i < alpha.Values.size(); ++i)
+      bmp.Bits()[i] = Over(bmp.Bits()[i], alpha.Values[i], background);
+  return bmp;
+}
+
+// A picture more than four times the thumbnail's size on an axis is first picked down to
+// four times that size, so that a large picture costs little more than its decoding.
+void ObjectThumbnail(const std::string& fileName, TBitmap32& thumb) {
+  constexpr int Pick = 4;
+  const TBitmap32 picture = ObjectPictureOver(fileName, 0xFFFFFFFFu);
+  const int w = std::min(picture.Width(), Pick * thumb.Width());
+  const int h = std::min(picture.Height(), Pick * thumb.Height());
+  if (w == picture.Width() && h == picture.Height()) {
+    SmoothResizeBitmap(picture, thumb);
+    return;
+  }
+  TBitmap32 picked(w, h);
+  picked.StretchCopy(picture, TStretchFilter::sfNearest);
+  SmoothResizeBitmap(picked, thumb);
+}

@@ -1,0 +1,64 @@
+#include "studio/uObjectsTab.h"
+
+#include "platform/AnsiText.h"
+
+std::string PositionTypeText(const TObjectWords& words, TPosition Kind, int Value) {
+  switch (Kind) {
+    case poCustom:
+      return IntToStr(Value);
+    case poMin:
+      return words.Min;
+    case poMax:
+      return words.Max;
+    case poCenter:
+      return words.Center;
+    case poRandom:
+      return words.Random;
+    case poRandomOutside:
+      return words.OffScr;
+  }
+  return {};
+}
+
+std::string MotionText(const TObjectWords& words, TMotion motion) {
+  return size_t(motion) < words.Motions.size() ? words.Motions[size_t(motion)] : std::string();
+}
+
+std::string PositionLine(const TObjectWords& words, const TAnimObject& obj) {
+  return "Pos(" + PositionTypeText(words, obj.PosLeftType(), obj.PosLeft()) + "," +
+         PositionTypeText(words, obj.PosTopType(), obj.PosTop()) +
+         ") M:" + MotionText(words, obj.Motion());
+}
+
+std::string CutText(const std::string& text, size_t max) {
+  if (text.size() <= max) return text;
+  size_t end = max;
+  // A continuation byte at the cut belongs to the sequence before it.
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
+std::vector<std::string> CaptionRowLines(const std::vector<std::string>& caption) {
+  std::vector<std::string> r;
+  for (size_t i = 0; i < caption.size() && i < 2; ++i) r.push_back(CutText(caption[i]));
+  return r;
+}
+
+int SelectionAfterDelete(int index, int count) {
+  const int last = count - 2;  // the last row's index once one is gone
+  if (index > last) index = last;
+  return index > 0 ? index : -1;
+}
+
+int MoveTarget(int index, int count, int direction) {
+  if (index < 0 || index >= count) return -1;
+  const int target = index + direction;
+  return target >= 0 && target < count ? target : -1;
+}
+
+std::string ObjectSettings(TAnimObject& obj) {
+  std::string r;
+  for (const std::string& line : SplitLines(obj.GetData()))
+    if (line.rfind("Left=", 0) != 0 && line.rfind("Top=", 0) != 0) r += line + "\n";
+  return r;
+}

@@ -1,0 +1,359 @@
+// The main window's Objects tab, offscreen: the painted rows and thumbnails, and the commands
+// that add, edit, delete and move objects, the property dialog running modally and driven
+// through the seam. Pictures come from ImageMagick.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QListWidget>
+#include <QTest>
+#include <cstdlib>
+#include <optional>
+#include <stdexcept>
+
+#include "engine/uBVProject.h"
+#include "engine/uConfig.h"
+#include "engine/uObject.h"
+#include "platform/Application.h"
+#include "platform/FileNames.h"
+#include "platform/FileStream.h"
+#include "platform/PictureIO.h"
+#include "platform/Skin.h"
+#include "studio/FMain.h"
+#include "studio/FObjectProps.h"
+#include "studio/FResourceString.h"
+#include "studio/FWorkSheet.h"
+#include "studio/uStudioFolders.h"
+#include "tests/support/EventWait.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/OffscreenScreen.h"
+#include "tests/support/TestFiles.h"
+#include "ui_fmObjectProps.h"
+#include "ui_fmRes.h"
+#include "ui_fmStudio.h"
+
+namespace {
+// A seam whose modal show can fail, as a form that raises while it is shown.
+class TFailingSeam : public TModalDrivingSeam {
+public:
+  TModalResult ShowModal(QDialog& dialog) override {
+    if (FailNextShow) {
+      FailNextShow = false;
+      throw std::runtime_error("the show failed");
+    }
+    return TModalDrivingSeam::ShowModal(dialog);
+  }
+  bool FailNextShow = false;
+};
+
+class ObjectsTab : public ::testing::Test {
+protected:
+  ObjectsTab() {
+    if (const char* home = std::getenv("HOME")) FOldHome = home;
+    setenv("HOME", FHome.Path().c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    CreateStudioFolders(GetStudioFolder());
+    CreateGlobalMVConfig();
+    fmRes = &FRes;
+    TApplication::Instance().SetTitle("Corvalis Studio");
+  }
+  ~ObjectsTab() override {
+    FWindow.reset();
+    fmWorksheet = nullptr;
+    fmRes = nullptr;
+    FreeGlobalMVConfig();
+    SetSkin(DefaultSkin);
+    if (FOldHome) setenv("HOME", FOldHome->c_str(), 1);
+  }
+
+  std::string Picture(const std::string& name, const std::vector<std::string>& args,
+                      const std::string& format = "") {
+    return MakePicture(FHome, name, args, format);
+  }
+  template <typename T>
+  static T& Add(TProject& p, const std::string& file = {}) {
+    auto obj = std::make_unique<T>();
+    if constexpr (!std::is_same_v<T, TTextObject>) obj->SetFilename(file);
+    obj->SetData("");
+    T& r = *obj;
+    p.Objects().Add(std::move(obj));
+    return r;
+  }
+  // The window on a 320 x 200 project holding what fill adds; the Objects tab in front.
+  TfmStudio& Open(const std::function<void(TProject&)>& fill = {}) {
+    TBitmap32 picture(320, 200);
+    picture.Clear(0xFF3060A0);
+    const std::string jpg = FHome.File("scene.jpg");
+    WriteFileBytes(jpg, EncodeJpeg(picture, 90));
+    TProject project;
+    project.InsertImageFromFile(jpg, true);
+    if (fill) fill(project);
+    const std::string file = FHome.File("scene.kvx");
+    project.SaveToFile(file);
+    FWindow = std::make_unique<TfmStudio>(file);
+    fmWorksheet = new TfmWorksheet();
+    FWindow->show();
+    QApplication::processEvents();
+    if (auto* tabs = qobject_cast<QTabWidget*>(F().tabObjects->parentWidget()->parentWidget()))
+      tabs->setCurrentWidget(F().tabObjects);
+    List().resize(300, 400);
+    QApplication::processEvents();
+    return *FWindow;
+  }
+  Ui::fmStudio& F() { return FWindow->Form(); }
+  QListWidget& List() { return *F().lstObjects; }
+  TAnimObjects& Objects() { return FWindow->Project().Objects(); }
+  QImage Row(int i) {
+    const QImage shot = List().viewport()->grab().toImage();
+    return shot.copy(List().visualItemRect(List().item(i)));
+  }
+  int SelectedRow() {
+    const QList<QListWidgetItem*> s = List().selectedItems();
+    return s.isEmpty() ? -1 : List().row(s.front());
+  }
+  void Select(int i) { List().setCurrentRow(i); }
+  // A driver that clicks the dialog's OK or Cancel.
+  static TRecordingSeam::TModalDriver Press(bool ok) {
+    return [ok](QDialog& d) {
+      auto& dialog = static_cast<TfmObjectProps&>(d);
+      QTest::mouseClick(ok ? dialog.Form().Button1 : dialog.Form().Button2, Qt::LeftButton);
+    };
+  }
+
+  TTempDir FHome;
+  std::optional<std::string> FOldHome;
+  TfmRes FRes;
+  TFailingSeam FSeam;
+  std::unique_ptr<TfmStudio> FWindow;
+};
+
+QRgb Darkest(const QImage& img, const QRect& area) {
+  const QRect r = area & img.rect();
+  QRgb best = 0xFFFFFFFF;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x)
+      if (qGray(img.pixel(x, y)) < qGray(best)) best = img.pixel(x, y);
+  return best & 0xFFFFFF;
+}
+
+TEST_F(ObjectsTab, RowsAreWhiteFramedWithThumbnailsAndGreyPositionLines) {
+  const std::string png = Picture(
+      "half.png", {"-size", "40x40", "xc:none", "-fill", "red", "-draw", "rectangle 0,0 19,39"},
+      "PNG32:");
+  const std::string gif =
+      Picture("two.gif", {"-delay", "10", "-size", "30x30", "xc:blue", "xc:yellow"});
+  const std::string gone = Picture("gone.png", {"-size", "8x8", "xc:black"});
+  const std::string lime = Picture("lime.bmp", {"-size", "50x50", "xc:lime"}, "BMP3:");
+  Open([&](TProject& p) {
+    TImgObject& a = Add<TImgObject>(p, png);
+    a.SetPosLeft(120);
+    a.SetPosTopType(poCenter);
+    a.SetMotion(mBounce);
+    Add<TGifObject>(p, gif);
+    Add<TImgObject>(p, gone);
+    Add<TImgObject>(p, lime);
+    Add<TTextObject>(p).SetText({"first line", "second", "third"});
+  });
+  // The picture went after the list was made: a fresh list shows its mark instead.
+  DeleteFile(gone);
+  FWindow->RefreshObjectList();
+  QApplication::processEvents();
+  ASSERT_EQ(List().count(), 5);
+  EXPECT_EQ(List().item(2)->text(), "gone.png");
+  EXPECT_EQ(FWindow->imgObjects.size(), 5u);
+  for (int i = 0; i < 5; ++i) {
+    const QImage row = Row(i);
+    ASSERT_EQ(row.height(), 32) << i;
+    EXPECT_EQ(row.pixel(row.width() - 2, 30) & 0xFFFFFF, 0xFFFFFFu) << i;
+    EXPECT_EQ(row.pixel(1, 1) & 0xFFFFFF, 0xD0D0D0u) << i;
+    EXPECT_EQ(row.pixel(30, 30) & 0xFFFFFF, 0xD0D0D0u) << i;
+  }
+  // Thumbnails at (2, 2): the PNG's left half red, its right half white; the GIF's first frame.
+  EXPECT_EQ(Row(0).pixel(4, 12) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(Row(0).pixel(21, 12) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(Row(1).pixel(13, 13) & 0xFFFFFF, 0x0000FFu);
+  EXPECT_EQ(Row(3).pixel(13, 13) & 0xFFFFFF, 0x00FF00u);  // after the missing one, its own
+  EXPECT_NE(Row(2).pixel(13, 13) & 0xFFFFFF, 0x00FF00u);
+  // The second line in flat grey; ANDed onto the selection's grey when selected. (Its top rows
+  // may hold the first line's descenders.)
+  const QRect secondLine(34, 21, 400, 11);
+  EXPECT_EQ(Darkest(Row(0), secondLine), 0x909090u);
+  Select(0);
+  QApplication::processEvents();
+  EXPECT_EQ(Row(0).pixel(Row(0).width() - 2, 30) & 0xFFFFFF, 0xE8E8E8u);
+  EXPECT_EQ(Darkest(Row(0), secondLine), 0x808080u);
+  // The first line is black; a caption shows two lines and no position line.
+  EXPECT_EQ(Darkest(Row(3), QRect(34, 1, 400, 16)), 0x000000u);
+  EXPECT_EQ(Darkest(Row(4), QRect(34, 21, 400, 11)), 0x000000u);
+}
+
+TEST_F(ObjectsTab, AddImageMakesAGifObjectForGifInAnyCase) {
+  const std::string gif = Picture("Anim.GiF", {"-size", "16x16", "xc:blue"}, "GIF:");
+  const std::string png = Picture("still.png", {"-size", "16x16", "xc:red"}, "PNG32:");
+  Open();
+  FSeam.FileAnswers = {gif, png};
+  FSeam.ModalDrivers = {Press(true), Press(true)};
+  F().TBXItem13->trigger();
+  F().TBXItem13->trigger();
+  ASSERT_EQ(Objects().Count(), 2);
+  EXPECT_NE(dynamic_cast<TGifObject*>(Objects()[0]), nullptr);
+  EXPECT_NE(dynamic_cast<TImgObject*>(Objects()[1]), nullptr);
+  EXPECT_EQ(List().count(), 2);
+  EXPECT_EQ(List().item(1)->text(), "still.png");
+  EXPECT_EQ(FSeam.ModalForms, (std::vector<std::string>{"fmObjectProps", "fmObjectProps"}));
+  ASSERT_EQ(FSeam.FileDialogs.size(), 2u);
+  EXPECT_EQ(FSeam.FileDialogs[0].Dialog.InitialDir, GetCommonFolder() + "images");
+  EXPECT_EQ(FSeam.FileDialogs[1].Dialog.InitialDir, FHome.Path());
+  EXPECT_TRUE(FWindow->Edited());
+  // A new picture object has the project picture's bounds.
+  EXPECT_EQ(Objects()[1]->BoundRect(), (TRect{0, 0, 320, 200}));
+}
+
+TEST_F(ObjectsTab, AnUnreadableGifAddsNothing) {
+  WriteFileBytes(FHome.File("bad.gif"), "GIF89a but not really");
+  Open();
+  FSeam.FileAnswers = {FHome.File("bad.gif")};
+  F().TBXItem13->trigger();
+  EXPECT_EQ(Objects().Count(), 0);
+  EXPECT_TRUE(FSeam.ModalForms.empty());
+  EXPECT_EQ(FSeam.Messages.size(), 1u);
+  EXPECT_FALSE(FWindow->Edited());
+}
+
+TEST_F(ObjectsTab, CancelRemovesTheNewObjectAndOkAddsARowAtTheEnd) {
+  const std::string png = Picture("p.png", {"-size", "16x16", "xc:red"}, "PNG32:");
+  Open([&](TProject& p) { Add<TImgObject>(p, png); });
+  FSeam.FileAnswers = {png};
+  FSeam.ModalDrivers = {Press(false), Press(false), Press(true)};
+  F().TBXItem13->trigger();
+  EXPECT_EQ(Objects().Count(), 1);
+  F().btnTextObject->trigger();
+  EXPECT_EQ(Objects().Count(), 1);
+  EXPECT_FALSE(FWindow->Edited());
+  EXPECT_EQ(List().count(), 1);
+  F().btnTextObject->trigger();
+  ASSERT_EQ(Objects().Count(), 2);
+  EXPECT_NE(dynamic_cast<TTextObject*>(Objects()[1]), nullptr);
+  EXPECT_EQ(List().count(), 2);
+  EXPECT_TRUE(FWindow->Edited());
+  EXPECT_EQ(FWindow->focusWidget(), &List());
+  for (int i = 0; i < Objects().Count(); ++i) {
+    EXPECT_TRUE(Objects()[i]->Enabled());
+    EXPECT_FALSE(Objects()[i]->MoveThreadRunning());
+  }
+}
+
+TEST_F(ObjectsTab, AFailedShowFreesTheNewObject) {
+  Open();
+  FSeam.FailNextShow = true;
+  F().btnTextObject->trigger();
+  EXPECT_EQ(Objects().Count(), 0);
+  EXPECT_EQ(FSeam.Messages, std::vector<std::string>{"the show failed"});
+}
+
+TEST_F(ObjectsTab, EditByDoubleClickKeepsAppliedValuesOnCancel) {
+  const std::string png = Picture("p.png", {"-size", "16x16", "xc:red"}, "PNG32:");
+  Open([&](TProject& p) { Add<TImgObject>(p, png); });
+  TAnimObject& obj = *Objects()[0];
+  // Opened and cancelled untouched: nothing to save.
+  FSeam.ModalDrivers = {Press(false)};
+  Select(0);
+  F().btnObjEdit->trigger();
+  EXPECT_FALSE(FWindow->Edited());
+  // A change applied by the preview stays after Cancel and marks the project.
+  FSeam.ModalDrivers = {[](QDialog& d) {
+    auto& dialog = static_cast<TfmObjectProps&>(d);
+    dialog.Form().tbOpacity->setValue(4);
+    QTest::mouseClick(dialog.Form().Button2, Qt::LeftButton);
+  }};
+  ASSERT_TRUE(List().isVisible());
+  const QRect r = List().visualItemRect(List().item(0));
+  QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, r.center());
+  QTest::mouseDClick(List().viewport(), Qt::LeftButton, {}, r.center());
+  EXPECT_EQ(FSeam.ModalForms.size(), 2u);
+  EXPECT_EQ(obj.Opacity(), 4);
+  EXPECT_TRUE(FWindow->Edited());
+  // Nothing selected: no dialog.
+  List().clearSelection();
+  F().btnObjEdit->trigger();
+  EXPECT_EQ(FSeam.ModalForms.size(), 2u);
+}
+
+TEST_F(ObjectsTab, DeleteSelectsAsDesigned) {
+  Open([&](TProject& p) {
+    for (const char* line : {"a", "b", "c"}) Add<TTextObject>(p).SetText({line});
+  });
+  Select(0);
+  F().TBXItem15->trigger();
+  EXPECT_EQ(List().count(), 2);
+  EXPECT_EQ(Objects().Count(), 2);
+  EXPECT_EQ(FWindow->imgObjects.size(), 2u);
+  EXPECT_EQ(SelectedRow(), -1);
+  EXPECT_TRUE(FWindow->Edited());
+  EXPECT_EQ(static_cast<TTextObject*>(Objects()[0])->Text()[0], "b");
+  Select(1);
+  F().TBXItem15->trigger();
+  EXPECT_EQ(List().count(), 1);
+  EXPECT_EQ(SelectedRow(), -1);  // row 0 is never selected by a delete
+  // Nothing selected: nothing deleted.
+  F().TBXItem15->trigger();
+  EXPECT_EQ(Objects().Count(), 1);
+}
+
+TEST_F(ObjectsTab, DeletingTheLastOfThreeSelectsTheOneBefore) {
+  Open([&](TProject& p) {
+    for (const char* line : {"a", "b", "c"}) Add<TTextObject>(p).SetText({line});
+  });
+  Select(2);
+  F().TBXItem15->trigger();
+  EXPECT_EQ(SelectedRow(), 1);
+  EXPECT_EQ(Objects()[1]->ObjIndex(), 1);
+}
+
+TEST_F(ObjectsTab, MovesSwapObjectsRowsAndThumbnails) {
+  const std::string red = Picture("red.png", {"-size", "16x16", "xc:red"}, "PNG32:");
+  const std::string blue = Picture("blue.png", {"-size", "16x16", "xc:blue"}, "PNG32:");
+  Open([&](TProject& p) {
+    Add<TImgObject>(p, red);
+    Add<TImgObject>(p, blue);
+  });
+  TAnimObject* first = Objects()[0];
+  // At either end, or with nothing selected, nothing moves.
+  Select(0);
+  F().TBXItem17->trigger();
+  Select(1);
+  F().TBXItem16->trigger();
+  List().clearSelection();
+  F().TBXItem16->trigger();
+  F().TBXItem17->trigger();
+  EXPECT_EQ(Objects()[0], first);
+  EXPECT_FALSE(FWindow->Edited());
+  Select(0);
+  F().TBXItem16->trigger();
+  EXPECT_EQ(Objects()[1], first);
+  EXPECT_EQ(first->ObjIndex(), 1);
+  EXPECT_EQ(Objects()[0]->ObjIndex(), 0);
+  EXPECT_EQ(List().item(0)->text(), "blue.png");
+  EXPECT_EQ(SelectedRow(), 1);
+  EXPECT_EQ(FWindow->imgObjects[0].Pixel(11, 11), 0xFF0000FFu);
+  QApplication::processEvents();
+  EXPECT_EQ(Row(0).pixel(13, 13) & 0xFFFFFF, 0x0000FFu);
+  EXPECT_EQ(Row(1).pixel(13, 13) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_TRUE(FWindow->Edited());
+  F().TBXItem17->trigger();
+  EXPECT_EQ(Objects()[0], first);
+  EXPECT_EQ(SelectedRow(), 0);
+}
+
+TEST_F(ObjectsTab, AtTheLimitNothingMoreCanBeAdded) {
+  Open([&](TProject& p) {
+    for (int i = 0; i < 101; ++i) Add<TTextObject>(p);
+  });
+  EXPECT_EQ(List().count(), 101);
+  EXPECT_FALSE(F().TBXItem13->isEnabled());
+  EXPECT_FALSE(F().btnTextObject->isEnabled());
+  Select(100);
+  F().TBXItem15->trigger();
+  EXPECT_TRUE(F().TBXItem13->isEnabled());
+  EXPECT_TRUE(F().btnTextObject->isEnabled());
+}
+}  // namespace

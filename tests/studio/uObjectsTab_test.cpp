@@ -1,0 +1,98 @@
+// The Objects tab's rules: row texts, the caption cut, selection after a delete, moves, the
+// object limit and the settings compare.
+#include "studio/uObjectsTab.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+TObjectWords Words() {
+  TObjectWords w;
+  w.Min = "Min";
+  w.Max = "Max";
+  w.Center = "Center";
+  w.Random = "Random";
+  w.OffScr = "Off-Scr";
+  w.Motions = {"Still", "Aimless", "Bounce",  "H.Bounce", "V.Bounce",
+               "Horz",  "Vert",    "Ellipse", "",         "Random"};
+  return w;
+}
+
+TEST(ObjectRowTexts, PositionKinds) {
+  const TObjectWords w = Words();
+  EXPECT_EQ(PositionTypeText(w, poCustom, 120), "120");
+  EXPECT_EQ(PositionTypeText(w, poCustom, -7), "-7");
+  EXPECT_EQ(PositionTypeText(w, poMin, 5), "Min");
+  EXPECT_EQ(PositionTypeText(w, poMax, 5), "Max");
+  EXPECT_EQ(PositionTypeText(w, poCenter, 5), "Center");
+  EXPECT_EQ(PositionTypeText(w, poRandom, 5), "Random");
+  EXPECT_EQ(PositionTypeText(w, poRandomOutside, 5), "Off-Scr");
+  EXPECT_EQ(PositionTypeText(w, static_cast<TPosition>(200), 5), "");
+}
+
+TEST(ObjectRowTexts, MotionWords) {
+  const TObjectWords w = Words();
+  EXPECT_EQ(MotionText(w, mBounce), "Bounce");
+  EXPECT_EQ(MotionText(w, mHMove), "Horz");
+  EXPECT_EQ(MotionText(w, mDiagonal), "");
+  EXPECT_EQ(MotionText(w, mRandom), "Random");
+  EXPECT_EQ(MotionText(w, static_cast<TMotion>(77)), "");
+}
+
+TEST(ObjectRowTexts, PositionLineOfAPicture) {
+  TImgObject obj;
+  obj.SetPosLeftType(poCustom);
+  obj.SetPosLeft(120);
+  obj.SetPosTopType(poCenter);
+  obj.SetMotion(mBounce);
+  EXPECT_EQ(PositionLine(Words(), obj), "Pos(120,Center) M:Bounce");
+}
+
+TEST(ObjectRowTexts, CaptionLinesAreCutNeverInsideACharacter) {
+  const std::vector<std::string> three = {"abcdefghijklmnopqrstuvwxyz", "0123456789012345678901234",
+                                          "third"};
+  EXPECT_EQ(CaptionRowLines(three),
+            (std::vector<std::string>{"abcdefghijklmnopqrstuvw", "01234567890123456789012"}));
+  EXPECT_EQ(CaptionRowLines({"one"}), std::vector<std::string>{"one"});
+  EXPECT_TRUE(CaptionRowLines({}).empty());
+  // 22 letters and a two-byte character: the character does not fit whole.
+  const std::string e = std::string(22, 'a') + "\xC3\xA9";
+  EXPECT_EQ(CutText(e), std::string(22, 'a'));
+  // 21 letters and the character fit in 23 bytes.
+  EXPECT_EQ(CutText(std::string(21, 'a') + "\xC3\xA9" + "b"), std::string(21, 'a') + "\xC3\xA9");
+  // A three-byte character across the cut.
+  EXPECT_EQ(CutText(std::string(21, 'a') + "\xE2\x82\xAC"), std::string(21, 'a'));
+}
+
+TEST(ObjectRowSelection, AfterADelete) {
+  EXPECT_EQ(SelectionAfterDelete(0, 3), -1);  // the first: no row
+  EXPECT_EQ(SelectionAfterDelete(1, 3), 1);
+  EXPECT_EQ(SelectionAfterDelete(2, 3), 1);  // the last: the one before
+  EXPECT_EQ(SelectionAfterDelete(0, 1), -1);
+}
+
+TEST(ObjectRowSelection, MovesStopAtTheEnds) {
+  EXPECT_EQ(MoveTarget(0, 3, -1), -1);
+  EXPECT_EQ(MoveTarget(2, 3, 1), -1);
+  EXPECT_EQ(MoveTarget(-1, 3, 1), -1);
+  EXPECT_EQ(MoveTarget(-1, 3, -1), -1);
+  EXPECT_EQ(MoveTarget(1, 3, -1), 0);
+  EXPECT_EQ(MoveTarget(1, 3, 1), 2);
+}
+
+TEST(ObjectRowSelection, ObjectLimit) {
+  EXPECT_TRUE(CanAddObject(0));
+  EXPECT_TRUE(CanAddObject(100));
+  EXPECT_FALSE(CanAddObject(101));
+}
+
+TEST(ObjectSettings, IgnoresTheDrawingPositionOnly) {
+  TImgObject obj;
+  obj.SetData("");
+  const std::string before = ObjectSettings(obj);
+  obj.SetDblLeft(333);
+  obj.SetDblTop(44);
+  EXPECT_EQ(ObjectSettings(obj), before);
+  obj.SetPosLeft(101);
+  EXPECT_NE(ObjectSettings(obj), before);
+}
+}  // namespace
