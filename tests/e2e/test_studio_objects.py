@@ -115,8 +115,8 @@ class ObjectsEndToEnd(ProgramTest):
         before = os.stat(project).st_mtime_ns
         self.x.xdotool("windowfocus", "--sync", str(main))
         self.x.xdotool("key", "ctrl+s")
-        if not wait_until(lambda: os.stat(project).st_mtime_ns != before, SAVE_TIMEOUT, 0.2):
-            self.skipTest("Ctrl+S wrote nothing: the project's Save is not in this build")
+        self.assertTrue(wait_until(lambda: os.stat(project).st_mtime_ns != before, SAVE_TIMEOUT,
+                                   0.2), "Ctrl+S wrote nothing")
 
         lines = subprocess.run([sys.executable, READER, project], capture_output=True,
                                text=True, check=True, timeout=sf.TOOL_TIMEOUT).stdout.splitlines()
