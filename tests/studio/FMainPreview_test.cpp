@@ -168,17 +168,6 @@ TEST_F(LivePreview, F9AndAutoViewInAnyOrderAgree) {
   }
 }
 
-// Flakes are the only light pixels over the dark picture.
-int LightPixels(const QImage& shot, const QRect& picture) {
-  int n = 0;
-  for (int y = picture.top(); y <= picture.bottom(); ++y)
-    for (int x = picture.left(); x <= picture.right(); ++x) {
-      const QRgb p = shot.pixel(x, y);
-      n += qRed(p) > 0x90 && qGreen(p) > 0x90 && qBlue(p) > 0x90;
-    }
-  return n;
-}
-
 TEST_F(LivePreview, WithoutWeatherThePlainFrameShowsAndWithSnowTheFlakes) {
   for (int weather : {0, 1}) {
     Open(weather);

@@ -520,17 +520,6 @@ QRect PictureBox(const QImage& shot) {
   return QRect(band.left() + 2, band.top() - 18, W - 4, H - 4);
 }
 
-// The light pixels of the picture: snow flakes over the dark and red.
-int LightPixels(const QImage& shot, const QRect& picture) {
-  int n = 0;
-  for (int y = picture.top(); y <= picture.bottom(); ++y)
-    for (int x = picture.left(); x <= picture.right(); ++x) {
-      const QRgb p = shot.pixel(x, y);
-      n += qRed(p) > 0x90 && qGreen(p) > 0x90 && qBlue(p) > 0x90;
-    }
-  return n;
-}
-
 TEST_F(EffectsTabs, WithThePreviewOnTheWeatherChangesAtTheNextFrames) {
   TfmStudio& w = Open();
   Tab(F().tabWeather);

@@ -3,6 +3,8 @@
 // temporary folder, the global settings, the program's title, the seam, and the window with its
 // docked work area.
 #include <QApplication>
+#include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QTest>
 #include <memory>
@@ -16,6 +18,17 @@
 #include "tests/support/RecordingSeam.h"
 #include "tests/support/StudioHomeTest.h"
 #include "ui_fmStudio.h"
+
+// The light pixels of a shot within picture: the snow flakes over the tests' dark scenes.
+inline int LightPixels(const QImage& shot, const QRect& picture) {
+  int n = 0;
+  for (int y = picture.top(); y <= picture.bottom(); ++y)
+    for (int x = picture.left(); x <= picture.right(); ++x) {
+      const QRgb p = shot.pixel(x, y);
+      n += qRed(p) > 0x90 && qGreen(p) > 0x90 && qBlue(p) > 0x90;
+    }
+  return n;
+}
 
 // Public, so that the commands of a test's table can reach it.
 template <typename Seam = TRecordingSeam>
