@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <functional>
 
-#include "bench/BenchFolder.h"
+#include "bench/BenchStudioWindow.h"
 #include "bench/QtBenchmarkMain.h"
 #include "engine/uBVProject.h"
 #include "engine/uCommonConst.h"
@@ -30,16 +30,9 @@ namespace {
 constexpr int W = 1920, H = 1080;
 constexpr int RunMs = 1000, Rounds = 5, ChangeEveryMs = 10;
 
-// A noisy picture with water in its lower half and snow over it.
+// The noisy water scene, waves on, and snow over it.
 void FillProject(TProject& project, const TBenchFolder& folder) {
-  QImage(1, 1, QImage::Format_RGB32).save(QString::fromStdString(folder.File("one.png")));
-  project.InsertImageFromFile(folder.File("one.png"), true);
-  TBitmap32 picture(W, H);
-  for (size_t i = 0; i < size_t(W) * H; ++i)
-    picture.Bits()[i] = 0xFF000000u | TColor32(i * 2654435761u >> 8);
-  project.Image() = std::move(picture);
-  project.Mask().SetSize(W, H);
-  project.Mask().FillRect(0, H / 2, W, H, MaskPixelValues[0]);
+  FillNoisyWaterScene(project, folder, W, H);
   project.SetOrgWidth(W);
   project.SetOrgHeight(H);
   project.GetWaveParam(0).SetWaveParamRec({12, 20, 40, 1, 1, 1, 1, 0, 360, 0, 1, 0, {0, 0}});
@@ -66,45 +59,30 @@ double FramesPerSecond(TfmStudio& window, const std::function<void()>& change) {
 }
 
 void PreviewWhileEditing(benchmark::State& state) {
-  TBenchFolder home;
-  setenv("HOME", home.Path.c_str(), 1);
-  setenv("XDG_RUNTIME_DIR", home.Path.c_str(), 1);
-  CreateGlobalMVConfig();
-  {
-    TfmRes res;
-    fmRes = &res;
-    TfmStudio window;
-    fmWorksheet = new TfmWorksheet();
-    window.show();
-    window.setWindowState(Qt::WindowNoState);
-    window.resize(1920, 1080);
-    QCoreApplication::processEvents();
-    FillProject(window.Project(), home);
-    window.ShowProject();
-    Ui::fmStudio& f = window.Form();
-    f.tbAuto->trigger();
-    int tick = 0;
-    const auto change = [&] {
-      ++tick;
-      f.tbAmplitude->setValue(tick % 2 ? 13 : 12);
-      f.txtParam1->SetValue(tick % 2 ? 310 : 300);
-    };
-    double still = 0, edited = 0;
-    for (auto _ : state) {
-      for (int r = 0; r < Rounds; ++r) {
-        still = std::max(still, FramesPerSecond(window, {}));
-        edited = std::max(edited, FramesPerSecond(window, change));
-      }
+  TBenchStudioWindow studio;
+  TfmStudio& window = studio.Window();
+  FillProject(window.Project(), studio.Home);
+  window.ShowProject();
+  Ui::fmStudio& f = window.Form();
+  f.tbAuto->trigger();
+  int tick = 0;
+  const auto change = [&] {
+    ++tick;
+    f.tbAmplitude->setValue(tick % 2 ? 13 : 12);
+    f.txtParam1->SetValue(tick % 2 ? 310 : 300);
+  };
+  double still = 0, edited = 0;
+  for (auto _ : state) {
+    for (int r = 0; r < Rounds; ++r) {
+      still = std::max(still, FramesPerSecond(window, {}));
+      edited = std::max(edited, FramesPerSecond(window, change));
     }
-    f.tbAuto->trigger();
-    state.counters["ratio"] = edited / still;
-    state.counters["fps"] = still;
-    state.counters["fps_edited"] = edited;
-    state.counters["changes"] = tick;
-    fmRes = nullptr;
   }
-  fmWorksheet = nullptr;
-  FreeGlobalMVConfig();
+  f.tbAuto->trigger();
+  state.counters["ratio"] = edited / still;
+  state.counters["fps"] = still;
+  state.counters["fps_edited"] = edited;
+  state.counters["changes"] = tick;
 }
 }  // namespace
 

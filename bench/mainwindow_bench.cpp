@@ -12,7 +12,7 @@
 #include <functional>
 #include <vector>
 
-#include "bench/BenchFolder.h"
+#include "bench/BenchStudioWindow.h"
 #include "bench/BestTime.h"
 #include "bench/QtBenchmarkMain.h"
 #include "engine/uBVProject.h"
@@ -32,43 +32,20 @@ double CopySeconds(size_t bytes) {
   });
 }
 
-// A noisy picture with water in its lower half.
-void FillProject(TProject& project, const TBenchFolder& folder) {
-  QImage(1, 1, QImage::Format_RGB32).save(QString::fromStdString(folder.File("one.png")));
-  project.InsertImageFromFile(folder.File("one.png"), true);
-  TBitmap32 picture(W, H);
-  for (size_t i = 0; i < size_t(W) * H; ++i)
-    picture.Bits()[i] = 0xFF000000u | TColor32(i * 2654435761u >> 8);
-  project.Image() = std::move(picture);
-  project.Mask().SetSize(W, H);
-  project.Mask().FillRect(0, H / 2, W, H, MaskPixelValues[0]);
-}
-
 void ShowProject(benchmark::State& state) {
-  TBenchFolder home;
-  setenv("HOME", home.Path.c_str(), 1);
-  CreateGlobalMVConfig();
-  {
-    TfmStudio window;
-    fmWorksheet = new TfmWorksheet();
-    window.show();
-    window.setWindowState(Qt::WindowNoState);
-    window.resize(1920, 1080);
-    QCoreApplication::processEvents();
-    FillProject(window.Project(), home);
-    const double copy = CopySeconds(size_t(W) * H * 4);
-    double show = 0;
-    for (auto _ : state) {
-      show = Best(5, [&] {
-        window.ShowProject();
-        QCoreApplication::processEvents();
-      });
-    }
-    state.counters["copies"] = show / copy;
-    state.counters["copy_ms"] = copy * 1e3;
+  TBenchStudioWindow studio;
+  TfmStudio& window = studio.Window();
+  FillNoisyWaterScene(window.Project(), studio.Home, W, H);
+  const double copy = CopySeconds(size_t(W) * H * 4);
+  double show = 0;
+  for (auto _ : state) {
+    show = Best(5, [&] {
+      window.ShowProject();
+      QCoreApplication::processEvents();
+    });
   }
-  fmWorksheet = nullptr;
-  FreeGlobalMVConfig();
+  state.counters["copies"] = show / copy;
+  state.counters["copy_ms"] = copy * 1e3;
 }
 }  // namespace
 

@@ -8,3 +8,7 @@
 void SmoothResizeBitmap(const TBitmap32& Src, TBitmap32& Dst);
 // A fast draft resampling (the draft stretch filter), as an opaque copy.
 void ResampleBitmap(const TBitmap32& Src, TBitmap32& Dst);
+// Src stretched over Dst with filter; a Src more than four times Dst's size on an axis is first
+// picked down to four times that size (each pixel taken as it is), so that a large picture costs
+// little more than a small one.
+void PickDownAndStretch(const TBitmap32& Src, TBitmap32& Dst, TStretchFilter filter);

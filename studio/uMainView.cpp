@@ -44,16 +44,7 @@ TBounds NavigatorImage(int pictureWidth, int pictureHeight, const TBounds& frame
 }
 
 void NavigatorPicture(const TBitmap32& picture, TBitmap32& navigator) {
-  constexpr int Pick = 4;
-  const int w = std::min(picture.Width(), Pick * navigator.Width());
-  const int h = std::min(picture.Height(), Pick * navigator.Height());
-  if (w == picture.Width() && h == picture.Height()) {
-    ResampleBitmap(picture, navigator);
-    return;
-  }
-  TBitmap32 picked(w, h);
-  picked.StretchCopy(picture, TStretchFilter::sfNearest);
-  ResampleBitmap(picked, navigator);
+  PickDownAndStretch(picture, navigator, TStretchFilter::sfDraft);
 }
 
 TBounds NavigatorArea(int X, int Y, int CW, int CH, int Z, int NW, int NH, int IW, int IH) {

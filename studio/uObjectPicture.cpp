@@ -1,7 +1,5 @@
 #include "studio/uObjectPicture.h"
 
-#include <algorithm>
-
 #include "engine/uGraphicUtil.h"
 #include "engine/uObject.h"
 #include "platform/AnsiText.h"
@@ -40,18 +38,6 @@ TBitmap32 ObjectPictureOver(const std::string& fileName, TColor32 background) {
   return bmp;
 }
 
-// A picture more than four times the thumbnail's size on an axis is first picked down to
-// four times that size, so that a large picture costs little more than its decoding.
 void ObjectThumbnail(const std::string& fileName, TBitmap32& thumb) {
-  constexpr int Pick = 4;
-  const TBitmap32 picture = ObjectPictureOver(fileName, 0xFFFFFFFFu);
-  const int w = std::min(picture.Width(), Pick * thumb.Width());
-  const int h = std::min(picture.Height(), Pick * thumb.Height());
-  if (w == picture.Width() && h == picture.Height()) {
-    SmoothResizeBitmap(picture, thumb);
-    return;
-  }
-  TBitmap32 picked(w, h);
-  picked.StretchCopy(picture, TStretchFilter::sfNearest);
-  SmoothResizeBitmap(picked, thumb);
+  PickDownAndStretch(ObjectPictureOver(fileName, 0xFFFFFFFFu), thumb, TStretchFilter::sfSmooth);
 }

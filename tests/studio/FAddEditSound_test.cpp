@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
-#include <cstdlib>
 #include <optional>
 
 #include "engine/uConfig.h"
@@ -19,25 +18,15 @@
 #include "tests/support/DiskAudio.h"
 #include "tests/support/OffscreenScreen.h"
 #include "tests/support/RecordingSeam.h"
+#include "tests/support/StudioHomeTest.h"
 #include "ui_fmAddEditSound.h"
 #include "ui_fmRes.h"
 
 namespace {
-class SoundDialog : public ::testing::Test {
+class SoundDialog : public TStudioFormTest {
 protected:
-  SoundDialog() {
-    if (const char* home = std::getenv("HOME")) FOldHome = home;
-    setenv("HOME", FHome.Path().c_str(), 1);
-    unsetenv("XDG_CONFIG_HOME");
-    CreateStudioFolders(GetStudioFolder());
-    fmRes = &FRes;
-    FDialog.emplace();
-  }
-  ~SoundDialog() override {
-    FDialog.reset();
-    fmRes = nullptr;
-    if (FOldHome) setenv("HOME", FOldHome->c_str(), 1);
-  }
+  SoundDialog() { FDialog.emplace(); }
+  ~SoundDialog() override { FDialog.reset(); }
 
   std::string Sounds() const { return GetCommonFolder() + "Sounds/"; }
   std::string Tone(const std::string& name,
@@ -70,9 +59,7 @@ protected:
            Caption(FRes.Form().StrPleaseUseUncompres);
   }
 
-  TTempDir FHome, FTones;
-  std::optional<std::string> FOldHome;
-  TfmRes FRes;
+  TTempDir FTones;
   TRecordingSeam FSeam;
   std::optional<TfmAddEditSound> FDialog;
 };

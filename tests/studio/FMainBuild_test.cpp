@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
-#include <cstdlib>
 #include <optional>
 
 #include "engine/uBVProject.h"
@@ -28,6 +27,7 @@
 #include "tests/support/PackageTool.h"
 #include "tests/support/RecordingSeam.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "tests/support/StudioWindowTest.h"
 #include "tests/support/TestFiles.h"
 #include "ui_fmCreateExeScr.h"
 #include "ui_fmRes.h"
@@ -43,27 +43,8 @@ struct TShownDialog {
   bool HasRenderer = false;  // the export dialogs are lent the window's renderer
 };
 
-class BuildCommands : public ::testing::Test {
+class BuildCommands : public TStudioWindowTest<> {
 protected:
-  BuildCommands() {
-    if (const char* home = std::getenv("HOME")) FOldHome = home;
-    setenv("HOME", FHome.Path().c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", FRuntime.Path().c_str(), 1);
-    unsetenv("XDG_CONFIG_HOME");
-    CreateStudioFolders(GetStudioFolder());
-    CreateGlobalMVConfig();
-    TApplication::Instance().SetTitle("Corvalis Studio");
-    fmRes = &FRes;
-  }
-  ~BuildCommands() override {
-    FWindow.reset();
-    fmWorksheet = nullptr;
-    fmRes = nullptr;
-    FreeGlobalMVConfig();
-    SetSkin(DefaultSkin);
-    if (FOldHome) setenv("HOME", FOldHome->c_str(), 1);
-  }
-
   // The window with a saved project on screen, active, so that its shortcuts work.
   TfmStudio& Open() {
     TProject p;
@@ -76,17 +57,8 @@ protected:
     p.SetTitle("Lake");
     const std::string file = GetStudioFolder() + "Files/Lake.kvx";
     p.SaveToFile(file);
-    FWindow.reset();
-    FWindow = std::make_unique<TfmStudio>(file);
-    fmWorksheet = new TfmWorksheet();
-    FWindow->show();
-    QApplication::processEvents();
-    FWindow->setWindowState(Qt::WindowNoState);
-    FWindow->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
-    return *FWindow;
+    return OpenActive(file, QSize());
   }
-  Ui::fmStudio& F() { return FWindow->Form(); }
   // A new project: edited, its file not written yet.
   void MakeNewAndEdited(const std::string& file) {
     FWindow->Project().SetFileName(file);
@@ -111,11 +83,6 @@ protected:
     });
   }
 
-  TTempDir FHome, FRuntime;
-  std::optional<std::string> FOldHome;
-  TfmRes FRes;
-  TRecordingSeam FSeam;
-  std::unique_ptr<TfmStudio> FWindow;
   std::vector<TShownDialog> FShown;
 };
 

@@ -6,8 +6,6 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QTest>
-#include <cstdlib>
-#include <optional>
 #include <stdexcept>
 
 #include "engine/uBVProject.h"
@@ -26,6 +24,7 @@
 #include "tests/support/EventWait.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/OffscreenScreen.h"
+#include "tests/support/StudioWindowTest.h"
 #include "tests/support/TestFiles.h"
 #include "ui_fmObjectProps.h"
 #include "ui_fmRes.h"
@@ -45,26 +44,8 @@ public:
   bool FailNextShow = false;
 };
 
-class ObjectsTab : public ::testing::Test {
+class ObjectsTab : public TStudioWindowTest<TFailingSeam> {
 protected:
-  ObjectsTab() {
-    if (const char* home = std::getenv("HOME")) FOldHome = home;
-    setenv("HOME", FHome.Path().c_str(), 1);
-    unsetenv("XDG_CONFIG_HOME");
-    CreateStudioFolders(GetStudioFolder());
-    CreateGlobalMVConfig();
-    fmRes = &FRes;
-    TApplication::Instance().SetTitle("Corvalis Studio");
-  }
-  ~ObjectsTab() override {
-    FWindow.reset();
-    fmWorksheet = nullptr;
-    fmRes = nullptr;
-    FreeGlobalMVConfig();
-    SetSkin(DefaultSkin);
-    if (FOldHome) setenv("HOME", FOldHome->c_str(), 1);
-  }
-
   std::string Picture(const std::string& name, const std::vector<std::string>& args,
                       const std::string& format = "") {
     return MakePicture(FHome, name, args, format);
@@ -89,17 +70,13 @@ protected:
     if (fill) fill(project);
     const std::string file = FHome.File("scene.kvx");
     project.SaveToFile(file);
-    FWindow = std::make_unique<TfmStudio>(file);
-    fmWorksheet = new TfmWorksheet();
-    FWindow->show();
-    QApplication::processEvents();
+    TStudioWindowTest::Open(file);
     if (auto* tabs = qobject_cast<QTabWidget*>(F().tabObjects->parentWidget()->parentWidget()))
       tabs->setCurrentWidget(F().tabObjects);
     List().resize(300, 400);
     QApplication::processEvents();
     return *FWindow;
   }
-  Ui::fmStudio& F() { return FWindow->Form(); }
   QListWidget& List() { return *F().lstObjects; }
   TAnimObjects& Objects() { return FWindow->Project().Objects(); }
   QImage Row(int i) {
@@ -118,12 +95,6 @@ protected:
       QTest::mouseClick(ok ? dialog.Form().Button1 : dialog.Form().Button2, Qt::LeftButton);
     };
   }
-
-  TTempDir FHome;
-  std::optional<std::string> FOldHome;
-  TfmRes FRes;
-  TFailingSeam FSeam;
-  std::unique_ptr<TfmStudio> FWindow;
 };
 
 QRgb Darkest(const QImage& img, const QRect& area) {

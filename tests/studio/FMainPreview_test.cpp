@@ -28,6 +28,7 @@
 #include "tests/support/EventWait.h"
 #include "tests/support/OffscreenScreen.h"
 #include "tests/support/RecordingSeam.h"
+#include "tests/support/StudioWindowTest.h"
 #include "tests/support/TestFiles.h"
 #include "ui_fmStudio.h"
 
@@ -57,40 +58,11 @@ std::string MakeProject(const std::string& file, int weatherType = 0) {
   return file;
 }
 
-class LivePreview : public ::testing::Test {
+class LivePreview : public TStudioWindowTest<> {
 protected:
-  LivePreview() {
-    if (const char* home = std::getenv("HOME")) FOldHome = home;
-    setenv("HOME", FHome.Path().c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", FRuntime.Path().c_str(), 1);
-    unsetenv("XDG_CONFIG_HOME");
-    CreateStudioFolders(GetStudioFolder());
-    CreateGlobalMVConfig();
-    TApplication::Instance().SetTitle("Corvalis Studio");
-    fmRes = &FRes;  // as the program makes it before the window shows
-  }
-  ~LivePreview() override {
-    FWindow.reset();
-    fmRes = nullptr;
-    fmWorksheet = nullptr;
-    FreeGlobalMVConfig();
-    SetSkin(DefaultSkin);
-    if (FOldHome) setenv("HOME", FOldHome->c_str(), 1);
-  }
-
   TfmStudio& Open(int weatherType = 0) {
-    FWindow = std::make_unique<TfmStudio>(MakeProject(FHome.File("Lake.kvx"), weatherType));
-    fmWorksheet = new TfmWorksheet();
-    FWindow->show();
-    QApplication::processEvents();
-    FWindow->setWindowState(Qt::WindowNoState);
-    FWindow->resize(1008, 708);
-    FWindow->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
-    QApplication::processEvents();
-    return *FWindow;
+    return OpenActive(MakeProject(FHome.File("Lake.kvx"), weatherType));
   }
-  Ui::fmStudio& F() { return FWindow->Form(); }
   TfmWorksheet& Ws() { return *fmWorksheet; }
   QImage Shot() { return Ws().grab().toImage(); }
   int Frames() { return FWindow->LiveFramesRendered(); }
@@ -125,12 +97,6 @@ protected:
       names.push_back(e.path().filename().string());
     return names;
   }
-
-  TTempDir FHome, FRuntime;
-  std::optional<std::string> FOldHome;
-  TRecordingSeam FSeam;
-  TfmRes FRes;
-  std::unique_ptr<TfmStudio> FWindow;
 };
 
 // Where the picture shows in the work area: its dark pixels and the mask's blue over them.
@@ -200,17 +166,6 @@ TEST_F(LivePreview, F9AndAutoViewInAnyOrderAgree) {
       EXPECT_TRUE(F().StatusBar->hasFocus());
     }
   }
-}
-
-// Flakes are the only light pixels over the dark picture.
-int LightPixels(const QImage& shot, const QRect& picture) {
-  int n = 0;
-  for (int y = picture.top(); y <= picture.bottom(); ++y)
-    for (int x = picture.left(); x <= picture.right(); ++x) {
-      const QRgb p = shot.pixel(x, y);
-      n += qRed(p) > 0x90 && qGreen(p) > 0x90 && qBlue(p) > 0x90;
-    }
-  return n;
 }
 
 TEST_F(LivePreview, WithoutWeatherThePlainFrameShowsAndWithSnowTheFlakes) {

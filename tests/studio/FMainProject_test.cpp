@@ -14,11 +14,9 @@
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <sstream>
 
 #include "engine/uBVProject.h"
@@ -39,6 +37,7 @@
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/OffscreenScreen.h"
 #include "tests/support/RecordingSeam.h"
+#include "tests/support/StudioWindowTest.h"
 #include "tests/support/TestFiles.h"
 #include "ui_fmNewProject.h"
 #include "ui_fmRes.h"
@@ -48,38 +47,11 @@ namespace {
 constexpr uint32_t Blue = 0xFF3060A0;
 
 // Public, so that the commands of a table can reach it.
-class ProjectCommands : public ::testing::Test {
+class ProjectCommands : public TStudioWindowTest<> {
 public:
-  ProjectCommands() {
-    if (const char* home = std::getenv("HOME")) FOldHome = home;
-    setenv("HOME", FHome.Path().c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", FRuntime.Path().c_str(), 1);
-    unsetenv("XDG_CONFIG_HOME");
-    CreateStudioFolders(GetStudioFolder());
-    CreateGlobalMVConfig();
-    TApplication::Instance().SetTitle("Corvalis Studio");
-    FFiles = GetCommonFolder() + "Files/";
-    fmRes = &FRes;
-  }
-  ~ProjectCommands() override {
-    FWindow.reset();
-    fmWorksheet = nullptr;
-    fmRes = nullptr;
-    FreeGlobalMVConfig();
-    SetSkin(DefaultSkin);
-    if (FOldHome) setenv("HOME", FOldHome->c_str(), 1);
-  }
+  ProjectCommands() : FFiles(GetCommonFolder() + "Files/") {}
 
-  TfmStudio& Open(const std::string& argument = {}) {
-    FWindow.reset();
-    FWindow = std::make_unique<TfmStudio>(argument);
-    fmWorksheet = new TfmWorksheet();
-    FWindow->show();
-    QApplication::processEvents();
-    return *FWindow;
-  }
   TfmStudio& W() { return *FWindow; }
-  Ui::fmStudio& F() { return FWindow->Form(); }
   const Ui::fmRes& Res() const { return FRes.Form(); }
 
   // A project file of a plain picture, with that title.
@@ -163,12 +135,7 @@ public:
            Caption(Res().StrDoYouWantToSave);
   }
 
-  TTempDir FHome, FRuntime;
-  std::optional<std::string> FOldHome;
   std::string FFiles;
-  TfmRes FRes;
-  TRecordingSeam FSeam;
-  std::unique_ptr<TfmStudio> FWindow;
 };
 
 // --- the save question and the edited flag -----------------------------------------------------

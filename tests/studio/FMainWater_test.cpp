@@ -14,7 +14,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -37,6 +36,7 @@
 #include "tests/support/EventWait.h"
 #include "tests/support/OffscreenScreen.h"
 #include "tests/support/RecordingSeam.h"
+#include "tests/support/StudioWindowTest.h"
 #include "tests/support/TestFiles.h"
 #include "ui_fmAddEditSound.h"
 #include "ui_fmRes.h"
@@ -86,41 +86,13 @@ bool SameRec(const TRec& a, const TRec& b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-class EffectsTabs : public ::testing::Test {
+class EffectsTabs : public TStudioWindowTest<> {
 protected:
-  EffectsTabs() {
-    if (const char* home = std::getenv("HOME")) FOldHome = home;
-    setenv("HOME", FHome.Path().c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", FRuntime.Path().c_str(), 1);
-    unsetenv("XDG_CONFIG_HOME");
-    CreateStudioFolders(GetStudioFolder());
-    CreateGlobalMVConfig();
-    TApplication::Instance().SetTitle("Corvalis Studio");
-    fmRes = &FRes;
-  }
-  ~EffectsTabs() override {
-    FWindow.reset();
-    fmWorksheet = nullptr;
-    fmRes = nullptr;
-    FreeGlobalMVConfig();
-    SetSkin(DefaultSkin);
-    if (FOldHome) setenv("HOME", FOldHome->c_str(), 1);
-  }
-
   TfmStudio& Open(const TScene& scene = {}) {
-    FWindow.reset();
-    FWindow = std::make_unique<TfmStudio>(MakeProject(FHome.File("Lake.kvx"), scene));
-    fmWorksheet = new TfmWorksheet();
-    FWindow->show();
-    QApplication::processEvents();
-    FWindow->setWindowState(Qt::WindowNoState);
-    FWindow->resize(1008, 708);
-    FWindow->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
+    OpenActive(MakeProject(FHome.File("Lake.kvx"), scene));
     EXPECT_FALSE(FWindow->Edited());
     return *FWindow;
   }
-  Ui::fmStudio& F() { return FWindow->Form(); }
   TfmWorksheet& Ws() { return *fmWorksheet; }
   TWaveParam& Layer(int i) { return FWindow->Project().GetWaveParam(i); }
   TWeatherParamRec Weather() { return FWindow->Project().Weather().WeatherParamRec(); }
@@ -196,11 +168,7 @@ protected:
     F().mnuWaveSetting->close();
   }
 
-  TTempDir FHome, FRuntime, FTones;
-  std::optional<std::string> FOldHome;
-  TRecordingSeam FSeam;
-  TfmRes FRes;
-  std::unique_ptr<TfmStudio> FWindow;
+  TTempDir FTones;
 };
 
 // --- water ---------------------------------------------------------------------------------------
@@ -550,17 +518,6 @@ QRect PictureBox(const QImage& shot) {
       if (qRed(p) > 0xA0 && qGreen(p) < 0x40 && qBlue(p) < 0x40) band |= QRect(x, y, 1, 1);
     }
   return QRect(band.left() + 2, band.top() - 18, W - 4, H - 4);
-}
-
-// The light pixels of the picture: snow flakes over the dark and red.
-int LightPixels(const QImage& shot, const QRect& picture) {
-  int n = 0;
-  for (int y = picture.top(); y <= picture.bottom(); ++y)
-    for (int x = picture.left(); x <= picture.right(); ++x) {
-      const QRgb p = shot.pixel(x, y);
-      n += qRed(p) > 0x90 && qGreen(p) > 0x90 && qBlue(p) > 0x90;
-    }
-  return n;
 }
 
 TEST_F(EffectsTabs, WithThePreviewOnTheWeatherChangesAtTheNextFrames) {

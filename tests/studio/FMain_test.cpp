@@ -13,9 +13,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QThread>
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 
 #include "engine/uBVProject.h"
 #include "engine/uCommonConst.h"
@@ -32,41 +30,18 @@
 #include "studio/uMainView.h"
 #include "studio/uStudioFolders.h"
 #include "tests/support/RecordingSeam.h"
+#include "tests/support/StudioWindowTest.h"
 #include "tests/support/TestFiles.h"
 #include "ui_fmRes.h"
 #include "ui_fmStudio.h"
 
 namespace {
-// A fresh home, so the studio folder, its settings and presets are the test's own.
-class StudioWindow : public ::testing::Test {
+class StudioWindow : public TStudioWindowTest<> {
 protected:
-  StudioWindow() {
-    if (const char* home = std::getenv("HOME")) FOldHome = home;
-    setenv("HOME", FHome.Path().c_str(), 1);
-    unsetenv("XDG_CONFIG_HOME");
-    CreateStudioFolders(GetStudioFolder());
-    CreateGlobalMVConfig();
-    TApplication::Instance().SetTitle("Corvalis Studio");
-  }
   ~StudioWindow() override {
     FWindow.reset();
-    fmWorksheet = nullptr;
-    FreeGlobalMVConfig();
-    SetSkin(DefaultSkin);
     LangManager().ScanForLangFiles(FHome.File("none/"));
-    if (FOldHome) setenv("HOME", FOldHome->c_str(), 1);
   }
-
-  // The window with its work area, shown; the window owns the work area once docked.
-  TfmStudio& Open(const std::string& argument = {}) {
-    FWindow.reset();
-    FWindow = std::make_unique<TfmStudio>(argument);
-    fmWorksheet = new TfmWorksheet();
-    FWindow->show();
-    QApplication::processEvents();
-    return *FWindow;
-  }
-  Ui::fmStudio& F() { return FWindow->Form(); }
 
   // A project file of a plain picture, under that name in the studio folder's "Files/".
   std::string MakeProject(const std::string& name, int width, int height) {
@@ -103,11 +78,6 @@ protected:
                   Qt::NoModifier);
     QApplication::sendEvent(w, &e);
   }
-
-  TTempDir FHome;
-  std::optional<std::string> FOldHome;
-  TRecordingSeam FSeam;
-  std::unique_ptr<TfmStudio> FWindow;
 };
 
 TEST_F(StudioWindow, WithoutAUsableArgumentTheWelcomePanelIsInFront) {
@@ -349,15 +319,6 @@ std::vector<uint32_t> Pixels(const TBitmap32& b) {
 
 class DockedWorkArea : public StudioWindow {
 protected:
-  TfmStudio& OpenActive(const std::string& argument = {}) {
-    TfmStudio& w = Open(argument);
-    w.setWindowState(Qt::WindowNoState);
-    w.resize(1008, 708);
-    w.activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
-    QApplication::processEvents();
-    return w;
-  }
   void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::ControlModifier) {
     QTest::keyClick(FWindow.get(), key, mods);
   }

@@ -8,8 +8,6 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QTest>
-#include <cstdlib>
-#include <optional>
 
 #include "engine/uBVProject.h"
 #include "engine/uCommonConst.h"
@@ -22,6 +20,7 @@
 #include "tests/support/EventWait.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/OffscreenScreen.h"
+#include "tests/support/StudioHomeTest.h"
 #include "tests/support/TestFiles.h"
 #include "ui_fmObjectProps.h"
 #include "ui_fmRes.h"
@@ -43,21 +42,12 @@ void FillProject(TProject& p) {
   p.GetWaveParam(0).SetWaveParamRec({30, 20, 60, 1, 1, 1, 1, 0, 360, 0, 1, 0, {0, 0}});
 }
 
-class ObjectDialog : public ::testing::Test {
+class ObjectDialog : public TStudioFormTest {
 protected:
-  ObjectDialog() {
-    if (const char* home = std::getenv("HOME")) FOldHome = home;
-    setenv("HOME", FHome.Path().c_str(), 1);
-    unsetenv("XDG_CONFIG_HOME");
-    CreateStudioFolders(GetStudioFolder());
-    fmRes = &FRes;
-    FillProject(FProject);
-  }
+  ObjectDialog() { FillProject(FProject); }
   ~ObjectDialog() override {
     FDialog.reset();
     FProject.Objects().Clear();
-    fmRes = nullptr;
-    if (FOldHome) setenv("HOME", FOldHome->c_str(), 1);
   }
 
   std::string Png(const std::string& name, const std::string& color, int size = 64) {
@@ -109,9 +99,6 @@ protected:
     return true;
   }
 
-  TTempDir FHome;
-  std::optional<std::string> FOldHome;
-  TfmRes FRes;
   TModalDrivingSeam FSeam;
   TProject FProject;
   std::unique_ptr<TfmObjectProps> FDialog;

@@ -30,6 +30,7 @@
 #include "tests/support/EventWait.h"
 #include "tests/support/OffscreenScreen.h"
 #include "tests/support/RecordingSeam.h"
+#include "tests/support/StudioHomeTest.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -54,18 +55,8 @@ void MakePicture(TProject& p, int w, int h, int borderX = 0, int borderY = 0) {
   p.SetOrgHeight(h);
 }
 
-class FullPreview : public ::testing::Test {
+class FullPreview : public TStudioHomeTest {
 protected:
-  FullPreview() {
-    if (const char* home = std::getenv("HOME")) FOldHome = home;
-    setenv("HOME", FHome.Path().c_str(), 1);
-    unsetenv("XDG_CONFIG_HOME");
-    CreateStudioFolders(GetStudioFolder());
-  }
-  ~FullPreview() override {
-    if (FOldHome) setenv("HOME", FOldHome->c_str(), 1);
-  }
-
   // Plays Project through the seam; Driver acts on the shown window.
   void Play(bool stretch, bool proportional, TRecordingSeam::TModalDriver driver) {
     FSeam.FullPreviewDrivers.push_back(std::move(driver));
@@ -81,8 +72,6 @@ protected:
     QApplication::sendEvent(&w, &e);
   }
 
-  TTempDir FHome;
-  std::optional<std::string> FOldHome;
   TRecordingSeam FSeam;
   TProject FProject;
 };

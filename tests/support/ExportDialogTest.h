@@ -6,7 +6,6 @@
 
 #include <QLineEdit>
 #include <QTest>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -20,6 +19,7 @@
 #include "studio/uStudioFolders.h"
 #include "tests/support/ExportScene.h"
 #include "tests/support/RecordingSeam.h"
+#include "tests/support/StudioHomeTest.h"
 #include "tests/support/TestFiles.h"
 
 // The names of the files in a folder.
@@ -31,20 +31,11 @@ inline std::set<std::string> FilesIn(const std::string& folder) {
 }
 
 template <typename Dialog>
-class TExportDialogTest : public ::testing::Test {
+class TExportDialogTest : public TStudioFormTest {
 protected:
-  TExportDialogTest() {
-    if (const char* home = std::getenv("HOME")) FOldHome = home;
-    setenv("HOME", FHome.Path().c_str(), 1);
-    unsetenv("XDG_CONFIG_HOME");
-    CreateStudioFolders(GetStudioFolder());
-    fmRes = &FRes;
-  }
   ~TExportDialogTest() override {
     FDialog.reset();
     FEngine.RenderStop();
-    fmRes = nullptr;
-    if (FOldHome) setenv("HOME", FOldHome->c_str(), 1);
   }
 
   // The scene of pw × ph (see MakeScene) and its renderer.
@@ -67,9 +58,7 @@ protected:
     QTest::keyClicks(edit, text);
   }
 
-  TTempDir FHome, FOut;
-  std::optional<std::string> FOldHome;
-  TfmRes FRes;
+  TTempDir FOut;
   TRecordingSeam FSeam;
   TProject FProject;
   TAnimEngine FEngine;
