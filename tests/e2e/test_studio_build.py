@@ -2,7 +2,8 @@
 """Whole-program tests of the studio's build and help commands under Xvfb, as a new user
 tries them: a sample opened by the command-line argument, Build through the menu, names typed,
 the built files run, a screensaver installed into a stub screensaver host and started as the
-host starts it, and the addresses that Help and the web-site item hand to the desktop.
+host starts it, a video and an animated GIF exported and read by ffprobe and ImageMagick, and
+the addresses that Help and the web-site item hand to the desktop.
 
 Usage: test_studio_build.py BUILD_DIR [unittest arguments]. Ends with "N passed, N failed".
 """
@@ -13,6 +14,7 @@ import signal
 import subprocess
 import sys
 import time
+import urllib.parse
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -22,9 +24,11 @@ STUDIO = None  # build/studio/CorvalisStudio
 SAMPLE = None  # build/samples/Beautiful Lake.kvx
 TITLE = "Corvalis Studio"
 LIST_TOOL = os.path.join(HERE, "..", "fixtures", "xscreensaver_list.py")
+PROJECT_READER = os.path.join(HERE, "..", "fixtures", "project_reader.py")
 START_TIMEOUT = 20
 EXIT_TIMEOUT = 15
 SHOT_TIMEOUT = 10
+EXPORT_TIMEOUT = 180  # a whole export on a loaded machine
 WHITE = (255, 255, 255)
 # The build dialog's buttons, from its form: Run, then Install as Screensaver.
 RUN_AT, INSTALL_AT = (138, 300), (259, 300)
@@ -41,6 +45,13 @@ def running(program):
         except OSError:
             pass
     return False
+
+
+def fitted(picture, box):
+    """PICTURE's size (width, height) fitted to the 4:3 BOX, the free side rounded half to
+    even as Python's round does."""
+    (pw, ph), (a, b) = picture, box
+    return (round(pw * b / ph), b) if pw * b < a * ph else (a, round(ph * a / pw))
 
 
 class BuildTest(ProgramTest):
@@ -127,20 +138,35 @@ class BuildTest(ProgramTest):
         self.assertTrue(self.gone(box), "the success box stayed")
         return dialog
 
-    def close_studio(self, p, main, dialog=None):
-        """Closes the studio; after a build dialog, whose Close kept its options in the
-        project, the save question comes and gets No (Escape)."""
+    def close_studio(self, p, main, dialog=None, asks=True):
+        """Closes DIALOG with Escape, then the studio; after a build dialog, whose Close kept
+        its options in the project, the save question comes and gets No (Escape). An export's
+        dialog edits nothing: with ASKS false no question may come."""
         if dialog:
             self.keys(dialog, "Escape")
             self.assertTrue(self.gone(dialog), "Escape did not close the dialog")
         known = set(self.x.find_windows("."))
         self.x.request_close(main)
-        if dialog:
+        if dialog and asks:
             self.keys(self.new_window("^%s$" % TITLE, known=known), "Escape")
         try:
             p.wait(timeout=EXIT_TIMEOUT)
         except subprocess.TimeoutExpired:
-            self.fail("the studio did not end")
+            asked = [w for w in self.x.find_windows("^%s$" % TITLE) if w not in known]
+            self.fail("the studio asked a question on closing" if asked else
+                      "the studio did not end")
+
+    def opened(self):
+        """The arguments that the stub xdg-open got, one a line."""
+        try:
+            with open(os.path.join(self.tmp, "opened.txt")) as f:
+                return f.read().splitlines()
+        except FileNotFoundError:
+            return []
+
+    def stub_opener(self):
+        log = os.path.join(self.tmp, "opened.txt")
+        self.stub("xdg-open", 'printf "%%s\\n" "$@" >> "%s"\n' % log)
 
 
 class Builds(BuildTest):
@@ -211,16 +237,82 @@ class Install(BuildTest):
                         "the player did not end")
 
 
-class Links(BuildTest):
-    def opened(self):
-        try:
-            with open(os.path.join(self.tmp, "opened.txt")) as f:
-                return f.read().split()
-        except FileNotFoundError:
-            return []
+class Exports(BuildTest):
+    def picture(self):
+        """The size of the sample's picture, as ImageMagick decodes it from the file."""
+        out = subprocess.run(["python3", PROJECT_READER, self.sample], capture_output=True,
+                             text=True, check=True, timeout=60).stdout
+        line = next(row for row in out.splitlines() if row.startswith("picture "))
+        return tuple(map(int, line.split()[1:3]))
 
+    def export(self, main, down, title, name):
+        """Build's item DOWN steps below the first opens the dialog TITLE; Enter presses its
+        default button, Create; NAME is typed into the save dialog. Returns the dialog."""
+        self.keys(main, "alt+b", *["Down"] * down, "Return")
+        dialog = self.new_window("^%s$" % title)
+
+        # Again while the key came before the dialog took keys; the save dialog is modal, so a
+        # late key goes nowhere.
+        def save_dialog():
+            self.keys(dialog, "Return")
+            return wait_until(lambda: self.x.find_windows("^Save As$"), 2, 0.2)
+        save = wait_until(save_dialog, SHOT_TIMEOUT, 0)
+        self.assertTrue(save, "Create did not open the save dialog")
+        self.x.xdotool("windowfocus", "--sync", str(save[0]))
+        self.x.xdotool("type", "--delay", "20", name)
+        self.x.xdotool("key", "Return")
+        self.assertTrue(self.gone(save[0]), "the save dialog stayed")
+        return dialog
+
+    def test_a_video_of_the_default_length_opens_when_written(self):
+        self.stub_opener()
+        p, main = self.start()
+        name = os.path.join(self.out, "My Lake.avi")
+        dialog = self.export(main, 2, "Build Video", name)
+        # Written and closed, the video goes to the desktop to be viewed, as the dialog's
+        # ticked "View video when finish" asks; a successful export shows no box.
+        url = wait_until(self.opened, EXPORT_TIMEOUT, 0.2)
+        self.assertEqual([urllib.parse.unquote(u) for u in url], ["file://" + name])
+        self.assertTrue(wait_until(lambda: self.x.find_windows("^Build Video$") == [dialog],
+                                   SHOT_TIMEOUT, 0.2), "progress stayed")
+        self.assertEqual(self.x.find_windows("^%s$" % TITLE), [main], "a box came")
+        probe = json.loads(subprocess.run(
+            ["ffprobe", "-v", "error", "-count_frames", "-show_entries",
+             "stream=codec_type,width,height,r_frame_rate,nb_read_frames", "-of", "json", name],
+            capture_output=True, text=True, check=True, timeout=120).stdout)
+        # The defaults: the picture fitted to 320x240, each side made even, 30 frames a second
+        # for 10 seconds, no sound.
+        width, height = (side + side % 2 for side in fitted(self.picture(), (320, 240)))
+        self.assertEqual(probe["streams"], [{
+            "codec_type": "video", "width": width, "height": height, "r_frame_rate": "30/1",
+            "nb_read_frames": "300"}])
+        self.close_studio(p, main, dialog, asks=False)
+
+    def test_an_animated_gif_holds_one_looping_cycle(self):
+        p, main = self.start()
+        name = os.path.join(self.out, "My Lake")
+        dialog = self.export(main, 3, "Create GIF", name)
+        name += ".gif"  # the default extension
+        # The file takes its name once it is whole.
+        self.assertTrue(wait_until(lambda: os.path.isfile(name), EXPORT_TIMEOUT, 0.2),
+                        "no GIF was written")
+        self.assertTrue(wait_until(lambda: not self.x.find_windows("^Build GIF$"), SHOT_TIMEOUT,
+                                   0.2), "progress stayed")
+        self.assertEqual(self.x.find_windows("^%s$" % TITLE), [main], "a box came")
+        frames = subprocess.run(["identify", "-format", "%W %H %T\n", name], capture_output=True,
+                                text=True, check=True, timeout=60).stdout.splitlines()
+        # The defaults: the picture fitted to 180x135, speed 10, so one cycle of 360 / 10
+        # frames, 10 frames a second.
+        self.assertEqual(frames, ["%d %d 10" % fitted(self.picture(), (180, 135))] * 36)
+        verbose = subprocess.run(["identify", "-verbose", name + "[0]"], capture_output=True,
+                                 text=True, check=True, timeout=60).stdout
+        self.assertIn("Iterations: 0", verbose, "the GIF does not loop for ever")
+        self.close_studio(p, main, dialog, asks=False)
+
+
+class Links(BuildTest):
     def test_help_and_the_web_site_hand_only_web_addresses_to_the_desktop(self):
-        self.stub("xdg-open", 'printf "%%s\\n" "$@" >> "%s"\n' % os.path.join(self.tmp, "opened.txt"))
+        self.stub_opener()
         cases = [
             ({"HELPPAGE": "https://example.com/help", "WEBSITE": "javascript:alert(1)"},
              ["https://example.com/help"]),
