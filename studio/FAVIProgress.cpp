@@ -25,9 +25,7 @@ QProgressBar& TfmAVIProgress::ProgressBar() const { return *FUi->ProgressBar; }
 
 void TfmAVIProgress::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (FShown) return;
-  FShown = true;
-  TApplication::Instance().Guard([this] { FormShow(); });
+  FFirstShow([this] { FormShow(); });
 }
 
 void TfmAVIProgress::FormShow() {

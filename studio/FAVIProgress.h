@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "studio/FirstShow.h"
+
 namespace Ui {
 class fmAVIProgress;
 }
@@ -39,5 +41,5 @@ private:
 
   std::unique_ptr<Ui::fmAVIProgress> FUi;
   QTimer tmr1;
-  bool FShown = false;
+  TFirstShow FFirstShow;
 };

@@ -60,9 +60,7 @@ TfmAbout::~TfmAbout() = default;
 
 void TfmAbout::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (FShown) return;
-  FShown = true;
-  TApplication::Instance().Guard([this] { FormShow(); });
+  FFirstShow([this] { FormShow(); });
 }
 
 void TfmAbout::FormShow() {

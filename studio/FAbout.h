@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "studio/FirstShow.h"
+
 namespace Ui {
 class fmAbout;
 }
@@ -26,7 +28,7 @@ private:
   void Label17Click();
 
   std::unique_ptr<Ui::fmAbout> FUi;
-  bool FShown = false;
+  TFirstShow FFirstShow;
 };
 
 // The version of the running program file, "major.minor" (see uVersionInfo.h).

@@ -61,9 +61,7 @@ TfmCreateAVI::~TfmCreateAVI() {
 
 void TfmCreateAVI::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (FShown) return;
-  FShown = true;
-  TApplication::Instance().Guard([this] { FormShow(); });
+  FFirstShow([this] { FormShow(); });
 }
 
 void TfmCreateAVI::done(int result) {
@@ -205,7 +203,7 @@ void TfmCreateAVI::Button2Click() {
 }
 
 void TfmCreateAVI::FormClose() {
-  if (FClosed || !FShown) return;
+  if (FClosed || !FFirstShow.Happened()) return;
   FClosed = true;
   Timer2.stop();
   FWaveGenerator->RenderStop();

@@ -14,6 +14,7 @@
 #include "platform/Bitmap32.h"
 #include "platform/ModalSeam.h"
 #include "studio/AVICompression.h"
+#include "studio/FirstShow.h"
 #include "studio/uExportRules.h"
 
 namespace Ui {
@@ -92,6 +93,6 @@ private:
   int FFrameCount = 0;
   bool FCancelled = false;
   HRESULT FStatus = 0;
-  bool FShown = false;
+  TFirstShow FFirstShow;
   bool FClosed = false;
 };

@@ -74,9 +74,7 @@ int TfmCreateExeScr::Tag() const { return property("Tag").toInt(); }
 
 void TfmCreateExeScr::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (FShown) return;
-  FShown = true;
-  TApplication::Instance().Guard([this] { FormShow(); });
+  FFirstShow([this] { FormShow(); });
 }
 
 // Escape is the Close button's, which keeps the options; the title bar's close does not.

@@ -12,6 +12,7 @@
 #include "engine/uProjectExtractor.h"
 #include "platform/ModalSeam.h"
 #include "platform/MusicStream.h"
+#include "studio/FirstShow.h"
 #include "studio/uBuildFileRules.h"
 
 namespace Ui {
@@ -59,5 +60,5 @@ private:
   TMusicStream FMPlayer;
   TPlayerBuildCheck FBuildCheck;
   bool FHostPresent = false;
-  bool FShown = false;
+  TFirstShow FFirstShow;
 };

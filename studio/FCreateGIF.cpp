@@ -72,9 +72,7 @@ TfmCreateGIF::~TfmCreateGIF() {
 
 void TfmCreateGIF::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (FShown) return;
-  FShown = true;
-  TApplication::Instance().Guard([this] { FormShow(); });
+  FFirstShow([this] { FormShow(); });
 }
 
 void TfmCreateGIF::done(int result) {
@@ -154,7 +152,7 @@ void TfmCreateGIF::cbProportionalClick() {
 }
 
 void TfmCreateGIF::cbObjectClick() {
-  if (!FShown || FClosed) return;
+  if (!FFirstShow.Happened() || FClosed) return;
   StopPreview();
   Timer1.start();
 }
@@ -179,7 +177,7 @@ bool TfmCreateGIF::FormCloseQuery() {
 }
 
 void TfmCreateGIF::FormClose() {
-  if (FClosed || !FShown) return;
+  if (FClosed || !FFirstShow.Happened()) return;
   FClosed = true;
   Timer1.stop();
   StopPreview();

@@ -16,6 +16,7 @@
 
 #include "platform/Bitmap32.h"
 #include "platform/ModalSeam.h"
+#include "studio/FirstShow.h"
 
 namespace Ui {
 class fmCreateGIF;
@@ -105,6 +106,6 @@ private:
   std::unique_ptr<TBitmap32> FBuildFrame;
   std::unique_ptr<TGifWeather> FBuildOverlay;
   std::string FFileName;
-  bool FShown = false;
+  TFirstShow FFirstShow;
   bool FClosed = false;
 };

@@ -193,9 +193,7 @@ void TfmStudio::DockWorksheet() {
 
 void TfmStudio::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  if (FShown) return;
-  FShown = true;
-  TApplication::Instance().Guard([this] { FormShow(); });
+  FFirstShow([this] { FormShow(); });
 }
 
 void TfmStudio::FormShow() {

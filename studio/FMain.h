@@ -19,6 +19,7 @@
 #include "platform/Bitmap32.h"
 #include "platform/Geometry.h"
 #include "platform/ModalSeam.h"
+#include "studio/FirstShow.h"
 
 namespace Ui {
 class fmStudio;
@@ -239,7 +240,7 @@ private:
   QMenu* FlstSkin = nullptr;
   QTimer FTimer1;
   std::string FCommandLineFile;
-  bool FShown = false;
+  TFirstShow FFirstShow;
 
   int FZoom = 100;
   bool FAutoPreviewStop = true;

@@ -61,9 +61,7 @@ TfmNewProject::~TfmNewProject() = default;
 
 void TfmNewProject::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (FShown) return;  // a restore or a second show keeps what the user entered
-  FShown = true;
-  TApplication::Instance().Guard([this] { FormShow(); });
+  FFirstShow([this] { FormShow(); });
 }
 
 bool TfmNewProject::eventFilter(QObject* watched, QEvent* event) {

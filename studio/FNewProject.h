@@ -8,6 +8,7 @@
 
 #include "platform/Bitmap32.h"
 #include "platform/ModalSeam.h"
+#include "studio/FirstShow.h"
 
 namespace Ui {
 class fmNewProject;
@@ -54,7 +55,7 @@ private:
 
   std::unique_ptr<Ui::fmNewProject> FUi;
   TBitmap32 FPreview;  // the picture in the preview, at its own size
-  bool FShown = false;
+  TFirstShow FFirstShow;
 };
 
 // On OK fills Project from the dialog and resets its objects, weather, sounds and build options.

@@ -171,9 +171,7 @@ void TfmObjectProps::SetProject(TProject& project) {
 
 void TfmObjectProps::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (FShown) return;
-  FShown = true;
-  TApplication::Instance().Guard([this] { FormShow(); });
+  FFirstShow([this] { FormShow(); });
 }
 
 void TfmObjectProps::FormShow() {

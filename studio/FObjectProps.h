@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "platform/Geometry.h"
+#include "studio/FirstShow.h"
 
 namespace Ui {
 class fmObjectProps;
@@ -95,7 +96,7 @@ private:
   bool mousedown = false;
   TPoint FAreaStart;                // where an area drag began, in preview coordinates
   bool FPictureErrorShown = false;  // an unreadable picture is reported once
-  bool FShown = false;
+  TFirstShow FFirstShow;
   bool FClosed = false;
   int FPreviewFrames = 0;
   int FTextColor = 0;  // the colour shown before "Custom…" was chosen
