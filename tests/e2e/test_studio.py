@@ -75,6 +75,18 @@ class StudioTest(ProgramTest):
             self.fail("no window named %r appeared" % TITLE)
         return windows[0]
 
+    def stroke(self, box):
+        """A pen drag 200 pixels long, 40 below the top of BOX (the work area's picture);
+        returns its row."""
+        left, y = box[0], box[1] + 40
+        self.x.xdotool("mousemove", str(left + 100), str(y))
+        self.x.xdotool("mousedown", "1")
+        for x in range(left + 110, left + 301, 10):
+            self.x.xdotool("mousemove", str(x), str(y))
+        self.x.xdotool("mouseup", "1")
+        self.x.xdotool("mousemove", "600", "700")
+        return y
+
     def close(self, proc, win, answer=None):
         """Asks the window to close; with ANSWER (a key), the save question must come and
         gets that key."""
@@ -133,13 +145,7 @@ class ProjectOnTheCommandLine(StudioTest):
 
         # A drag across the upper half paints the first layer's colour.
         left, top = grey[0], grey[1]
-        y = top + 40
-        self.x.xdotool("mousemove", str(left + 100), str(y))
-        self.x.xdotool("mousedown", "1")
-        for x in range(left + 110, left + 301, 10):
-            self.x.xdotool("mousemove", str(x), str(y))
-        self.x.xdotool("mouseup", "1")
-        self.x.xdotool("mousemove", "600", "700")
+        y = self.stroke(grey)
         painted = wait_until(
             lambda: near(self.x.screenshot(win).pixel(left + 200, y), TINTED), SHOT_TIMEOUT, 0.3)
         self.assertTrue(painted, "the stroke did not paint the layer colour")

@@ -76,16 +76,6 @@ class ProjectCommands(StudioTest):
         self.x.xdotool("mousemove", str(x), str(y))
         self.x.xdotool("click", "1")
 
-    def stroke(self, win, box):
-        left, top = box[0], box[1]
-        y = top + 40
-        self.x.xdotool("mousemove", str(left + 100), str(y))
-        self.x.xdotool("mousedown", "1")
-        for x in range(left + 110, left + 301, 10):
-            self.x.xdotool("mousemove", str(x), str(y))
-        self.x.xdotool("mouseup", "1")
-        self.x.xdotool("mousemove", "600", "700")
-
     def full_screen(self):
         """The preview covers the root window around the studio's window."""
         img = self.x.screenshot()
@@ -162,7 +152,7 @@ class ProjectCommands(StudioTest):
         saved = os.path.join(self.files, "Noname1.kvx")
         self.assertFalse(os.path.exists(saved))
 
-        self.stroke(win, box)
+        self.stroke(box)
         self.assertTrue(self.after_key(win, "ctrl+s",
                                        lambda: os.path.exists(saved) and 1 in mask_layers(saved)),
                         "Ctrl+S did not save the stroke")
@@ -174,7 +164,7 @@ class ProjectCommands(StudioTest):
         win = self.wait_for_window(p)
         box = wait_until(lambda: box_of(self.x.screenshot(win), GREY), START_TIMEOUT, 0.3)
         self.assertIsNotNone(box, "the saved project did not show")
-        self.stroke(win, (box[0], box[1] + 80))
+        self.stroke((box[0], box[1] + 80))
         self.assertEqual(self.close(p, win, answer="Escape"), 0)  # No
         with open(saved, "rb") as f:
             self.assertEqual(f.read(), before)
