@@ -26,7 +26,6 @@ READER = os.path.join(SOURCE, "tests", "fixtures", "project_reader.py")
 # the window keeps its designed 1008 x 708 size).
 WEATHER_TAB = (78, 201)
 WEATHER_TYPE = (70, 246)  # the closed drop-down
-SNOW_ITEM = (34, 269)  # its second line once open
 WATER_TAB = (25, 201)
 AMPLITUDE_SPIN = (132, 244)
 WORK_AREA = (230, 60, 985, 660)  # left, top, right, bottom: inside the picture
@@ -75,9 +74,10 @@ class EffectsWhilePreviewing(StudioTest):
 
     def choose_snow(self, win):
         self.click(win, WEATHER_TAB)
+        # The click opens the list inside the studio's handling of it, and the studio takes the
+        # keys after it in order, so they reach the open list however late it opens.
         self.click(win, WEATHER_TYPE)
-        time.sleep(0.5)  # the drop-down opens
-        self.click(win, SNOW_ITEM)
+        self.x.xdotool("key", "Down", "Return")  # the line below "None": "Snow"
 
     def test_snow_falls_over_the_scenery_and_the_amplitude_steps_while_previewing(self):
         p, win = self.start_previewing()
