@@ -431,11 +431,7 @@ void TfmWorksheet::FormShow() {
 
 void TfmWorksheet::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  Guarded([&] {
-    if (FShown || event->spontaneous()) return;
-    FShown = true;
-    FormShow();
-  });
+  FFirstShow([this] { FormShow(); });
 }
 
 void TfmWorksheet::paintEvent(QPaintEvent* event) {

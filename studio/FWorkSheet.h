@@ -15,6 +15,7 @@
 
 #include "platform/Bitmap32.h"
 #include "platform/Geometry.h"
+#include "studio/FirstShow.h"
 #include "studio/uUndoRedo.h"
 
 namespace Ui {
@@ -159,7 +160,7 @@ private:
 
   // The handlers that binding a picture switches on.
   bool FResizeBound = false, FMouseMoveBound = false, FPaintBound = false;
-  bool FShown = false;
+  TFirstShow FFirstShow;
   // The end of the last pen segment, in picture coordinates.
   TPoint FPenPos;
   // The last full redraw's picture rectangle and where in FScrBmp it is stretched to.
