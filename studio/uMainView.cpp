@@ -5,6 +5,7 @@
 #include "engine/uGraphicUtil.h"
 #include "platform/Bitmap32.h"
 #include "platform/Rounding.h"
+#include "studio/uWorksheetView.h"
 
 namespace {
 constexpr int ZoomMin = 25;
@@ -50,8 +51,8 @@ void NavigatorPicture(const TBitmap32& picture, TBitmap32& navigator) {
 TBounds NavigatorArea(int X, int Y, int CW, int CH, int Z, int NW, int NH, int IW, int IH) {
   IW = AtLeast1(IW);
   IH = AtLeast1(IH);
-  const int ZW = AtLeast1(Round(double(int64_t(IW) * Z) / 100));
-  const int ZH = AtLeast1(Round(double(int64_t(IH) * Z) / 100));
+  const int ZW = AtLeast1(ZoomToScreen(IW, Z));
+  const int ZH = AtLeast1(ZoomToScreen(IH, Z));
   int w = RoundToInt(double(int64_t(NW) * CW) / ZW) + 1;
   int h = RoundToInt(double(int64_t(NH) * CH) / ZH) + 1;
   if (ZW < CW) w = NW + 1;
