@@ -29,6 +29,7 @@
 #include "studio/FNewProject.h"
 #include "studio/FResourceString.h"
 #include "studio/FWorkSheet.h"
+#include "studio/uNewProjectRules.h"
 #include "studio/uRecentList.h"
 #include "studio/uSampleCopy.h"
 #include "studio/uWelcomeCells.h"
@@ -360,7 +361,7 @@ void TfmStudio::WMDropFiles(const QList<QUrl>& Urls) {
   const QUrl& url = Urls.front();
   const std::string name = url.isLocalFile() ? FromQ(url.toLocalFile()) : std::string();
   const std::string ext = UpperCase(ExtractFileExt(name));
-  const bool picture = ext == ".BMP" || ext == ".JPG";
+  const bool picture = IsLoadablePicture(name, true);
   if (name.empty() || (!picture && ext != kProjectExt))
     return ShowError(fmRes->Form().StrPleaseDropAJPEGO);
   if (!AskSaveChanges()) return;

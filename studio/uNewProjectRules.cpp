@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/AnsiText.h"
 #include "platform/FileNames.h"
 #include "platform/Rounding.h"
 
@@ -23,9 +24,7 @@ bool IsValidFileName(const std::string& fileName) {
 }
 
 bool IsLoadablePicture(const std::string& fileName, bool dropped) {
-  std::string ext = ExtractFileExt(fileName);
-  std::transform(ext.begin(), ext.end(), ext.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  const std::string ext = UpperCase(ExtractFileExt(fileName));
   return ext == ".BMP" || ext == ".JPG" || (!dropped && ext == ".JPEG");
 }
 
