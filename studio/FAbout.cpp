@@ -10,14 +10,13 @@
 #include "platform/FileNames.h"
 #include "platform/GuardedConnect.h"
 #include "platform/LanguageController.h"
+#include "platform/QtText.h"
 #include "studio/LabelClick.h"
 #include "studio/uVersionInfo.h"
 #include "studio/uWebLinks.h"
 #include "ui_fmAbout.h"
 
 namespace {
-QString ToQ(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-
 // Our banner: an evening sky over water, with a few ripples.
 QPixmap Banner(const QSize& size) {
   QPixmap pm(size);

@@ -11,6 +11,7 @@
 #include "platform/FileNames.h"
 #include "platform/GuardedConnect.h"
 #include "platform/LanguageController.h"
+#include "platform/QtText.h"
 #include "studio/FResourceString.h"
 #include "studio/uSoundChoice.h"
 #include "ui_fmAddEditSound.h"
@@ -19,8 +20,6 @@
 namespace {
 constexpr int MaxSoundName = 255;  // bytes a slot holds
 
-std::string Text(const QString& s) { return s.toUtf8().toStdString(); }
-QString Qt8(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 }  // namespace
 
 TfmAddEditSound* fmAddEditSound = nullptr;
@@ -51,17 +50,17 @@ TfmAddEditSound::~TfmAddEditSound() = default;
 // The up-down steps the number in its box by one within 0..32000 and writes it ungrouped.
 void TfmAddEditSound::LinkUpDown(QScrollBar& upDown, QLineEdit& edit) {
   upDown.setRange(0, 32000);
-  upDown.setValue(StrToIntDef(Text(edit.text()), 0));
+  upDown.setValue(StrToIntDef(FromQ(edit.text()), 0));
   GuardedConnect(&upDown, &QAbstractSlider::actionTriggered, this, [&upDown, &edit](int action) {
     // The upper arrow counts up, as an up-down's does.
     const int step = action == QAbstractSlider::SliderSingleStepSub   ? 1
                      : action == QAbstractSlider::SliderSingleStepAdd ? -1
                                                                       : 0;
     if (step == 0) return;
-    const int from = StrToIntDef(Text(edit.text()), upDown.value());
+    const int from = StrToIntDef(FromQ(edit.text()), upDown.value());
     const int to = std::clamp(from + step, 0, 32000);
     upDown.setSliderPosition(to);  // in place of the action's own step
-    edit.setText(Qt8(IntToStr(to)));
+    edit.setText(ToQ(IntToStr(to)));
   });
 }
 
@@ -85,29 +84,29 @@ void TfmAddEditSound::FormShow() {
       break;
     case 1:
       FUi->rbRandom->setChecked(true);
-      FUi->txtMinDelay->setText(Qt8(IntToStr(SoundEffect->MinDelay)));
-      FUi->txtMaxDelay->setText(Qt8(IntToStr(SoundEffect->MaxDelay)));
+      FUi->txtMinDelay->setText(ToQ(IntToStr(SoundEffect->MinDelay)));
+      FUi->txtMaxDelay->setText(ToQ(IntToStr(SoundEffect->MaxDelay)));
       break;
     case 2:
       FUi->rbDelay->setChecked(true);
-      FUi->txtDelay->setText(Qt8(IntToStr(SoundEffect->MinDelay)));
+      FUi->txtDelay->setText(ToQ(IntToStr(SoundEffect->MinDelay)));
       break;
     default:
       break;
   }
-  FUi->cbFileName->setEditText(Qt8(SoundFileName(*SoundEffect)));
+  FUi->cbFileName->setEditText(ToQ(SoundFileName(*SoundEffect)));
 }
 
 void TfmAddEditSound::FillSoundList() {
   const QSignalBlocker quiet(FUi->cbFileName);
   FUi->cbFileName->clear();
   for (const std::string& name : WaveFileNames(GetCommonFolder() + "Sounds/"))
-    FUi->cbFileName->addItem(Qt8(name));
+    FUi->cbFileName->addItem(ToQ(name));
   FUi->cbFileName->setCurrentIndex(-1);
 }
 
 std::string TfmAddEditSound::ResolvedName() const {
-  return ResolveSoundName(Text(FUi->cbFileName->currentText()), GetCommonFolder() + "Sounds/");
+  return ResolveSoundName(FromQ(FUi->cbFileName->currentText()), GetCommonFolder() + "Sounds/");
 }
 
 void TfmAddEditSound::CheckWave() {
@@ -132,7 +131,7 @@ void TfmAddEditSound::cbFileNameChange(const QString& text) {
 void TfmAddEditSound::SpeedButton2Click() {
   if (!ModalSeam().OpenFileDialog(OpenSndDialog)) return;
   const QSignalBlocker quiet(FUi->cbFileName);
-  FUi->cbFileName->setEditText(Qt8(OpenSndDialog.FileName));
+  FUi->cbFileName->setEditText(ToQ(OpenSndDialog.FileName));
   CheckWave();
 }
 
@@ -155,7 +154,7 @@ void TfmAddEditSound::BitBtn1Click() {
                            mbOK);
     return;
   }
-  const std::string name = Text(FUi->cbFileName->currentText());
+  const std::string name = FromQ(FUi->cbFileName->currentText());
   if (name.size() > MaxSoundName) {
     ModalSeam().MessageDlg(Caption(fmRes->Form().StrSoundFileNameIsTooLong),
                            TMsgDlgType::Information, mbOK);
@@ -165,12 +164,12 @@ void TfmAddEditSound::BitBtn1Click() {
   if (FUi->rbLoops->isChecked()) rec.SoundOption = 0;
   if (FUi->rbRandom->isChecked()) {
     rec.SoundOption = 1;
-    rec.MinDelay = StrToInt(Text(FUi->txtMinDelay->text()));
-    rec.MaxDelay = StrToInt(Text(FUi->txtMaxDelay->text()));
+    rec.MinDelay = StrToInt(FromQ(FUi->txtMinDelay->text()));
+    rec.MaxDelay = StrToInt(FromQ(FUi->txtMaxDelay->text()));
   }
   if (FUi->rbDelay->isChecked()) {
     rec.SoundOption = 2;
-    rec.MinDelay = StrToInt(Text(FUi->txtDelay->text()));
+    rec.MinDelay = StrToInt(FromQ(FUi->txtDelay->text()));
   }
   SetSoundFileName(rec, name);
   *SoundEffect = rec;

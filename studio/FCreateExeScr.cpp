@@ -11,14 +11,13 @@
 #include "platform/FileNames.h"
 #include "platform/GuardedConnect.h"
 #include "platform/LanguageController.h"
+#include "platform/QtText.h"
 #include "studio/FResourceString.h"
 #include "studio/uScreensaverHost.h"
 #include "ui_fmCreateExeScr.h"
 #include "ui_fmRes.h"
 
 namespace {
-QString ToQ(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-std::string FromQ(const QString& s) { return s.toUtf8().toStdString(); }
 
 void Fail(const std::string& text) { ModalSeam().MessageDlg(text, TMsgDlgType::Error, mbOK); }
 

@@ -21,21 +21,20 @@
 #include "platform/FileNames.h"
 #include "platform/GuardedConnect.h"
 #include "platform/LanguageFile.h"
+#include "platform/QtText.h"
 #include "platform/Skin.h"
 #include "platform/TempFolder.h"
 #include "studio/FAddEditSound.h"
 #include "studio/FScrSvr.h"
 #include "studio/FWorkSheet.h"
 #include "studio/uMainView.h"
+#include "studio/uStudioFolders.h"
 #include "ui_fmStudio.h"
 
 TfmStudio* fmStudio = nullptr;
 
 namespace {
 const char* const kHelpFileName = "MarivelStudio.chm";
-const char* const kProjectExt = ".KVX";
-
-QString Utf8(const std::string& s) { return QString::fromUtf8(s.c_str()); }
 
 void Place(QWidget& w, const TBounds& b) { w.setGeometry(b.Left, b.Top, b.Width, b.Height); }
 
@@ -84,7 +83,7 @@ void TfmStudio::FormCreate() {
   FWaveSettingManager = std::make_unique<TWaveSettingManager>();
   FUi->pnlLeft->hide();
   // Kept for the dialogs' help buttons; no viewer for this format exists here.
-  QCoreApplication::instance()->setProperty("HelpFile", Utf8(ProgramFolder() + kHelpFileName));
+  QCoreApplication::instance()->setProperty("HelpFile", ToQ(ProgramFolder() + kHelpFileName));
   SetSkin(MVConfig().Skin());
 
   FTimer1.setInterval(2000);
@@ -115,7 +114,7 @@ void TfmStudio::CreateTitleBar() {
   FlstSkin->setObjectName(QStringLiteral("lstSkin"));
   auto* group = new QActionGroup(FlstSkin);
   for (const std::string& name : SkinNames()) {
-    QAction* a = FlstSkin->addAction(Utf8(name));
+    QAction* a = FlstSkin->addAction(ToQ(name));
     a->setCheckable(true);
     group->addAction(a);
     GuardedConnect(a, &QAction::triggered, this, [this, name] { lstSkinClick(name); });
@@ -130,7 +129,7 @@ void TfmStudio::lstSkinClick(const std::string& name) {
 }
 
 void TfmStudio::CheckCurrentSkin() {
-  const QString current = Utf8(CurrentSkinName());
+  const QString current = ToQ(CurrentSkinName());
   for (QAction* a : FlstSkin->actions()) a->setChecked(a->text() == current);
 }
 
@@ -221,7 +220,7 @@ void TfmStudio::FormShow() {
 
 void TfmStudio::OpenCommandLineProject() {
   const std::string& name = FCommandLineFile;
-  if (name.empty() || !FileExists(name) || UpperCase(ExtractFileExt(name)) != kProjectExt) return;
+  if (name.empty() || !FileExists(name) || !IsProjectFileName(name)) return;
   StopPreview();
   OpenProjectFile(name);
 }
@@ -404,7 +403,7 @@ void TfmStudio::PlayFullPreview(bool Stretch, bool Proportional) {
 // The preview plays what is on screen, unsaved changes included, from a copy made through a
 // file of its own in the private temporary folder; copy and file go on every path.
 void TfmStudio::ShowPreviewCopy(bool Stretch, bool Proportional) {
-  const TPrivateTempFile file("~BVPreview", kProjectExt);
+  const TPrivateTempFile file("~BVPreview", ProjectFileExt);
   FProject->SaveToFile(file.Name());
   TProject copy;
   if (!copy.LoadFromFile(file.Name())) throw Exception(copy.LoadError());

@@ -25,6 +25,7 @@
 #include "platform/FileNames.h"
 #include "platform/GuardedConnect.h"
 #include "platform/ModalSeam.h"
+#include "platform/QtText.h"
 #include "studio/FMain.h"
 #include "studio/FNewProject.h"
 #include "studio/FResourceString.h"
@@ -32,15 +33,12 @@
 #include "studio/uNewProjectRules.h"
 #include "studio/uRecentList.h"
 #include "studio/uSampleCopy.h"
+#include "studio/uStudioFolders.h"
 #include "studio/uWelcomeCells.h"
 #include "ui_fmRes.h"
 #include "ui_fmStudio.h"
 
 namespace {
-const char* const kProjectExt = ".KVX";
-
-QString ToQ(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-std::string FromQ(const QString& s) { return s.toUtf8().toStdString(); }
 
 void ShowError(const QLabel* text) {
   ModalSeam().MessageDlg(Caption(text), TMsgDlgType::Error, mbOK);
@@ -186,8 +184,7 @@ void TfmStudio::Open1Click() {
   StopPreview();
   if (!ModalSeam().OpenFileDialog(OpenDlg)) return;
   const std::string name = OpenDlg.FileName;
-  if (UpperCase(ExtractFileExt(name)) != kProjectExt)
-    return ShowError(fmRes->Form().StrPleaseChooseMarivel);
+  if (!IsProjectFileName(name)) return ShowError(fmRes->Form().StrPleaseChooseMarivel);
   if (!FileExists(name)) return ShowError(fmRes->Form().StrFileDoesNotExist);
   if (OpenProjectFile(name)) AddToRecent(name);
 }
@@ -209,7 +206,7 @@ void TfmStudio::SaveAs1Click() {
   SaveDlg.Filter = Caption(fmRes->Form().StrMarivelProjectFiles) + " (*.kvx)|*.kvx";
   if (!ModalSeam().SaveFileDialog(SaveDlg)) return;
   const std::string name = SaveDlg.FileName;
-  if (UpperCase(ExtractFileExt(name)) != kProjectExt) return;
+  if (!IsProjectFileName(name)) return;
   FProject->SaveToFile(name);
   AddToRecent(FProject->FileName());
   FEdited = false;
@@ -360,9 +357,8 @@ void TfmStudio::WMDropFiles(const QList<QUrl>& Urls) {
   if (Urls.size() > 1) return ShowMessage(Caption(fmRes->Form().StrYouCanDropOnlyOn));
   const QUrl& url = Urls.front();
   const std::string name = url.isLocalFile() ? FromQ(url.toLocalFile()) : std::string();
-  const std::string ext = UpperCase(ExtractFileExt(name));
   const bool picture = IsLoadablePicture(name, true);
-  if (name.empty() || (!picture && ext != kProjectExt))
+  if (name.empty() || (!picture && !IsProjectFileName(name)))
     return ShowError(fmRes->Form().StrPleaseDropAJPEGO);
   if (!AskSaveChanges()) return;
   StopPreview();

@@ -15,15 +15,13 @@
 #include "platform/GuardedConnect.h"
 #include "platform/LanguageController.h"
 #include "platform/PictureIO.h"
+#include "platform/QtText.h"
 #include "studio/FResourceString.h"
 #include "studio/uNewProjectRules.h"
 #include "ui_fmNewProject.h"
 #include "ui_fmRes.h"
 
 namespace {
-
-QString ToQ(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-std::string FromQ(const QString& s) { return s.toUtf8().toStdString(); }
 
 void Warn(const QLabel* text) { ModalSeam().MessageDlg(Caption(text), TMsgDlgType::Warning, mbOK); }
 void Fail(const QLabel* text) { ModalSeam().MessageDlg(Caption(text), TMsgDlgType::Error, mbOK); }

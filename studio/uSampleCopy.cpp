@@ -10,15 +10,15 @@
 #include "platform/FileNames.h"
 #include "platform/FileStream.h"
 #include "platform/PartFile.h"
+#include "studio/uStudioFolders.h"
 
 std::string SampleFolder() { return ProgramFolder() + "Samples/"; }
 
 namespace {
 // The data folder's subfolder for a sample file, or empty for a file that is no sample.
 const char* TargetFolder(const std::string& fileName) {
-  const std::string ext = UpperCase(ExtractFileExt(fileName));
-  if (ext == ".KVX") return "Files/";
-  if (ext == ".WAV") return "Sounds/";
+  if (IsProjectFileName(fileName)) return "Files/";
+  if (UpperCase(ExtractFileExt(fileName)) == ".WAV") return "Sounds/";
   return "";
 }
 
