@@ -16,6 +16,7 @@
 
 #include "engine/uAnimEngine.h"
 #include "engine/uBVProject.h"
+#include "engine/uSoundEffect.h"
 #include "engine/uWaveSettingManager.h"
 #include "platform/AnsiText.h"
 #include "platform/GuardedConnect.h"
@@ -410,7 +411,7 @@ bool TfmStudio::EditSoundSlot(int index, int tag) {
 
 void TfmStudio::ToolButton5Click() {
   const int n = FProject->SoundEffectCount();
-  if (n >= 8) {
+  if (n >= MaxSoundEffects) {
     ModalSeam().MessageDlg(Caption(fmRes->Form().StrYouHaveReachedMax), TMsgDlgType::Information,
                            mbOK);
     return;
