@@ -227,8 +227,7 @@ void TfmStudio::cbDirectionChange(const QObject* Sender) {
   FUi->StatusBar->setFocus();
 }
 
-// --- the wave presets menu
-// ------------------------------------------------------------------------
+// --- the wave presets menu -----------------------------------------------------------------------
 
 void TfmStudio::btnSetClick() {
   const QPushButton& b = *FUi->btnSet;
@@ -302,8 +301,7 @@ void TfmStudio::DeleteWaveSetting(const std::string& Name) {
     FWaveSettingManager->DeleteSetting(Name);
 }
 
-// --- the Weather tab
-// ------------------------------------------------------------------------------
+// --- the Weather tab -----------------------------------------------------------------------------
 
 void TfmStudio::cbWeatherTypeChange(const QObject* Sender) {
   Ui::fmStudio& f = *FUi;
@@ -392,8 +390,7 @@ void TfmStudio::tbWeatherParam5Change() {
   FProject->Weather().SetParam5(FUi->tbWeatherParam5->value());
 }
 
-// --- the Sound tab
-// --------------------------------------------------------------------------------
+// --- the Sound tab -------------------------------------------------------------------------------
 
 void TfmStudio::RefreshSoundList() {
   FUi->lstSound->clear();
