@@ -450,7 +450,7 @@ void TfmObjectProps::ShowPictureViews(const std::string& fileName) {
     try {
       picture = ObjectPictureOver(fileName, kViewBackground);
     } catch (const std::exception&) {
-      picture = TBitmap32();
+      // Nothing was assigned: the views show no picture.
     }
   }
   FUi->Image1->Bitmap() = picture;
