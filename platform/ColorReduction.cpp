@@ -127,8 +127,7 @@ private:
   double Variance(const TBox& box) const {
     const TMoment m = Volume(box);
     if (m.W <= 1) return 0;
-    const double r = double(m.R), g = double(m.G), b = double(m.B);
-    return m.Sq - (r * r + g * g + b * b) / double(m.W);
+    return m.Sq - Spread(m);
   }
 
   static double Spread(const TMoment& m) {

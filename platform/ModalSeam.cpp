@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "platform/AnsiText.h"
 #include "platform/FileNames.h"
 
 namespace {
@@ -27,12 +28,6 @@ public:
 
 TConsoleSeam gConsole;
 std::atomic<TModalSeam*> gSeam{nullptr};
-
-std::string Trimmed(const std::string& s) {
-  const size_t from = s.find_first_not_of(' ');
-  if (from == std::string::npos) return {};
-  return s.substr(from, s.find_last_not_of(' ') + 1 - from);
-}
 
 std::vector<std::string> Split(const std::string& s, char separator) {
   std::vector<std::string> parts;
@@ -64,7 +59,7 @@ std::vector<std::string> NameFilters(const std::string& filter) {
   for (size_t i = 0; i + 1 < parts.size(); i += 2) {
     std::string patterns;
     for (const std::string& p : Split(parts[i + 1], ';')) {
-      const std::string pattern = Trimmed(p);
+      const std::string pattern = Trim(p);
       if (pattern.empty()) continue;
       if (!patterns.empty()) patterns += ' ';
       patterns += pattern == "*.*" ? "*" : pattern;

@@ -16,6 +16,7 @@
 
 #include "engine/uAnimEngine.h"
 #include "engine/uBVProject.h"
+#include "engine/uSoundEffect.h"
 #include "engine/uWaveSettingManager.h"
 #include "platform/AnsiText.h"
 #include "platform/GuardedConnect.h"
@@ -226,8 +227,7 @@ void TfmStudio::cbDirectionChange(const QObject* Sender) {
   FUi->StatusBar->setFocus();
 }
 
-// --- the wave presets menu
-// ------------------------------------------------------------------------
+// --- the wave presets menu -----------------------------------------------------------------------
 
 void TfmStudio::btnSetClick() {
   const QPushButton& b = *FUi->btnSet;
@@ -301,8 +301,7 @@ void TfmStudio::DeleteWaveSetting(const std::string& Name) {
     FWaveSettingManager->DeleteSetting(Name);
 }
 
-// --- the Weather tab
-// ------------------------------------------------------------------------------
+// --- the Weather tab -----------------------------------------------------------------------------
 
 void TfmStudio::cbWeatherTypeChange(const QObject* Sender) {
   Ui::fmStudio& f = *FUi;
@@ -391,8 +390,7 @@ void TfmStudio::tbWeatherParam5Change() {
   FProject->Weather().SetParam5(FUi->tbWeatherParam5->value());
 }
 
-// --- the Sound tab
-// --------------------------------------------------------------------------------
+// --- the Sound tab -------------------------------------------------------------------------------
 
 void TfmStudio::RefreshSoundList() {
   FUi->lstSound->clear();
@@ -410,7 +408,7 @@ bool TfmStudio::EditSoundSlot(int index, int tag) {
 
 void TfmStudio::ToolButton5Click() {
   const int n = FProject->SoundEffectCount();
-  if (n >= 8) {
+  if (n >= MaxSoundEffects) {
     ModalSeam().MessageDlg(Caption(fmRes->Form().StrYouHaveReachedMax), TMsgDlgType::Information,
                            mbOK);
     return;

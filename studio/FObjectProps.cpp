@@ -438,8 +438,9 @@ void TfmObjectProps::PreviewStop() {
 
 void TfmObjectProps::txtFilenameChange() {
   const std::string name = FromQ(FUi->txtFilename->text());
-  ShowPictureViews(FileExists(name) ? name : std::string());
-  if (FileExists(name)) UpdatePreview();
+  const bool exists = FileExists(name);
+  ShowPictureViews(exists ? name : std::string());
+  if (exists) UpdatePreview();
 }
 
 // A file that cannot be read leaves the views empty; the preview reports it when it starts.
@@ -449,7 +450,7 @@ void TfmObjectProps::ShowPictureViews(const std::string& fileName) {
     try {
       picture = ObjectPictureOver(fileName, kViewBackground);
     } catch (const std::exception&) {
-      picture = TBitmap32();
+      // Nothing was assigned: the views show no picture.
     }
   }
   FUi->Image1->Bitmap() = picture;

@@ -7,16 +7,6 @@
 #include "platform/GifImage.h"
 #include "platform/PictureIO.h"
 
-namespace {
-TColor32 Over(TColor32 c, uint32_t a, TColor32 back) {
-  const auto channel = [&](int shift) {
-    const uint32_t f = (c >> shift) & 0xFF, b = (back >> shift) & 0xFF;
-    return ((f * a + b * (255 - a) + 127) / 255) << shift;
-  };
-  return 0xFF000000u | channel(16) | channel(8) | channel(0);
-}
-}  // namespace
-
 TBitmap32 ObjectPictureOver(const std::string& fileName, TColor32 background) {
   TBitmap32 bmp;
   if (UpperCase(ExtractFileExt(fileName)) == ".GIF") {
@@ -34,7 +24,8 @@ TBitmap32 ObjectPictureOver(const std::string& fileName, TColor32 background) {
   LoadPictureFromFile(fileName, bmp, alpha);
   if (alpha.HasAlpha && alpha.Values.size() == size_t(bmp.Width()) * size_t(bmp.Height()))
     for (size_t i = 0; i < alpha.Values.size(); ++i)
-      bmp.Bits()[i] = Over(bmp.Bits()[i], alpha.Values[i], background);
+      bmp.Bits()[i] = BlendColor((bmp.Bits()[i] & 0x00FFFFFFu) | TColor32(alpha.Values[i]) << 24,
+                                 background | 0xFF000000u);
   return bmp;
 }
 
