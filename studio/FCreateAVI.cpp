@@ -190,8 +190,7 @@ int TfmCreateAVI::MasterSpeedNow() const {
 
 void TfmCreateAVI::Timer2Timer() {
   TBitmap32& source = FWaveGenerator->RenderResult();
-  bmpPreview.Draw({0, 0, bmpPreview.Width(), bmpPreview.Height()},
-                  {0, 0, source.Width(), source.Height()}, source);
+  bmpPreview.Draw(bmpPreview.BoundsRect(), source.BoundsRect(), source);
   ShowFrame(bmpPreview);
   FWaveGenerator->RenderNext();
   FWaveGenerator->SetMasterSpeed(MasterSpeedNow());
