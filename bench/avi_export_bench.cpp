@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/BenchFolder.h"
+#include "bench/BestTime.h"
 #include "bench/RunProgram.h"
 #include "engine/uAnimEngine.h"
 #include "engine/uBVProject.h"
@@ -21,10 +22,6 @@
 namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int Fps = 30;
-
-double Seconds(Clock::time_point from) {
-  return std::chrono::duration<double>(Clock::now() - from).count();
-}
 
 std::vector<TBitmap32> Frames(int w, int h, int count) {
   std::vector<TBitmap32> frames;
@@ -58,7 +55,7 @@ double WriteOurs(const std::string& file, const std::string& codec,
   for (const TBitmap32& f : frames)
     if (writer.WriteFrame(f) != 0) std::abort();
   if (writer.Close() != 0) std::abort();
-  return Seconds(t);
+  return SecondsSince(t);
 }
 
 std::vector<std::string> FfmpegCodec(const std::string& codec) {
@@ -100,7 +97,7 @@ double WriteFfmpeg(const std::string& raw, const std::string& file, const std::s
   args.push_back(file);
   const auto t = Clock::now();
   RunProgram(args);
-  return Seconds(t);
+  return SecondsSince(t);
 }
 
 void BM_WriterAgainstFfmpeg(benchmark::State& state, const std::string& codec) {
@@ -154,7 +151,7 @@ void BM_WholeExportPerFrame(benchmark::State& state) {
         if (run.WriteNext(100) != 0) std::abort();
       if (run.Finish(true) != 0) std::abort();
     }
-    whole += Seconds(t);
+    whole += SecondsSince(t);
     writer += WriteOurs(folder.File("writer.avi"), "DIB", frames);
   }
   engine.RenderStop();

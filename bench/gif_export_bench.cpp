@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/BenchFolder.h"
+#include "bench/BestTime.h"
 #include "bench/RunProgram.h"
 #include "platform/FileStream.h"
 #include "platform/GifImage.h"
@@ -23,10 +24,6 @@
 namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int Count = 36;
-
-double Seconds(Clock::time_point from) {
-  return std::chrono::duration<double>(Clock::now() - from).count();
-}
 
 std::vector<TBitmap32> Frames(int w, int h) {
   std::vector<TBitmap32> frames;
@@ -62,7 +59,7 @@ double WriteOurs(const std::string& file, TDitherMode mode, const std::vector<TB
   for (const TBitmap32& f : frames) AddFrame(gif, f, 100, false);
   gif.Optimize();
   gif.SaveToFile(file);
-  return Seconds(t);
+  return SecondsSince(t);
 }
 
 double WriteConvert(const std::vector<std::string>& sources, const std::string& file, int w, int h,
@@ -77,7 +74,7 @@ double WriteConvert(const std::vector<std::string>& sources, const std::string& 
   args.push_back(file);
   const auto t = Clock::now();
   RunProgram(args);
-  return Seconds(t);
+  return SecondsSince(t);
 }
 
 void BM_GifAgainstConvert(benchmark::State& state, TDitherMode mode,

@@ -190,8 +190,7 @@ int TfmCreateAVI::MasterSpeedNow() const {
 
 void TfmCreateAVI::Timer2Timer() {
   TBitmap32& source = FWaveGenerator->RenderResult();
-  bmpPreview.Draw({0, 0, bmpPreview.Width(), bmpPreview.Height()},
-                  {0, 0, source.Width(), source.Height()}, source);
+  bmpPreview.Draw(bmpPreview.BoundsRect(), source.BoundsRect(), source);
   ShowFrame(bmpPreview);
   FWaveGenerator->RenderNext();
   FWaveGenerator->SetMasterSpeed(MasterSpeedNow());
@@ -300,11 +299,7 @@ void TfmCreateAVI::EndExport() {
   FExportTimer.stop();
   const HRESULT closed = FExport->Finish(!FCancelled && FStatus == 0);
   if (FStatus == 0 && !FCancelled) FStatus = closed;
-  FExport.reset();
-  FProgress->close();
-  FProgress.reset();
-  FUi->pnlControls->setEnabled(true);
-  FWaveGenerator->RenderStop();
+  CloseExport();
   if (FStatus == 0 && FCancelled)
     ModalSeam().MessageDlg(Caption(fmRes->Form().StrAVICreationProcess), TMsgDlgType::Information,
                            mbOK);
@@ -316,13 +311,17 @@ void TfmCreateAVI::EndExport() {
 
 // After an error raised while rendering: the new file goes, the previous one stays.
 void TfmCreateAVI::AbortExport() {
+  CloseExport();
+  Timer2.start();
+}
+
+void TfmCreateAVI::CloseExport() {
   FExportTimer.stop();
   FExport.reset();
   if (FProgress) FProgress->close();
   FProgress.reset();
   FUi->pnlControls->setEnabled(true);
   FWaveGenerator->RenderStop();
-  Timer2.start();
 }
 
 void TfmCreateAVI::ReportError(HRESULT status) const {

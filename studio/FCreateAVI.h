@@ -81,6 +81,8 @@ private:
   void ExportShot();
   void EndExport();
   void AbortExport();
+  // Drops the export and its progress window and unlocks the controls.
+  void CloseExport();
   void ReportError(HRESULT status) const;
   void RestartPreview();
 

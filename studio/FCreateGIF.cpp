@@ -203,8 +203,7 @@ std::unique_ptr<TGifWeather> TfmCreateGIF::CreateWeather(TBitmap32& target) cons
 
 void TfmCreateGIF::DrawFrame(TBitmap32& target, TGifWeather* weather) {
   TBitmap32& source = FWaveGenerator->RenderResult();
-  target.Draw({0, 0, target.Width(), target.Height()}, {0, 0, source.Width(), source.Height()},
-              source);
+  target.Draw(target.BoundsRect(), source.BoundsRect(), source);
   if (weather) weather->Draw();
 }
 

@@ -53,8 +53,7 @@ HRESULT TAVIExport::Open(const std::string& target, TAVIFileOptions& options) {
 
 HRESULT TAVIExport::WriteNext(int masterSpeed) {
   TBitmap32& source = FEngine.RenderResult();
-  FFrame.Draw({0, 0, FFrame.Width(), FFrame.Height()}, {0, 0, source.Width(), source.Height()},
-              source);
+  FFrame.Draw(FFrame.BoundsRect(), source.BoundsRect(), source);
   FEngine.RenderNext();
   FEngine.SetMasterSpeed(masterSpeed);
   if (!FWriter) return AVIERR_INTERNAL;

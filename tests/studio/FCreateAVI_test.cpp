@@ -4,12 +4,10 @@
 #include "studio/FCreateAVI.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTest>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
@@ -26,6 +24,7 @@
 #include "tests/support/EventWait.h"
 #include "tests/support/ExportDialogTest.h"
 #include "tests/support/ExportScene.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/PictureCompare.h"
 #include "tests/support/RecordingSeam.h"
 #include "tests/support/TestFiles.h"
@@ -325,14 +324,8 @@ TEST_F(VideoDialog, FailingWriteKeepsThePreviousFileWithTheReport) {
   FSeam.FileAnswers.push_back(file);
   FSeam.Answers.push_back(TModalResult::mrYes);
   Show([&](TfmCreateAVI& d) {
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{1000000, old.rlim_max};
-    setrlimit(RLIMIT_FSIZE, &limit);
+    const TFileSizeLimit limit(1000000);
     Export(d);
-    setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, oldHandler);
   });
   ASSERT_EQ(FSeam.Messages.size(), 2u);
   EXPECT_EQ(FSeam.Messages[1], ErrorReport(FRes, AVIERR_FILEWRITE));
