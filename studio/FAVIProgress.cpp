@@ -5,6 +5,7 @@
 #include "platform/Application.h"
 #include "platform/GuardedConnect.h"
 #include "platform/LanguageController.h"
+#include "platform/QtText.h"
 #include "studio/uExportRules.h"
 #include "ui_fmAVIProgress.h"
 
@@ -29,7 +30,7 @@ void TfmAVIProgress::showEvent(QShowEvent* event) {
 }
 
 void TfmAVIProgress::FormShow() {
-  FUi->lblFile->setText(QString::fromUtf8(Filename.c_str()));
+  FUi->lblFile->setText(ToQ(Filename));
   StartTime.start();
   cancel = false;
   tmr1.start();

@@ -11,6 +11,7 @@
 #include "platform/FileNames.h"
 #include "platform/GuardedConnect.h"
 #include "platform/LanguageController.h"
+#include "platform/QtText.h"
 #include "studio/FAVIProgress.h"
 #include "studio/FResourceString.h"
 #include "studio/uAVIExport.h"
@@ -18,8 +19,6 @@
 #include "ui_fmRes.h"
 
 namespace {
-QString ToQ(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-std::string FromQ(const QString& s) { return s.toUtf8().toStdString(); }
 int FieldValue(const QLineEdit* edit) { return SizeFieldValue(FromQ(edit->text())); }
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include "platform/GuardedConnect.h"
 #include "platform/LanguageController.h"
 #include "platform/PartFile.h"
+#include "platform/QtText.h"
 #include "platform/SystemClock.h"
 #include "studio/FAVIProgress.h"
 #include "studio/uExportRules.h"
@@ -21,7 +22,6 @@
 #include "ui_fmCreateGIF.h"
 
 namespace {
-std::string FromQ(const QString& s) { return s.toUtf8().toStdString(); }
 int FieldValue(const QLineEdit* edit) { return SizeFieldValue(FromQ(edit->text())); }
 constexpr int MaxGifWidth = 1024;
 constexpr int MaxGifHeight = 768;

@@ -30,7 +30,6 @@ class QPainter;
 class QRect;
 class TAnimObject;
 class QMenuBar;
-class QPainter;
 class QTableWidget;
 class QToolButton;
 class QUrl;

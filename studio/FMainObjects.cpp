@@ -12,6 +12,7 @@
 #include "platform/FileNames.h"
 #include "platform/GifImage.h"
 #include "platform/GuardedConnect.h"
+#include "platform/QtText.h"
 #include "studio/FMain.h"
 #include "studio/FObjectProps.h"
 #include "studio/FResourceString.h"
@@ -23,9 +24,6 @@
 namespace {
 constexpr int kRowHeight = 32;
 constexpr int kThumbSize = 22;
-
-QString ToQ(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-std::string FromQ(const QString& s) { return s.toUtf8().toStdString(); }
 
 // Paints each row as the window's lstObjectsDrawItem does.
 class TObjectRowDelegate : public QStyledItemDelegate {

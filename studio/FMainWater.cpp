@@ -20,6 +20,7 @@
 #include "engine/uWaveSettingManager.h"
 #include "platform/AnsiText.h"
 #include "platform/GuardedConnect.h"
+#include "platform/QtText.h"
 #include "studio/FAddEditSound.h"
 #include "studio/FMain.h"
 #include "studio/FResourceString.h"
@@ -31,14 +32,13 @@
 #include "ui_fmStudio.h"
 
 namespace {
-QString Qt8(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
 // A menu caption shows "&" as it stands rather than as a mnemonic.
-QString MenuCaption(const std::string& name) { return Qt8(name).replace('&', "&&"); }
+QString MenuCaption(const std::string& name) { return ToQ(name).replace('&', "&&"); }
 
 // The stored name of a generated preset item.
 std::string PresetName(const QObject* item) {
-  return item->property("PresetName").toString().toUtf8().toStdString();
+  return FromQ(item->property("PresetName").toString());
 }
 
 // The items are removed now and deleted once the event loop is back, since one of them may be
@@ -241,7 +241,7 @@ void TfmStudio::BuildWaveSettingMenus() {
 void TfmStudio::AddWaveSettingItems(const std::string& Name) {
   const auto add = [this, &Name](QMenu& menu, void (TfmStudio::*handler)(const QObject*)) {
     QAction* item = menu.addAction(MenuCaption(Name));
-    item->setProperty("PresetName", Qt8(Name));
+    item->setProperty("PresetName", ToQ(Name));
     item->setFont(QFont(QStringLiteral("Tahoma")));
     GuardedConnect(item, &QAction::triggered, this,
                    [this, item, handler] { (this->*handler)(item); });
@@ -319,7 +319,7 @@ void TfmStudio::cbWeatherTypeChange(const QObject* Sender) {
     f.tbWeatherParam3->setMaximum(layout.Param3->Max);
     f.tbWeatherParam3->setMinimum(layout.Param3->Min);
     const Ui::fmRes& r = fmRes->Form();
-    f.lblParam3->setText(Qt8(Caption(layout.Param3->Size ? r.StrSize : r.StrWind)));
+    f.lblParam3->setText(ToQ(Caption(layout.Param3->Size ? r.StrSize : r.StrWind)));
     f.tbWeatherParam3->setTickPosition(layout.Param3->AutoTicks ? QSlider::TicksBelow
                                                                 : QSlider::NoTicks);
     f.tbWeatherParam3->setTickInterval(1);
@@ -396,7 +396,7 @@ void TfmStudio::RefreshSoundList() {
   FUi->lstSound->clear();
   for (const std::string& name :
        SoundListNames(FProject->SoundEffect(), FProject->SoundEffectCount()))
-    FUi->lstSound->addItem(Qt8(name));
+    FUi->lstSound->addItem(ToQ(name));
 }
 
 // Shows the sound dialog on slot index in the mode of tag (0 add, 1 edit); true on OK.
@@ -415,7 +415,7 @@ void TfmStudio::ToolButton5Click() {
   }
   if (!EditSoundSlot(n, 0)) return;
   FEdited = true;
-  FUi->lstSound->addItem(Qt8(SoundListName(FProject->SoundEffect()[size_t(n)])));
+  FUi->lstSound->addItem(ToQ(SoundListName(FProject->SoundEffect()[size_t(n)])));
 }
 
 void TfmStudio::ToolButton6Click() {
@@ -423,7 +423,7 @@ void TfmStudio::ToolButton6Click() {
   if (i < 0) return;
   if (!EditSoundSlot(i, 1)) return;
   FEdited = true;
-  FUi->lstSound->item(i)->setText(Qt8(SoundListName(FProject->SoundEffect()[size_t(i)])));
+  FUi->lstSound->item(i)->setText(ToQ(SoundListName(FProject->SoundEffect()[size_t(i)])));
 }
 
 void TfmStudio::ToolButton10Click() {

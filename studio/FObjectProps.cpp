@@ -17,6 +17,7 @@
 #include "platform/GuardedConnect.h"
 #include "platform/LanguageController.h"
 #include "platform/ModalSeam.h"
+#include "platform/QtText.h"
 #include "studio/FResourceString.h"
 #include "studio/uObjectPicture.h"
 #include "studio/uObjectProps.h"
@@ -29,9 +30,6 @@ constexpr int kFrameMs = 10;
 constexpr int kStatusMs = 100;
 constexpr int kSpeedMirrorMs = 1000;
 constexpr TColor32 kViewBackground = 0xFFFFFFFFu;
-
-QString ToQ(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-std::string FromQ(const QString& s) { return s.toUtf8().toStdString(); }
 
 // A combo's index as an enumeration; a combo that shows none keeps the current value.
 template <typename E>
