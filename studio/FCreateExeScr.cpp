@@ -120,9 +120,15 @@ void TfmCreateExeScr::FormShow() {
 
 void TfmCreateExeScr::Timer1Timer() {
   Ui::fmCreateExeScr& f = *FUi;
-  const bool built = FBuildCheck.IsBuild(FromQ(f.txtFilename->text()), TemplateFile);
+  const TBuildFileState state = FBuildCheck.State(FromQ(f.txtFilename->text()));
+  const bool built = state == TBuildFileState::Build;
   f.btnRun->setEnabled(built);
   f.btnSetting->setEnabled(built && FHostPresent);
+  const QLabel* why = state == TBuildFileState::Missing     ? fmRes->Form().StrTheFileIsNotBuilt
+                      : state == TBuildFileState::NotABuild ? fmRes->Form().StrTheFileHoldsNoScene
+                                                            : nullptr;
+  f.lblRunNote->setText(why ? why->text() : QString());
+  f.lblRunNote->setVisible(why != nullptr);
   f.btnPlayMusic->setEnabled(f.cbMusic->isChecked() && FileExists(FromQ(f.txtMusic->text())));
   const QLabel* text = FMPlayer.Playing() ? fmRes->Form().StrStopMusic : fmRes->Form().StrPlayMusic;
   f.btnPlayMusic->setText(text->text());

@@ -276,30 +276,57 @@ TEST_F(BuildDialog, WithoutThePlayerTemplateTheWriterSaysWhyAndNothingElseShows)
   EXPECT_FALSE(F().btnRun->isEnabled());
 }
 
-TEST_F(BuildDialog, RunAndInstallStayOffForFilesThatAreNotOurBuilds) {
+TEST_F(BuildDialog, RunAndInstallStayOffWithAReasonForFilesThatAreNotOurBuilds) {
   PutHostOnPath();
   const std::string script = MakePackage(
       FDir, "script.scr", R"({"player_tail": "#!/bin/sh\nexit 0\n", "entries": [{"data": "x"}]})");
   const std::string other =
       MakePackage(FDir, "other.scr", R"({"player_size": 4000, "player_tail": "PLAYEr"})");
-  for (const std::string& file : {std::string("/bin/true"), script, other, FTemplate}) {
+  const std::string notBuilt = Caption(FRes.Form().StrTheFileIsNotBuilt);
+  const std::string noScene = Caption(FRes.Form().StrTheFileHoldsNoScene);
+  const std::pair<std::string, std::string> cases[] = {
+      {"/bin/true", noScene}, {script, noScene}, {other, noScene},
+      {FTemplate, noScene},   {"", notBuilt},    {FDir.File("late.scr"), notBuilt},
+  };
+  for (const auto& [file, why] : cases) {
     SCOPED_TRACE(file);
     FProject.ExtraInfo().BuildScrFile = file;
     Open(1);
     EXPECT_FALSE(F().btnRun->isEnabled());
     EXPECT_FALSE(F().btnSetting->isEnabled());
+    EXPECT_TRUE(F().lblRunNote->isVisible());
+    EXPECT_EQ(F().lblRunNote->text().toStdString(), why);
     Click(F().btnRun);
     Click(F().btnSetting);
     EXPECT_TRUE(FSeam.Programs.empty());
     EXPECT_TRUE(FSeam.Messages.empty());
   }
-  // The same name, once built, turns both on at the next tick.
-  FProject.ExtraInfo().BuildScrFile = FDir.File("late.scr");
-  Open(1);
-  EXPECT_FALSE(F().btnRun->isEnabled());
+  // The same name, once built, turns both on at the next tick, and the reason goes.
   ASSERT_TRUE(
       FProject.SaveAsScreenSaver(FDir.File("late.scr"), false, false, "", 100, 100, FTemplate));
   EXPECT_TRUE(WaitUntil([&] { return F().btnRun->isEnabled() && F().btnSetting->isEnabled(); }));
+  EXPECT_FALSE(F().lblRunNote->isVisible());
+}
+
+TEST_F(BuildDialog, ABuildOfAnotherVersionCanBeRunAndInstalled) {
+  PutHostOnPath();
+  const std::string old = FDir.File("old.scr");
+  ASSERT_TRUE(FProject.SaveAsScreenSaver(old, false, false, "", 100, 100, FTemplate));
+  // The player of today differs from the one the file carries.
+  MakePackage(FDir, "CVScr.dat", R"({"player_size": 4100, "player_tail": "NEWER", "bare": true})");
+  FProject.ExtraInfo().BuildScrFile = old;
+  Open(1);
+  EXPECT_TRUE(F().btnRun->isEnabled());
+  EXPECT_TRUE(F().btnSetting->isEnabled());
+  EXPECT_FALSE(F().lblRunNote->isVisible());
+  Click(F().btnRun);
+  ASSERT_EQ(FSeam.Programs.size(), 1u);
+  EXPECT_EQ(FSeam.Programs[0], old);
+  FSeam.Answers = {TModalResult::mrYes};
+  Click(F().btnSetting);
+  const QJsonArray programs = ReadList(FDir.File(".xscreensaver"))["programs"].toArray();
+  ASSERT_EQ(programs.size(), 1);
+  EXPECT_EQ(programs[0]["name"].toString(), "old");
 }
 
 TEST_F(BuildDialog, RunStartsTheBuildWithAnArgumentList) {
