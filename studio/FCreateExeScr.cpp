@@ -14,6 +14,7 @@
 #include "platform/QtText.h"
 #include "studio/FResourceString.h"
 #include "studio/uScreensaverHost.h"
+#include "studio/uSoundChoice.h"
 #include "ui_fmCreateExeScr.h"
 #include "ui_fmRes.h"
 
@@ -46,9 +47,7 @@ TfmCreateExeScr::TfmCreateExeScr(QWidget* parent)
   FUi->setupUi(this);
   savedlg.DefaultExt = ".scr";
   savedlg.Filter = "Screensaver files|*.scr";
-  opendlg.Filter =
-      "All Music Files (mp3,wma,mid)|*.mp3;*.wma;*.mid|mp3 files|*.mp3|wma files|*.wma|midi "
-      "files|*.mid";
+  opendlg.Filter = MusicFileFilter();
   FTimer1.setInterval(100);
   FUi->imgScr->setPixmap(BuildIcon(true));
   FUi->imgExe->setPixmap(BuildIcon(false));
@@ -161,6 +160,10 @@ void TfmCreateExeScr::ShowFault(TBuildNameFault fault) {
       return Fail(Caption(res.StrTheFilenameExtensi));
     case TBuildNameFault::NoMusic:
       Fail(Caption(res.StrMusicFileDoesnNot));
+      FUi->txtMusic->setFocus();
+      return;
+    case TBuildNameFault::MusicFormat:
+      Fail(Caption(res.StrMusicFileFormatCannot));
       FUi->txtMusic->setFocus();
       return;
   }

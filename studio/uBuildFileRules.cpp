@@ -8,6 +8,7 @@
 #include "platform/AnsiText.h"
 #include "platform/FileNames.h"
 #include "platform/IniFile.h"
+#include "studio/uSoundChoice.h"
 
 bool BuildNameReady(const std::string& fileName) {
   return DirectoryExists(ExtractFilePath(fileName)) && !Trim(fileName).empty();
@@ -22,6 +23,7 @@ TBuildNameFault CheckBuildName(const std::string& fileName, int tag, bool includ
   if (tag == BuildScreensaverTag && !SameText(ext, ".scr")) return TBuildNameFault::NotScr;
   if (tag == BuildProgramTag && !SameText(ext, ".exe")) return TBuildNameFault::NotExe;
   if (includeMusic && !FileExists(musicFile)) return TBuildNameFault::NoMusic;
+  if (includeMusic && !IsMusicFile(musicFile)) return TBuildNameFault::MusicFormat;
   return TBuildNameFault::None;
 }
 

@@ -14,7 +14,17 @@ inline constexpr int BuildProgramTag = 2;
 bool BuildNameReady(const std::string& fileName);
 
 // The checks of a build, in their order; the first that fails names its message.
-enum class TBuildNameFault { None, Empty, NoDirectory, NoName, NotScr, NotExe, NoMusic };
+// MusicFormat: the music is of a format that builds cannot play (see IsMusicFile).
+enum class TBuildNameFault {
+  None,
+  Empty,
+  NoDirectory,
+  NoName,
+  NotScr,
+  NotExe,
+  NoMusic,
+  MusicFormat
+};
 TBuildNameFault CheckBuildName(const std::string& fileName, int tag, bool includeMusic,
                                const std::string& musicFile);
 

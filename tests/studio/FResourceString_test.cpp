@@ -68,6 +68,8 @@ const std::pair<const char*, const char*> kDesignedTexts[] = {
     {"StrFilenameIsNotVali", "Filename is not valid"},
     {"StrTheFilenameExtensi", "The filename extension must be .exe"},
     {"StrMusicFileDoesnNot", "Music file does not exist"},
+    {"StrMusicFileFormatCannot",
+     "Music file format cannot be played: use an mp3, midi or wav file"},
     {"StrDoYouWantToSetT", "Do you want to set the created screensaver as a default screensaver?"},
     {"StrTheFileIsNotBuilt", "The file is not built yet: Build writes it."},
     {"StrTheFileHoldsNoScene",

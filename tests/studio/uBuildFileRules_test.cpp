@@ -16,6 +16,8 @@ TEST(BuildFileRules, NamesAreCheckedInOrder) {
   TTempDir dir;
   const std::string music = dir.File("song.mp3");
   WriteFileBytes(music, "ID3");
+  for (const char* name : {"song.MID", "song.wav", "song.wma", "song"})
+    WriteFileBytes(dir.File(name), "x");
   const std::string d = dir.Path();
   struct TCase {
     std::string Name;
@@ -41,6 +43,12 @@ TEST(BuildFileRules, NamesAreCheckedInOrder) {
       {d + "x.scr", 1, true, d + "missing.mp3", TBuildNameFault::NoMusic},
       {d + "x.scr", 1, false, d + "missing.mp3", TBuildNameFault::None},
       {d + "x.scr", 1, true, music, TBuildNameFault::None},
+      {d + "x.scr", 1, true, d + "song.MID", TBuildNameFault::None},
+      {d + "x.scr", 1, true, d + "song.wav", TBuildNameFault::None},
+      // Formats that no build plays.
+      {d + "x.scr", 1, true, d + "song.wma", TBuildNameFault::MusicFormat},
+      {d + "x.scr", 1, true, d + "song", TBuildNameFault::MusicFormat},
+      {d + "x.scr", 1, false, d + "song.wma", TBuildNameFault::None},
       // The name comes before the music.
       {d + "x.txt", 1, true, d + "missing.mp3", TBuildNameFault::NotScr},
   };
