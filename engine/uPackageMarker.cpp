@@ -1,6 +1,7 @@
 #include "engine/uPackageMarker.h"
 
 #include <limits>
+#include <utility>
 
 #include "engine/uProjectExtractor.h"
 #include "platform/BufferedFile.h"
@@ -46,6 +47,37 @@ bool FindMarker(const std::string& fileName, int32_t& offset, int32_t& count) {
     int32_t n = 0;
     if (!ScanForMarker(s, at, n) || at > std::numeric_limits<int32_t>::max()) return false;
     offset = static_cast<int32_t>(at);
+    count = n;
+    return true;
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
+bool ReadPackageHeader(const std::string& fileName, std::string& header, int32_t& count) {
+  try {
+    TFileStream file(fileName, TFileMode::OpenRead);
+    TBufferedReader s(file);
+    int64_t offset = 0;
+    int32_t n = 0;
+    if (!ScanForMarker(s, offset, n) || n <= 0) return false;
+    const int64_t end = s.Size();
+    std::string first;
+    uint8_t block[PackageBlockSize];
+    for (int32_t k = 0; k < n; ++k) {
+      int32_t size = 0;
+      if (!ReadPackageInt32(s, size) || size < 0 || size > end - s.Position()) return false;
+      if (k == 0) {
+        if (size > MaxPackageHeaderSize) return false;
+        first.resize(static_cast<size_t>(size));
+        if (s.Read(first.data(), size) != size) return false;
+      } else if (size > PackageBlockSize) {
+        s.SetPosition(s.Position() + size);
+      } else if (s.Read(block, size) != size) {  // small files stay in the reader's buffer
+        return false;
+      }
+    }
+    header = std::move(first);
     count = n;
     return true;
   } catch (const Exception&) {

@@ -20,3 +20,13 @@ bool ScanForMarker(TBufferedReader& s, int64_t& offset, int32_t& count);
 // occurrence and Count the file count stored there. False when there is no marker (or no count
 // behind it) or the file cannot be opened; Offset and Count are then left as they were.
 bool FindMarker(const std::string& fileName, int32_t& offset, int32_t& count);
+
+// The package header's largest size that ReadPackageHeader takes: a header names a few dozen
+// files.
+inline constexpr int32_t MaxPackageHeaderSize = 65536;
+
+// The first file of FileName's package, its header, when the package reads back whole: a
+// marker, at least one file, and every file's size not negative and within the file. Count is
+// then the package's file count. False otherwise, when the header is larger than
+// MaxPackageHeaderSize, or when the file cannot be read.
+bool ReadPackageHeader(const std::string& fileName, std::string& header, int32_t& count);

@@ -14,6 +14,7 @@
 #include "platform/QtText.h"
 #include "studio/FResourceString.h"
 #include "studio/uScreensaverHost.h"
+#include "studio/uSoundChoice.h"
 #include "ui_fmCreateExeScr.h"
 #include "ui_fmRes.h"
 
@@ -46,9 +47,7 @@ TfmCreateExeScr::TfmCreateExeScr(QWidget* parent)
   FUi->setupUi(this);
   savedlg.DefaultExt = ".scr";
   savedlg.Filter = "Screensaver files|*.scr";
-  opendlg.Filter =
-      "All Music Files (mp3,wma,mid)|*.mp3;*.wma;*.mid|mp3 files|*.mp3|wma files|*.wma|midi "
-      "files|*.mid";
+  opendlg.Filter = MusicFileFilter();
   FTimer1.setInterval(100);
   FUi->imgScr->setPixmap(BuildIcon(true));
   FUi->imgExe->setPixmap(BuildIcon(false));
@@ -120,9 +119,15 @@ void TfmCreateExeScr::FormShow() {
 
 void TfmCreateExeScr::Timer1Timer() {
   Ui::fmCreateExeScr& f = *FUi;
-  const bool built = FBuildCheck.IsBuild(FromQ(f.txtFilename->text()), TemplateFile);
+  const TBuildFileState state = FBuildCheck.State(FromQ(f.txtFilename->text()));
+  const bool built = state == TBuildFileState::Build;
   f.btnRun->setEnabled(built);
   f.btnSetting->setEnabled(built && FHostPresent);
+  const QLabel* why = state == TBuildFileState::Missing     ? fmRes->Form().StrTheFileIsNotBuilt
+                      : state == TBuildFileState::NotABuild ? fmRes->Form().StrTheFileHoldsNoScene
+                                                            : nullptr;
+  f.lblRunNote->setText(why ? why->text() : QString());
+  f.lblRunNote->setVisible(why != nullptr);
   f.btnPlayMusic->setEnabled(f.cbMusic->isChecked() && FileExists(FromQ(f.txtMusic->text())));
   const QLabel* text = FMPlayer.Playing() ? fmRes->Form().StrStopMusic : fmRes->Form().StrPlayMusic;
   f.btnPlayMusic->setText(text->text());
@@ -155,6 +160,10 @@ void TfmCreateExeScr::ShowFault(TBuildNameFault fault) {
       return Fail(Caption(res.StrTheFilenameExtensi));
     case TBuildNameFault::NoMusic:
       Fail(Caption(res.StrMusicFileDoesnNot));
+      FUi->txtMusic->setFocus();
+      return;
+    case TBuildNameFault::MusicFormat:
+      Fail(Caption(res.StrMusicFileFormatCannot));
       FUi->txtMusic->setFocus();
       return;
   }

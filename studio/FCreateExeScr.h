@@ -2,8 +2,9 @@
 // The screensaver and program build dialog. Tag 1 builds a screensaver (".scr"), Tag 2 a
 // stand-alone program (".exe"); both are the player template with the project appended. Run
 // starts the built file and, for a screensaver, Install makes it the screensaver host's one
-// program; both are on only for a file that is one of our builds. Close keeps the options in
-// the project's build options (the title bar's close keeps nothing).
+// program; both are on only for a file that is one of our builds, of whatever version, and a
+// line says why while they are off. Close keeps the options in the project's build options
+// (the title bar's close keeps nothing).
 #include <QDialog>
 #include <QTimer>
 #include <memory>
@@ -32,7 +33,7 @@ public:
   int Tag() const;
 
   TProject* Project = nullptr;  // the scene to build; not owned
-  // The player that builds copy and that Run and Install look for at the start of a file.
+  // The player that builds copy.
   std::string TemplateFile = PlayerTemplateFile();
   TFileDialog savedlg, opendlg;
 

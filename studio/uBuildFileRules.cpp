@@ -2,15 +2,13 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
-#include <cstring>
 #include <filesystem>
 
 #include "engine/uPackageMarker.h"
-#include "engine/uProjectExtractor.h"
 #include "platform/AnsiText.h"
 #include "platform/FileNames.h"
-#include "platform/FileStream.h"
+#include "platform/IniFile.h"
+#include "studio/uSoundChoice.h"
 
 bool BuildNameReady(const std::string& fileName) {
   return DirectoryExists(ExtractFilePath(fileName)) && !Trim(fileName).empty();
@@ -25,6 +23,7 @@ TBuildNameFault CheckBuildName(const std::string& fileName, int tag, bool includ
   if (tag == BuildScreensaverTag && !SameText(ext, ".scr")) return TBuildNameFault::NotScr;
   if (tag == BuildProgramTag && !SameText(ext, ".exe")) return TBuildNameFault::NotExe;
   if (includeMusic && !FileExists(musicFile)) return TBuildNameFault::NoMusic;
+  if (includeMusic && !IsMusicFile(musicFile)) return TBuildNameFault::MusicFormat;
   return TBuildNameFault::None;
 }
 
@@ -35,34 +34,18 @@ TStartCommand RunCommandOf(const std::string& fileName) {
   return c;
 }
 
-namespace {
-// The template's bytes are the start of the file's.
-bool StartsWith(TFileStream& file, TFileStream& prefix) {
-  const int64_t size = prefix.Size();
-  if (file.Size() < size) return false;
-  char a[PackageBlockSize], b[PackageBlockSize];
-  for (int64_t done = 0; done < size;) {
-    const int64_t n = std::min<int64_t>(PackageBlockSize, size - done);
-    file.ReadBuffer(a, n);
-    prefix.ReadBuffer(b, n);
-    if (std::memcmp(a, b, static_cast<size_t>(n)) != 0) return false;
-    done += n;
-  }
-  return true;
-}
-}  // namespace
-
-bool IsPlayerBuild(const std::string& fileName, const std::string& templateFile) {
-  try {
-    TFileStream file(fileName, TFileMode::OpenRead);
-    TFileStream player(templateFile, TFileMode::OpenRead);
-    if (!StartsWith(file, player)) return false;
-    int32_t offset = 0, count = 0;
-    return FindMarker(fileName, offset, count) &&
-           offset == player.Size() + static_cast<int64_t>(PackageMarkerSize);
-  } catch (const std::exception&) {
-    return false;
-  }
+TBuildFileState BuildFileState(const std::string& fileName) {
+  if (!FileExists(fileName)) return TBuildFileState::Missing;
+  std::string text;
+  int32_t count = 0;
+  if (!ReadPackageHeader(fileName, text, count)) return TBuildFileState::NotABuild;
+  TMemIniFile header;
+  header.SetText(text);
+  const int32_t files = header.ReadInteger("Header", "ResCount", 0);
+  const bool ours = files >= 2 && files <= count &&
+                    SameText(header.ReadString("Header", "Res0", ""), "BVHeader.dat") &&
+                    IsPlainFileName(header.ReadString("Header", "Res1", ""));
+  return ours ? TBuildFileState::Build : TBuildFileState::NotABuild;
 }
 
 namespace {
@@ -78,15 +61,13 @@ void StatOf(const std::string& name, int64_t& size, int64_t& time) {
 }
 }  // namespace
 
-bool TPlayerBuildCheck::IsBuild(const std::string& fileName, const std::string& templateFile) {
+TBuildFileState TPlayerBuildCheck::State(const std::string& fileName) {
   TKey key;
   key.FileName = fileName;
-  key.TemplateFile = templateFile;
   StatOf(fileName, key.Size, key.Time);
-  StatOf(templateFile, key.TemplateSize, key.TemplateTime);
   if (FKnown && key == FKey) return FResult;
   FKey = key;
   FKnown = true;
-  FResult = key.Size >= 0 && FileExists(fileName) && IsPlayerBuild(fileName, templateFile);
+  FResult = BuildFileState(fileName);
   return FResult;
 }

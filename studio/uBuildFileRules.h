@@ -14,7 +14,17 @@ inline constexpr int BuildProgramTag = 2;
 bool BuildNameReady(const std::string& fileName);
 
 // The checks of a build, in their order; the first that fails names its message.
-enum class TBuildNameFault { None, Empty, NoDirectory, NoName, NotScr, NotExe, NoMusic };
+// MusicFormat: the music is of a format that builds cannot play (see IsMusicFile).
+enum class TBuildNameFault {
+  None,
+  Empty,
+  NoDirectory,
+  NoName,
+  NotScr,
+  NotExe,
+  NoMusic,
+  MusicFormat
+};
 TBuildNameFault CheckBuildName(const std::string& fileName, int tag, bool includeMusic,
                                const std::string& musicFile);
 
@@ -26,23 +36,28 @@ struct TStartCommand {
 };
 TStartCommand RunCommandOf(const std::string& fileName);
 
-// FileName begins with a byte-for-byte copy of TemplateFile followed by the package marker.
-// False when either file cannot be read.
-bool IsPlayerBuild(const std::string& fileName, const std::string& templateFile);
+// Whether a file is one of our builds, as Run and Install ask it.
+enum class TBuildFileState { Missing, NotABuild, Build };
 
-// IsPlayerBuild, asked again only when the file's name, size or time (or the template's size
-// or time) changed since the last answer, so that a timer can ask it often.
+// Build when FileName carries a scene package whose header reads back as the player reads it
+// (at least the header and the project, no more files than the package holds, the first file
+// naming itself), whatever player precedes it, so that builds of other versions count;
+// Missing when no regular file has that name.
+TBuildFileState BuildFileState(const std::string& fileName);
+
+// BuildFileState, asked again only when the file's name, size or time changed since the last
+// answer, so that a timer can ask it often.
 class TPlayerBuildCheck {
 public:
-  bool IsBuild(const std::string& fileName, const std::string& templateFile);
+  TBuildFileState State(const std::string& fileName);
 
 private:
   struct TKey {
-    std::string FileName, TemplateFile;
-    int64_t Size = -1, Time = 0, TemplateSize = -1, TemplateTime = 0;
+    std::string FileName;
+    int64_t Size = -1, Time = 0;
     bool operator==(const TKey&) const = default;
   };
   TKey FKey;
   bool FKnown = false;
-  bool FResult = false;
+  TBuildFileState FResult = TBuildFileState::Missing;
 };

@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include "platform/AnsiText.h"
@@ -90,28 +93,117 @@ size_t ResourcePrefix(const std::string& line, const std::string& name) {
   return value == std::string::npos ? line.size() : value;
 }
 
-// The command of one list entry: without its disabling "-", its visual ("GL:") and its
-// quoted name.
-std::string EntryCommand(std::string e) {
-  e = Trim(e);
-  if (!e.empty() && e[0] == '-') e = Trim(e.substr(1));
-  const size_t colon = e.find(':');
-  if (colon != std::string::npos && e.find_first_of(" \t\"'") > colon)
-    e = Trim(e.substr(colon + 1));
-  if (!e.empty() && e[0] == '"') {
-    const size_t close = e.find('"', 1);
-    e = close == std::string::npos ? std::string() : Trim(e.substr(close + 1));
-  }
-  return e;
+bool IsOneOf(char c, std::string_view set) { return set.find(c) != std::string_view::npos; }
+
+// The entries of one line of the list, each ended by "\\n"; false when anything but blanks
+// follows the last end.
+bool LineEntries(std::string_view line, std::vector<std::string>& entries) {
+  for (size_t end; (end = line.find("\\n")) != std::string_view::npos; line.remove_prefix(end + 2))
+    entries.emplace_back(line.substr(0, end));
+  return Trim(line).empty();
 }
 
-// A line of the list that holds exactly one entry, ended by "\n", which runs Command.
-bool IsEntryLineFor(const TLine& l, const std::string& command) {
-  std::string t = Continues(l) ? l.Text.substr(0, l.Text.size() - 1) : l.Text;
-  t = Trim(t);
-  if (t.size() < 2 || t.compare(t.size() - 2, 2, "\\n") != 0) return false;
-  t.resize(t.size() - 2);
-  return t.find("\\n") == std::string::npos && EntryCommand(t) == command;
+bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// $HOME or ${HOME} at S[I]: appends the home folder and moves I behind it.
+bool ExpandHome(std::string_view s, size_t& i, std::string& word) {
+  const char* home = std::getenv("HOME");
+  for (const std::string_view form : {"${HOME}", "$HOME"}) {
+    const size_t end = i + form.size();
+    if (s.substr(i, form.size()) == form &&
+        (form[1] == '{' || end >= s.size() || !IsNameChar(s[end]))) {
+      if (!home) return false;
+      word += home;
+      i = end;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The first word of a command as /bin/sh reads it: quotes and backslashes resolved, a leading
+// "~" and $HOME expanded. False when the word needs any other expansion, which only the shell
+// at run time can make.
+bool ShellProgram(std::string_view s, std::string& word) {
+  size_t i = 0;
+  if (!s.empty() && s[0] == '~' && (s.size() == 1 || IsOneOf(s[1], "/ \t;&|<>()"))) {
+    const char* home = std::getenv("HOME");
+    if (!home) return false;
+    word = home;
+    i = 1;
+  }
+  while (i < s.size() && !IsOneOf(s[i], " \t;&|<>()")) {
+    const char c = s[i];
+    if (c == '\\') {
+      if (i + 1 == s.size()) return false;
+      word += s[i + 1];
+      i += 2;
+    } else if (c == '\'') {
+      const size_t close = s.find('\'', i + 1);
+      if (close == std::string_view::npos) return false;
+      word += s.substr(i + 1, close - i - 1);
+      i = close + 1;
+    } else if (c == '"') {
+      for (++i; i < s.size() && s[i] != '"';) {
+        if (s[i] == '\\' && i + 1 < s.size() && IsOneOf(s[i + 1], "$`\"\\")) {
+          word += s[i + 1];
+          i += 2;
+        } else if (s[i] == '$') {
+          if (!ExpandHome(s, i, word)) return false;
+        } else if (s[i] == '`') {
+          return false;
+        } else {
+          word += s[i++];
+        }
+      }
+      if (i == s.size()) return false;
+      ++i;
+    } else if (c == '$') {
+      if (!ExpandHome(s, i, word)) return false;
+    } else if (IsOneOf(c, "`*?[")) {
+      return false;
+    } else {
+      word += c;
+      ++i;
+    }
+  }
+  return !word.empty();
+}
+
+// The program that one list entry starts, as the host reads the entry: behind its disabling
+// "-", its visual ("GL:", "mono:") and its quoted name, the first word of its command.
+// Empty when the shell alone could tell.
+std::string EntryProgram(std::string e) {
+  e = Trim(e);
+  if (!e.empty() && e[0] == '-') e = Trim(e.substr(1));
+  size_t visual = 0;
+  while (visual < e.size() && std::isalnum(static_cast<unsigned char>(e[visual]))) ++visual;
+  if (visual > 0 && visual < e.size() && e[visual] == ':') e = Trim(e.substr(visual + 1));
+  if (!e.empty() && e[0] == '"') {
+    const size_t close = e.find('"', 1);
+    if (close == std::string::npos) return {};
+    e = Trim(e.substr(close + 1));
+  }
+  std::string word;
+  return ShellProgram(e, word) ? word : std::string();
+}
+
+// The same file, or, while either is missing, the same absolute path once "." and ".." are
+// resolved.
+bool SamePath(const std::string& a, const std::string& b) {
+  namespace fs = std::filesystem;
+  if (a.empty() || a[0] != '/') return false;
+  std::error_code ec;
+  if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
+  return fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
+}
+
+// A line of the list that holds exactly one entry, ended by "\n", which starts Path.
+bool IsEntryLineFor(const TLine& l, const std::string& path) {
+  const std::string_view t = Continues(l) ? std::string_view(l.Text).substr(0, l.Text.size() - 1)
+                                          : std::string_view(l.Text);
+  std::vector<std::string> entries;
+  return LineEntries(t, entries) && entries.size() == 1 && SamePath(EntryProgram(entries[0]), path);
 }
 
 std::string EntryName(const std::string& path) {
@@ -164,7 +256,7 @@ std::string WithHostEntry(const std::string& settings, const std::string& path) 
   }
   size_t end = OpenList(lines, head);
   for (size_t i = end; i-- > head + 1;)
-    if (IsEntryLineFor(lines[i], command)) {
+    if (IsEntryLineFor(lines[i], path)) {
       lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
       --end;
     }

@@ -19,7 +19,8 @@ bool IsInstallablePath(const std::string& path);
 std::string ShellQuote(const std::string& s);
 
 // Settings text with the entry for Path (its file name without extension in double quotes,
-// the quoted path, "/S") first in "programs:", in place of any entry for the same path,
+// the quoted path, "/S") first in "programs:", in place of every line holding one entry that
+// starts the same file (its program word read as /bin/sh reads it, whatever its arguments),
 // "mode:" set to one and "selected:" to the entry's index, 0. Every other line stays as it
 // was, byte for byte; a missing resource is added at the end.
 std::string WithHostEntry(const std::string& settings, const std::string& path);

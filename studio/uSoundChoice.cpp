@@ -6,6 +6,7 @@
 
 #include "platform/AnsiText.h"
 #include "platform/Exception.h"
+#include "platform/FileNames.h"
 
 std::vector<std::string> WaveFileNames(const std::string& folder) {
   namespace fs = std::filesystem;
@@ -19,4 +20,22 @@ std::vector<std::string> WaveFileNames(const std::string& folder) {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+std::string MusicFileFilter() {
+  std::string names, patterns, each;
+  for (const TMusicFormat& f : MusicFormats) {
+    const std::string ext = std::string(f.Extension).substr(1);
+    names += (names.empty() ? "" : ",") + ext;
+    patterns += std::string(patterns.empty() ? "" : ";") + "*." + ext;
+    each += std::string("|") + f.Name + "|*." + ext;
+  }
+  return "All Music Files (" + names + ")|" + patterns + each;
+}
+
+bool IsMusicFile(const std::string& fileName) {
+  const std::string ext = ExtractFileExt(fileName);
+  for (const TMusicFormat& f : MusicFormats)
+    if (SameText(ext, f.Extension)) return true;
+  return false;
 }

@@ -79,3 +79,47 @@ TEST(FindMarker, NoMarkerOrAFileThatCannotBeReadLeavesOffsetAndCountAlone) {
     EXPECT_EQ(count, 22) << file;
   }
 }
+
+TEST(ReadPackageHeader, TheFirstFileOfAPackageThatReadsBackWhole) {
+  TTempDir dir;
+  const std::string big(static_cast<size_t>(MaxPackageHeaderSize) + 1, 'h');
+  struct TCase {
+    const char* What;
+    std::string Spec;  // behind the player part
+    bool Read;
+  };
+  const TCase cases[] = {
+      {"three files", R"("entries": [{"data": "[Header]"}, {"data": "p"}, {"data": "m"}])", true},
+      {"a large file behind the header",
+       R"("entries": [{"data": "[Header]"}, {"data": ")" + std::string(5000, 'x') + "\"}]", true},
+      {"an empty header", R"("entries": [{"data": ""}])", true},
+      {"no files", R"("entries": [])", false},
+      {"a negative count", R"("count": -1, "entries": [{"data": "[Header]"}])", false},
+      {"more files counted than held", R"("count": 3, "entries": [{"data": "[Header]"}])", false},
+      {"the last file cut short", R"("entries": [{"data": "[Header]"}, {"data": "abc"}], "cut": 1)",
+       false},
+      {"a negative size", R"("entries": [{"data": "[Header]"}, {"size": -2, "data": ""}])", false},
+      {"a size beyond the file", R"("entries": [{"size": 400, "data": "[Header]"}])", false},
+      {"a header too large", R"("entries": [{"data": ")" + big + "\"}]", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    const std::string file =
+        MakePackage(dir, "p", R"({"player_size": 3000, "player_tail": "P", )" + c.Spec + "}");
+    std::string header = "old";
+    int32_t count = -5;
+    ASSERT_EQ(ReadPackageHeader(file, header, count), c.Read);
+    if (c.Read) {
+      const QJsonObject package = ReadPackage(file, dir.Path());
+      EXPECT_EQ(count, package["count"].toInt());
+      EXPECT_EQ(header, ReadFileBytes(dir.File("0")));
+    } else {
+      EXPECT_EQ(header, "old");
+      EXPECT_EQ(count, -5);
+    }
+  }
+  std::string header;
+  int32_t count = 0;
+  EXPECT_FALSE(ReadPackageHeader(dir.File("missing"), header, count));
+  EXPECT_FALSE(ReadPackageHeader(dir.Path(), header, count));
+}

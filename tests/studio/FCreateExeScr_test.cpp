@@ -29,7 +29,36 @@
 #include "ui_fmRes.h"
 
 namespace {
+TDiskAudio GDisk;  // after the screen's set-up, which would choose the dummy driver
 const char kCancelLine[] = "Building screensaver/executable cancelled.";
+
+// A file of the music picker's extension Ext holding a steady 440 Hz sound, made by outside
+// tools; empty for a format that none of them writes.
+std::string MakeMusic(const TTempDir& dir, const std::string& ext) {
+  const std::string file = dir.File("song" + ext);
+  std::vector<std::string> tool;
+  if (ext == ".wav") return MakeTone(dir, "song.wav", 20, 440);
+  if (ext == ".mid") tool = {"python3", FixturePath("midi_tone.py"), file, "20"};
+  const std::string sine = "sine=frequency=440:duration=20";
+  if (ext == ".mp3")
+    tool = {"ffmpeg", "-v", "error", "-f", "lavfi", "-i", sine, "-c:a", "libmp3lame", file};
+  if (ext == ".wma")
+    tool = {"ffmpeg", "-v", "error", "-f", "lavfi", "-i", sine, "-c:a", "wmav2", file};
+  if (tool.empty()) return {};
+  const TCommandResult r = RunCommand(tool, 60);
+  EXPECT_EQ(r.ExitCode, 0) << r.Output;
+  return file;
+}
+
+// The extensions that a picker's first filter ("name|*.a;*.b|...") offers.
+std::vector<std::string> OfferedExtensions(const std::string& filter) {
+  const size_t from = filter.find('|') + 1;
+  std::vector<std::string> exts;
+  for (const QString& p :
+       QString::fromStdString(filter.substr(from, filter.find('|', from) - from)).split(';'))
+    exts.push_back(p.mid(1).toStdString());
+  return exts;
+}
 
 class BuildDialog : public ::testing::Test {
 protected:
@@ -185,8 +214,8 @@ TEST_F(BuildDialog, TheTwoModesShowTheirHeadingFilterAndButtons) {
   EXPECT_TRUE(F().btnSetting->isVisible());
   EXPECT_EQ(FDialog->savedlg.Filter, "Screensaver files|*.scr");
   EXPECT_EQ(FDialog->opendlg.Filter,
-            "All Music Files (mp3,wma,mid)|*.mp3;*.wma;*.mid|mp3 files|*.mp3|wma files|*.wma|"
-            "midi files|*.mid");
+            "All Music Files (mp3,mid,wav)|*.mp3;*.mid;*.wav|mp3 files|*.mp3|midi files|*.mid|"
+            "wav files|*.wav");
   EXPECT_TRUE(F().BitBtn1->isDefault());
   EXPECT_EQ(F().btnRun->toolTip(), "Preview Screensaver");
   for (QSlider* s : {F().tbMusicVolume, F().tbSoundVolume}) {
@@ -263,6 +292,23 @@ TEST_F(BuildDialog, MissingMusicStopsTheBuildAndFocusesItsField) {
   EXPECT_EQ(ReadPackage(FDir.File("x.scr"), out)["count"].toInt(), 2);
 }
 
+TEST_F(BuildDialog, MusicOfAFormatThatBuildsCannotPlayStopsTheBuild) {
+  const std::string wma = FDir.File("song.wma");
+  const TCommandResult r = RunCommand({"ffmpeg", "-loglevel", "error", "-f", "lavfi", "-i",
+                                       "sine=frequency=440:duration=1", "-c:a", "wmav2", wma});
+  ASSERT_EQ(r.ExitCode, 0) << r.Output;
+  Open(1);
+  TypeName(FDir.File("x.scr"));
+  F().cbMusic->setChecked(true);
+  F().txtMusic->setText(QString::fromStdString(wma));
+  Click(F().BitBtn1);
+  ASSERT_EQ(FSeam.Messages.size(), 1u);
+  EXPECT_EQ(FSeam.Messages[0], Caption(FRes.Form().StrMusicFileFormatCannot));
+  EXPECT_EQ(FSeam.Types[0], TMsgDlgType::Error);
+  EXPECT_EQ(FDialog->focusWidget(), F().txtMusic);
+  EXPECT_FALSE(FileExists(FDir.File("x.scr")));
+}
+
 TEST_F(BuildDialog, WithoutThePlayerTemplateTheWriterSaysWhyAndNothingElseShows) {
   Open(1);
   FDialog->TemplateFile = FDir.File("missing/CVScr.dat");
@@ -276,30 +322,57 @@ TEST_F(BuildDialog, WithoutThePlayerTemplateTheWriterSaysWhyAndNothingElseShows)
   EXPECT_FALSE(F().btnRun->isEnabled());
 }
 
-TEST_F(BuildDialog, RunAndInstallStayOffForFilesThatAreNotOurBuilds) {
+TEST_F(BuildDialog, RunAndInstallStayOffWithAReasonForFilesThatAreNotOurBuilds) {
   PutHostOnPath();
   const std::string script = MakePackage(
       FDir, "script.scr", R"({"player_tail": "#!/bin/sh\nexit 0\n", "entries": [{"data": "x"}]})");
   const std::string other =
       MakePackage(FDir, "other.scr", R"({"player_size": 4000, "player_tail": "PLAYEr"})");
-  for (const std::string& file : {std::string("/bin/true"), script, other, FTemplate}) {
+  const std::string notBuilt = Caption(FRes.Form().StrTheFileIsNotBuilt);
+  const std::string noScene = Caption(FRes.Form().StrTheFileHoldsNoScene);
+  const std::pair<std::string, std::string> cases[] = {
+      {"/bin/true", noScene}, {script, noScene}, {other, noScene},
+      {FTemplate, noScene},   {"", notBuilt},    {FDir.File("late.scr"), notBuilt},
+  };
+  for (const auto& [file, why] : cases) {
     SCOPED_TRACE(file);
     FProject.ExtraInfo().BuildScrFile = file;
     Open(1);
     EXPECT_FALSE(F().btnRun->isEnabled());
     EXPECT_FALSE(F().btnSetting->isEnabled());
+    EXPECT_TRUE(F().lblRunNote->isVisible());
+    EXPECT_EQ(F().lblRunNote->text().toStdString(), why);
     Click(F().btnRun);
     Click(F().btnSetting);
     EXPECT_TRUE(FSeam.Programs.empty());
     EXPECT_TRUE(FSeam.Messages.empty());
   }
-  // The same name, once built, turns both on at the next tick.
-  FProject.ExtraInfo().BuildScrFile = FDir.File("late.scr");
-  Open(1);
-  EXPECT_FALSE(F().btnRun->isEnabled());
+  // The same name, once built, turns both on at the next tick, and the reason goes.
   ASSERT_TRUE(
       FProject.SaveAsScreenSaver(FDir.File("late.scr"), false, false, "", 100, 100, FTemplate));
   EXPECT_TRUE(WaitUntil([&] { return F().btnRun->isEnabled() && F().btnSetting->isEnabled(); }));
+  EXPECT_FALSE(F().lblRunNote->isVisible());
+}
+
+TEST_F(BuildDialog, ABuildOfAnotherVersionCanBeRunAndInstalled) {
+  PutHostOnPath();
+  const std::string old = FDir.File("old.scr");
+  ASSERT_TRUE(FProject.SaveAsScreenSaver(old, false, false, "", 100, 100, FTemplate));
+  // The player of today differs from the one the file carries.
+  MakePackage(FDir, "CVScr.dat", R"({"player_size": 4100, "player_tail": "NEWER", "bare": true})");
+  FProject.ExtraInfo().BuildScrFile = old;
+  Open(1);
+  EXPECT_TRUE(F().btnRun->isEnabled());
+  EXPECT_TRUE(F().btnSetting->isEnabled());
+  EXPECT_FALSE(F().lblRunNote->isVisible());
+  Click(F().btnRun);
+  ASSERT_EQ(FSeam.Programs.size(), 1u);
+  EXPECT_EQ(FSeam.Programs[0], old);
+  FSeam.Answers = {TModalResult::mrYes};
+  Click(F().btnSetting);
+  const QJsonArray programs = ReadList(FDir.File(".xscreensaver"))["programs"].toArray();
+  ASSERT_EQ(programs.size(), 1);
+  EXPECT_EQ(programs[0]["name"].toString(), "old");
 }
 
 TEST_F(BuildDialog, RunStartsTheBuildWithAnArgumentList) {
@@ -493,6 +566,34 @@ TEST_F(BuildDialog, PlayPreviewsTheMusicAtTheMusicVolumeUntilStoppedOrClosed) {
   EXPECT_FALSE(FDialog->MPlayer().Playing());
   EXPECT_FALSE(FDialog->MPlayer().IsOpen());
   EXPECT_FALSE(FDialog->Timer1().isActive());
+}
+
+TEST_F(BuildDialog, EveryMusicFormatOnOfferPlaysInThePreviewAtTheMusicVolume) {
+  Open(1);
+  const std::vector<std::string> offered = OfferedExtensions(FDialog->opendlg.Filter);
+  ASSERT_GE(offered.size(), 3u);
+  for (const std::string& ext : offered) {
+    SCOPED_TRACE(ext);
+    const std::string music = MakeMusic(FDir, ext);
+    ASSERT_FALSE(music.empty()) << "no fixture for this format";
+    Open(1);
+    F().cbMusic->setChecked(true);
+    F().txtMusic->setText(QString::fromStdString(music));
+    ASSERT_TRUE(WaitUntil([&] { return F().btnPlayMusic->isEnabled(); }));
+    Click(F().btnPlayMusic);
+    ASSERT_TRUE(FSeam.Messages.empty()) << FSeam.Messages[0];
+    ASSERT_TRUE(FDialog->MPlayer().Playing());
+    GDisk.Capture(200);  // past the sound's start
+    const std::vector<int16_t> full = GDisk.Capture(400);
+    EXPECT_GT(LoudWindows(full), 35);
+    EXPECT_NEAR(ZeroCrossingsPerSecond(full), 880, 40);
+    F().tbMusicVolume->setValue(40);
+    GDisk.Capture(60);
+    EXPECT_NEAR(Level(GDisk.Capture(400)) / Level(full), 0.4, 0.04);
+    FDialog->close();
+    GDisk.Capture(60);
+    EXPECT_EQ(LoudWindows(GDisk.Capture(100)), 0);
+  }
 }
 
 TEST_F(BuildDialog, TheBrowseButtonsPutTheChosenNamesIntoTheirFields) {

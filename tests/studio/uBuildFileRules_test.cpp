@@ -16,6 +16,8 @@ TEST(BuildFileRules, NamesAreCheckedInOrder) {
   TTempDir dir;
   const std::string music = dir.File("song.mp3");
   WriteFileBytes(music, "ID3");
+  for (const char* name : {"song.MID", "song.wav", "song.wma", "song"})
+    WriteFileBytes(dir.File(name), "x");
   const std::string d = dir.Path();
   struct TCase {
     std::string Name;
@@ -41,6 +43,12 @@ TEST(BuildFileRules, NamesAreCheckedInOrder) {
       {d + "x.scr", 1, true, d + "missing.mp3", TBuildNameFault::NoMusic},
       {d + "x.scr", 1, false, d + "missing.mp3", TBuildNameFault::None},
       {d + "x.scr", 1, true, music, TBuildNameFault::None},
+      {d + "x.scr", 1, true, d + "song.MID", TBuildNameFault::None},
+      {d + "x.scr", 1, true, d + "song.wav", TBuildNameFault::None},
+      // Formats that no build plays.
+      {d + "x.scr", 1, true, d + "song.wma", TBuildNameFault::MusicFormat},
+      {d + "x.scr", 1, true, d + "song", TBuildNameFault::MusicFormat},
+      {d + "x.scr", 1, false, d + "song.wma", TBuildNameFault::None},
       // The name comes before the music.
       {d + "x.txt", 1, true, d + "missing.mp3", TBuildNameFault::NotScr},
   };
@@ -72,47 +80,62 @@ TEST(BuildFileRules, RunStartsAScreensaverWithSlashSAndAProgramAlone) {
   EXPECT_EQ(c.Program, (std::filesystem::current_path() / "-x.scr").string());
 }
 
-TEST(BuildFileRules, OurBuildsBeginWithTheTemplateAndTheMarker) {
+TEST(BuildFileRules, OurBuildsAreFilesWhosePackageHeaderReadsBackAsTheBuildWritesIt) {
   TTempDir dir;
-  const std::string player = R"("player_size": 5000, "player_tail": "ELF")";
-  const std::string templ = MakePackage(dir, "CVScr.dat", "{" + player + R"(, "bare": true})");
-  const std::string build =
-      MakePackage(dir, "x.scr", "{" + player + R"(, "entries": [{"data": "[Header]"}]})");
-  EXPECT_TRUE(IsPlayerBuild(build, templ));
-
-  const std::string other = MakePackage(
-      dir, "other.scr", R"({"player_size": 5000, "player_tail": "ELG", "entries": []})");
-  const std::string script = MakePackage(
-      dir, "script.scr", R"({"player_tail": "#!/bin/sh\necho\n", "entries": [{"data": "x"}]})");
-  const std::string noCount =
-      MakePackage(dir, "cut.scr", "{" + player + R"(, "entries": [], "cut": 4})");
+  const std::string good = R"([Header]\r\nSound=0\r\nRes0=BVHeader.dat\r\nRes1=BVTemp.bvq\r\n)"
+                           R"(Res2=music.mp3\r\nResCount=3\r\n)";
+  const auto build = [&](const std::string& player, const std::string& header,
+                         const std::string& more = "") {
+    return MakePackage(dir, "x.scr",
+                       "{" + player + R"(, "entries": [{"data": ")" + header +
+                           R"("}, {"data": "BV060697"}, {"data": "ID3"}])" + more + "}");
+  };
+  const std::string today = R"("player_size": 5000, "player_tail": "ELF")";
   struct TCase {
     const char* What;
-    std::string File, Template;
+    std::string Player, Header, More;
+    TBuildFileState State;
   };
   const TCase cases[] = {
-      {"the template alone", templ, templ},
-      {"another player", other, templ},
-      {"a script with the marker appended", script, templ},
-      {"a program of the system", "/bin/true", templ},
-      {"no count behind the marker", noCount, templ},
-      {"no template", build, dir.File("none.dat")},
-      {"no file", dir.File("none.scr"), templ},
+      {"a build of this version", today, good, "", TBuildFileState::Build},
+      {"a build of another version", R"("player_size": 7000, "player_tail": "ELG")", good, "",
+       TBuildFileState::Build},
+      {"a header as an older writer spelt it", today,
+       R"([header]\nres0=bvheader.dat\nRES1=a.bvq\nrescount=2\n)", "", TBuildFileState::Build},
+      {"a header that is not ours", today, "x", "", TBuildFileState::NotABuild},
+      {"one file only", today, R"([Header]\r\nRes0=BVHeader.dat\r\nResCount=1\r\n)", "",
+       TBuildFileState::NotABuild},
+      {"more files named than packed", today,
+       R"([Header]\r\nRes0=BVHeader.dat\r\nRes1=BVTemp.bvq\r\nResCount=4\r\n)", "",
+       TBuildFileState::NotABuild},
+      {"another first file", today,
+       R"([Header]\r\nRes0=other.dat\r\nRes1=BVTemp.bvq\r\nResCount=2\r\n)", "",
+       TBuildFileState::NotABuild},
+      {"a project outside the folder", today,
+       R"([Header]\r\nRes0=BVHeader.dat\r\nRes1=../p.bvq\r\nResCount=2\r\n)", "",
+       TBuildFileState::NotABuild},
+      {"a package cut short", today, good, R"(, "cut": 1)", TBuildFileState::NotABuild},
   };
-  for (const TCase& c : cases) EXPECT_FALSE(IsPlayerBuild(c.File, c.Template)) << c.What;
+  for (const TCase& c : cases)
+    EXPECT_EQ(BuildFileState(build(c.Player, c.Header, c.More)), c.State) << c.What;
+
+  const std::string templ = MakePackage(dir, "CVScr.dat", "{" + today + R"(, "bare": true})");
+  EXPECT_EQ(BuildFileState(templ), TBuildFileState::NotABuild);
+  EXPECT_EQ(BuildFileState("/bin/true"), TBuildFileState::NotABuild);
+  EXPECT_EQ(BuildFileState(dir.File("none.scr")), TBuildFileState::Missing);
+  EXPECT_EQ(BuildFileState(dir.Path()), TBuildFileState::Missing);  // a folder is no file
 }
 
 TEST(BuildFileRules, TheCheckIsAskedAgainWhenTheFileChanges) {
   TTempDir dir;
-  const std::string player = R"("player_size": 3000, "player_tail": "P")";
-  const std::string templ = MakePackage(dir, "CVScr.dat", "{" + player + R"(, "bare": true})");
   const std::string name = dir.File("x.scr");
   TPlayerBuildCheck check;
-  EXPECT_FALSE(check.IsBuild(name, templ));
-  MakePackage(dir, "x.scr", "{" + player + R"(, "entries": [{"data": "a"}]})");
-  EXPECT_TRUE(check.IsBuild(name, templ));
-  EXPECT_TRUE(check.IsBuild(name, templ));
+  EXPECT_EQ(check.State(name), TBuildFileState::Missing);
+  MakePackage(dir, "x.scr",
+              R"({"player_size": 3000, "entries": [{"data": "[Header]\nRes0=BVHeader.dat\n)"
+              R"(Res1=BVTemp.bvq\nResCount=2"}, {"data": "p"}]})");
+  EXPECT_EQ(check.State(name), TBuildFileState::Build);
+  EXPECT_EQ(check.State(name), TBuildFileState::Build);
   WriteFileBytes(name, "#!/bin/sh\n");
-  EXPECT_FALSE(check.IsBuild(name, templ));
-  EXPECT_FALSE(check.IsBuild(dir.Path(), templ));  // a folder is no build
+  EXPECT_EQ(check.State(name), TBuildFileState::NotABuild);
 }

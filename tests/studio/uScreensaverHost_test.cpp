@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,6 +14,7 @@
 #include "platform/Exception.h"
 #include "platform/FileNames.h"
 #include "platform/FileStream.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -161,4 +163,62 @@ TEST(ScreensaverHost, TheHostIsFoundOnThePath) {
   EXPECT_EQ(FindProgramOnPath("xscreensaver", path), "");
   chmod(dir.File("bin/xscreensaver").c_str(), 0755);
   EXPECT_EQ(FindProgramOnPath("xscreensaver", path), dir.File("bin/xscreensaver"));
+}
+
+// Hand-written entries for the same file, each checked first to start it through /bin/sh as
+// the host would, are replaced by the one entry; entries for other files stay.
+TEST(ScreensaverHost, AnEntryForTheSameFileIsFoundInAnySpellingOfItsPath) {
+  TTempDir dir;
+  const std::string home = dir.File("home");
+  ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((home + "/my savers").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((home + "/my savers/x").c_str(), 0755), 0);
+  ASSERT_EQ(symlink("my savers", (home + "/link").c_str()), 0);
+  TScopedEnvironment homeVar("HOME", home.c_str());
+  const std::string player = home + "/my savers/Lake.scr";
+  const std::string record = dir.File("argv.txt");
+  MakeRecordingProgram(player, record);
+  MakeRecordingProgram(home + "/my savers/Lake.scr.bak", dir.File("other.txt"));
+  const std::string escaped = home + "/my\\ savers/Lake.scr";
+  struct TCase {
+    std::string Entry;  // as the list's line holds it, before its "\n\"
+    bool Same;
+  };
+  const TCase cases[] = {
+      {"\"Lake\"  '" + player + "' /S", true},
+      {"\"Lake\" \"" + player + "\" /S", true},
+      {"\"" + player + "\" '" + player + "'", true},  // the quoted name, then the path
+      {escaped, true},
+      {"-\t\"My lake\" " + escaped + " /S -root", true},
+      {"GL:\t'" + player + "' /S", true},
+      {"- mono: '" + player + "'", true},
+      {"'" + home + "/my savers/./x/../Lake.scr' /S", true},
+      {"'" + home + "//my savers/Lake.scr'", true},
+      {"'" + home + "/link/Lake.scr'", true},
+      {"~/'my savers'/Lake.scr /S", true},
+      {"\"L\" \"$HOME/my savers/Lake.scr\" /S", true},
+      {"${HOME}/my\\ sav'ers/Lake'.scr", true},
+      {"'" + player + "';echo", true},
+      {"'" + player + ".bak' /S", false},
+      {"'" + home + "/my savers/lake.scr' /S", false},
+      {"Lake.scr /S", false},
+      {"\"L\" \"$SAVERS/Lake.scr\"", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Entry);
+    const std::string file = dir.File(".xscreensaver");
+    WriteFileBytes(file, "mode:\t\tone\nselected:\t1\nprograms:\t\\\n\t\tmaze -root\t\\n\\\n\t" +
+                             c.Entry + "\t\\n\\\n\t\tqix -root\t\\n\\\n\n");
+    // The entry as the host runs it.
+    std::remove(record.c_str());
+    RunCommand({"python3", FixturePath("xscreensaver_list.py"), "run", file});
+    ASSERT_EQ(FileExists(record), c.Same) << "the fixture's entry does not do what it should";
+
+    InstallIntoHost(file, player);
+    const QJsonArray programs = ReadList(file)["programs"].toArray();
+    ASSERT_EQ(programs.size(), c.Same ? 3 : 4);
+    EXPECT_EQ(programs[0]["name"].toString(), "Lake");
+    EXPECT_EQ(programs[1]["command"].toString(), "maze -root");
+    EXPECT_EQ(programs[c.Same ? 2 : 3]["command"].toString(), "qix -root");
+  }
 }
