@@ -31,11 +31,14 @@ std::string PositionLine(const TObjectWords& words, const TAnimObject& obj) {
 }
 
 std::string CutText(const std::string& text, size_t max) {
-  if (text.size() <= max) return text;
-  size_t end = max;
-  // A continuation byte at the cut belongs to the sequence before it.
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  return text.substr(0, end);
+  size_t characters = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    // Every byte but a continuation byte begins a character.
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    if (characters == max) return text.substr(0, i);
+    ++characters;
+  }
+  return text;
 }
 
 std::vector<std::string> CaptionRowLines(const std::vector<std::string>& caption) {

@@ -29,7 +29,7 @@ std::string MotionText(const TObjectWords& words, TMotion motion);
 // "Pos(<left>,<top>) M:<motion>", the second line of a picture object's row.
 std::string PositionLine(const TObjectWords& words, const TAnimObject& obj);
 
-// At most max bytes of text, never ending inside a UTF-8 sequence.
+// The first max characters (code points) of a UTF-8 text; a character is never split.
 std::string CutText(const std::string& text, size_t max = MaxRowText);
 // The lines a caption's row shows: its first two lines, each cut.
 std::vector<std::string> CaptionRowLines(const std::vector<std::string>& caption);

@@ -47,20 +47,26 @@ TEST(ObjectRowTexts, PositionLineOfAPicture) {
   EXPECT_EQ(PositionLine(Words(), obj), "Pos(120,Center) M:Bounce");
 }
 
-TEST(ObjectRowTexts, CaptionLinesAreCutNeverInsideACharacter) {
+TEST(ObjectRowTexts, CaptionLinesAreCutAtCharactersNeverInsideOne) {
   const std::vector<std::string> three = {"abcdefghijklmnopqrstuvwxyz", "0123456789012345678901234",
                                           "third"};
   EXPECT_EQ(CaptionRowLines(three),
             (std::vector<std::string>{"abcdefghijklmnopqrstuvw", "01234567890123456789012"}));
   EXPECT_EQ(CaptionRowLines({"one"}), std::vector<std::string>{"one"});
   EXPECT_TRUE(CaptionRowLines({}).empty());
-  // 22 letters and a two-byte character: the character does not fit whole.
-  const std::string e = std::string(22, 'a') + "\xC3\xA9";
-  EXPECT_EQ(CutText(e), std::string(22, 'a'));
-  // 21 letters and the character fit in 23 bytes.
-  EXPECT_EQ(CutText(std::string(21, 'a') + "\xC3\xA9" + "b"), std::string(21, 'a') + "\xC3\xA9");
-  // A three-byte character across the cut.
-  EXPECT_EQ(CutText(std::string(21, 'a') + "\xE2\x82\xAC"), std::string(21, 'a'));
+  // Lines of 30 characters of one, two, three and four bytes each keep their first 23.
+  const std::string e = "\xC3\xA9", zhe = "\xD0\xB6", euro = "\xE2\x82\xAC",
+                    clef = "\xF0\x9D\x84\x9E";
+  const auto times = [](const std::string& c, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += c;
+    return r;
+  };
+  for (const std::string& c : {std::string("a"), e, zhe, euro, clef})
+    EXPECT_EQ(CutText(times(c, 30)), times(c, 23)) << c;
+  // Mixed widths, and a line of exactly 23 characters, which stays whole.
+  EXPECT_EQ(CutText("caf" + e + " " + times(zhe, 20) + "xyz"), "caf" + e + " " + times(zhe, 18));
+  EXPECT_EQ(CutText(times(euro, 23)), times(euro, 23));
 }
 
 TEST(ObjectRowSelection, AfterADelete) {
