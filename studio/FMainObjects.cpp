@@ -263,7 +263,7 @@ void TfmStudio::RefreshObjectList() {
     std::string caption;
     if (const auto* pic = dynamic_cast<const TAnimImgObject*>(objects[i])) {
       caption = ExtractFileName(pic->Filename());
-      imgObjects.push_back(PictureThumbnail(pic->Filename()));
+      imgObjects.push_back(PictureThumbnail(pic->PictureFile()));
     } else {
       imgObjects.push_back(GlyphThumbnail(QStringLiteral("T"), Qt::black));
     }

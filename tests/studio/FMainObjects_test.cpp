@@ -6,11 +6,13 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QTest>
+#include <filesystem>
 #include <stdexcept>
 
 #include "engine/uBVProject.h"
 #include "engine/uConfig.h"
 #include "engine/uObject.h"
+#include "platform/AnsiText.h"
 #include "platform/Application.h"
 #include "platform/FileNames.h"
 #include "platform/FileStream.h"
@@ -313,6 +315,40 @@ TEST_F(ObjectsTab, MovesSwapObjectsRowsAndThumbnails) {
   F().TBXItem17->trigger();
   EXPECT_EQ(Objects()[0], first);
   EXPECT_EQ(SelectedRow(), 0);
+}
+
+// A project opened while its pictures are away (an unmounted disk) saves the paths it read, as
+// the independent reader sees them; the images folder serves only to show a picture of the name.
+TEST_F(ObjectsTab, SavingKeepsThePicturePathsOfMissingPictures) {
+  const std::string images = GetCommonFolder() + "images/";
+  std::filesystem::create_directories(images);
+  const std::string lime =
+      MakePicture(FHome, "byname.png", {"-size", "16x16", "xc:lime"}, "PNG32:");
+  std::filesystem::copy_file(lime, images + "byname.png",
+                             std::filesystem::copy_options::overwrite_existing);
+  const std::vector<std::string> stored = {"/media/away/boat.png", "/media/away/anim.gif",
+                                           "/media/away/byname.png"};
+  Open([&](TProject& p) {
+    Add<TImgObject>(p).SetFilename(stored[0]);
+    Add<TGifObject>(p).SetFilename(stored[1]);
+    Add<TImgObject>(p).SetFilename(stored[2]);
+  });
+  ASSERT_EQ(Objects().Count(), 3);
+  EXPECT_EQ(Row(2).pixel(13, 13) & 0xFFFFFF, 0x00FF00u);  // shown from the images folder
+  F().Save1->trigger();
+  const TCommandResult r =
+      RunCommand({"python3", FixturePath("project_reader.py"), FHome.File("scene.kvx")});
+  ASSERT_EQ(r.ExitCode, 0) << r.Output;
+  const size_t at = r.Output.find("\nobjects ");
+  ASSERT_NE(at, std::string::npos) << r.Output;
+  const std::string hex = r.Output.substr(at + 9, r.Output.find('\n', at + 1) - at - 9);
+  std::string text;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2)
+    text += char(std::stoi(hex.substr(i, 2), nullptr, 16));
+  std::vector<std::string> names;
+  for (const std::string& line : SplitLines(text))
+    if (line.rfind("Filename=", 0) == 0) names.push_back(line.substr(9));
+  EXPECT_EQ(names, stored);
 }
 
 TEST_F(ObjectsTab, AtTheLimitNothingMoreCanBeAdded) {
