@@ -178,26 +178,35 @@ void TfmStudio::DeleteLastObject() {
   if (objects.Count() > 0) objects.Delete(objects.Count() - 1);
 }
 
-// A picture's changes apply while the dialog previews them, so Cancel keeps them too: the
-// project counts as edited whenever its settings differ afterwards.
+// A picture's changes apply while the dialog previews them, so anything but OK puts back the
+// settings the object had when the dialog opened. Either way the row shows them afresh.
 void TfmStudio::btnObjEditClick() {
   StopActivePreview();
   const int row = SelectedObjectRow();
   if (row < 0) return;
   TAnimObject& obj = *FProject->Objects()[row];
-  const std::string before = ObjectSettings(obj);
+  const TObjectSnapshot before = TakeSnapshot(obj);
   auto dialog = std::make_unique<TfmObjectProps>(this);
   dialog->AnimObj = &obj;
   dialog->SetProject(*FProject);
-  const TModalResult result = ModalSeam().ShowModal(*dialog);
+  TModalResult result = TModalResult::mrCancel;
+  try {
+    result = ModalSeam().ShowModal(*dialog);
+  } catch (...) {
+    dialog.reset();
+    RestoreSnapshot(obj, before);
+    throw;
+  }
   dialog.reset();
+  QListWidget& list = *FUi->lstObjects;
   if (result == TModalResult::mrOk) {
     RefreshObjectList();
     FEdited = true;
-  } else if (ObjectSettings(obj) != before) {
-    FEdited = true;
+  } else {
+    RestoreSnapshot(obj, before);
+    if (QListWidgetItem* item = list.item(row)) list.viewport()->update(list.visualItemRect(item));
   }
-  FUi->lstObjects->setFocus();
+  list.setFocus();
 }
 
 void TfmStudio::lstObjectsDblClick() { FUi->btnObjEdit->trigger(); }

@@ -65,3 +65,14 @@ std::string ObjectSettings(TAnimObject& obj) {
     if (line.rfind("Left=", 0) != 0 && line.rfind("Top=", 0) != 0) r += line + "\n";
   return r;
 }
+
+TObjectSnapshot TakeSnapshot(TAnimObject& obj) {
+  const auto* pic = dynamic_cast<const TAnimImgObject*>(&obj);
+  return {ObjectSettings(obj), pic ? pic->Filename() : std::string(), obj.InitialPos()};
+}
+
+void RestoreSnapshot(TAnimObject& obj, const TObjectSnapshot& snapshot) {
+  obj.SetData(snapshot.Settings);
+  if (auto* pic = dynamic_cast<TAnimImgObject*>(&obj)) pic->SetFilename(snapshot.Filename);
+  obj.SetInitialPos(snapshot.InitialPos);
+}

@@ -43,3 +43,13 @@ int MoveTarget(int index, int count, int direction);
 // An object's settings as Save writes them, without the drawing position that its motion
 // changes: equal texts mean nothing was changed.
 std::string ObjectSettings(TAnimObject& obj);
+
+// An object's settings taken to be put back: its objects text, and what reading that text back
+// would not restore.
+struct TObjectSnapshot {
+  std::string Settings;
+  std::string Filename;    // a picture's name as given; the text may shorten it
+  TInitialPos InitialPos;  // written, never read back
+};
+TObjectSnapshot TakeSnapshot(TAnimObject& obj);
+void RestoreSnapshot(TAnimObject& obj, const TObjectSnapshot& snapshot);

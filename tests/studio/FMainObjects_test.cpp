@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QListWidget>
+#include <QScreen>
 #include <QTest>
 #include <filesystem>
 #include <stdexcept>
@@ -22,6 +23,7 @@
 #include "studio/FObjectProps.h"
 #include "studio/FResourceString.h"
 #include "studio/FWorkSheet.h"
+#include "studio/uObjectsTab.h"
 #include "studio/uStudioFolders.h"
 #include "tests/support/EventWait.h"
 #include "tests/support/ModalDriver.h"
@@ -223,32 +225,90 @@ TEST_F(ObjectsTab, AFailedShowFreesTheNewObject) {
   EXPECT_EQ(FSeam.Messages, std::vector<std::string>{"the show failed"});
 }
 
-TEST_F(ObjectsTab, EditByDoubleClickKeepsAppliedValuesOnCancel) {
+// The dialog applies a picture's changes as it previews them; Cancel puts back what the object
+// had when the dialog opened, and leaves the project unedited.
+TEST_F(ObjectsTab, EditCancelPutsBackThePictureAsItWas) {
   const std::string png = Picture("p.png", {"-size", "16x16", "xc:red"}, "PNG32:");
-  Open([&](TProject& p) { Add<TImgObject>(p, png); });
+  Open([&](TProject& p) { Add<TImgObject>(p, png).SetPosLeftType(poMax); });
   TAnimObject& obj = *Objects()[0];
-  // Opened and cancelled untouched: nothing to save.
-  FSeam.ModalDrivers = {Press(false)};
-  Select(0);
-  F().btnObjEdit->trigger();
-  EXPECT_FALSE(FWindow->Edited());
-  // A change applied by the preview stays after Cancel and marks the project.
-  FSeam.ModalDrivers = {[](QDialog& d) {
+  obj.SetInitialPos(ipcenter);  // not read from a file
+  const std::string before = ObjectSettings(obj);
+  // A preset chosen, placed by a click on the preview and made fainter, then cancelled; opened
+  // by a double click.
+  FSeam.ModalDrivers = {[&](QDialog& d) {
     auto& dialog = static_cast<TfmObjectProps&>(d);
+    QComboBox& preset = *dialog.Form().cbPosType;
+    preset.setFocus();
+    preset.setCurrentIndex(8);
+    QTest::keyClick(&preset, Qt::Key_Down);
+    EXPECT_EQ(obj.InitialPos(), ipCustom);
+    QTest::mouseClick(dialog.Form().imgPreview, Qt::LeftButton, {}, QPoint(100, 60));
     dialog.Form().tbOpacity->setValue(4);
+    EXPECT_EQ(obj.PosLeftType(), poCustom);
+    EXPECT_NE(obj.PosLeft(), 100);
     QTest::mouseClick(dialog.Form().Button2, Qt::LeftButton);
   }};
-  ASSERT_TRUE(List().isVisible());
   const QRect r = List().visualItemRect(List().item(0));
   QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, r.center());
   QTest::mouseDClick(List().viewport(), Qt::LeftButton, {}, r.center());
-  EXPECT_EQ(FSeam.ModalForms.size(), 2u);
-  EXPECT_EQ(obj.Opacity(), 4);
-  EXPECT_TRUE(FWindow->Edited());
+  EXPECT_EQ(FSeam.ModalForms.size(), 1u);
+  EXPECT_EQ(ObjectSettings(obj), before);
+  EXPECT_EQ(obj.PosLeftType(), poMax);
+  EXPECT_EQ(obj.PosLeft(), 100);
+  EXPECT_EQ(obj.Opacity(), 10);
+  EXPECT_EQ(obj.InitialPos(), ipcenter);
+  EXPECT_EQ(static_cast<TImgObject&>(obj).Filename(), png);
+  EXPECT_FALSE(FWindow->Edited());
   // Nothing selected: no dialog.
   List().clearSelection();
   F().btnObjEdit->trigger();
-  EXPECT_EQ(FSeam.ModalForms.size(), 2u);
+  EXPECT_EQ(FSeam.ModalForms.size(), 1u);
+}
+
+// What the screen shows of a row is what the row's settings paint, once the dialog has closed,
+// whether the list painted the dialog's changes meanwhile or not.
+TEST_F(ObjectsTab, TheRowShowsTheSettingsLeftByTheDialog) {
+  const std::string png = Picture("p.png", {"-size", "16x16", "xc:red"}, "PNG32:");
+  Open([&](TProject& p) { Add<TImgObject>(p, png); });
+  const QRect row = List().visualItemRect(List().item(0));
+  // The row as the window's screen shows it, and as painting it now gives.
+  const auto shown = [&] {
+    const QPoint at = List().viewport()->mapTo(FWindow.get(), row.topLeft());
+    return FWindow->screen()
+        ->grabWindow(FWindow->winId(), at.x(), at.y(), row.width(), row.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+  };
+  const auto painted = [&] {
+    return List().viewport()->grab(row).toImage().convertToFormat(QImage::Format_RGB32);
+  };
+  const struct {
+    const char* what;
+    bool ok, paintedMeanwhile;
+  } cases[] = {{"cancelled", false, false},
+               {"cancelled after a paint", false, true},
+               {"confirmed", true, false},
+               {"confirmed after a paint", true, true}};
+  int motion = mStill;
+  for (const auto& c : cases) {
+    Select(0);
+    QApplication::processEvents();
+    FSeam.ModalDrivers = {[&](QDialog& d) {
+      auto& dialog = static_cast<TfmObjectProps&>(d);
+      motion = motion == mBounce ? mEllipse : mBounce;
+      QComboBox& box = *dialog.Form().cbMoveType;  // chosen by the keyboard
+      box.setFocus();
+      box.setCurrentIndex(motion - 1);
+      QTest::keyClick(&box, Qt::Key_Down);
+      if (c.paintedMeanwhile) List().viewport()->repaint();
+      QTest::mouseClick(c.ok ? dialog.Form().Button1 : dialog.Form().Button2, Qt::LeftButton);
+    }};
+    F().btnObjEdit->trigger();
+    QApplication::processEvents();
+    // Nothing else paints the row: a stale one stays so until the deadline.
+    EXPECT_TRUE(WaitUntil([&] { return shown() == painted(); }, 3000)) << c.what;
+  }
+  EXPECT_EQ(Objects()[0]->Motion(), motion);  // the last one was confirmed
 }
 
 TEST_F(ObjectsTab, DeleteSelectsAsDesigned) {

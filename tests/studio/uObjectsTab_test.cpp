@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/uConfig.h"
+
 namespace {
 TObjectWords Words() {
   TObjectWords w;
@@ -100,5 +102,45 @@ TEST(ObjectSettings, IgnoresTheDrawingPositionOnly) {
   EXPECT_EQ(ObjectSettings(obj), before);
   obj.SetPosLeft(101);
   EXPECT_NE(ObjectSettings(obj), before);
+}
+TEST(ObjectSettings, ASnapshotPutsBackWhatTheDialogChanges) {
+  TImgObject pic;
+  const std::string boat = GetCommonFolder() + "images/boat.png";  // written as "boat.png"
+  pic.SetFilename(boat);
+  pic.SetData("");
+  pic.SetInitialPos(ipcenter);
+  TTextObject text;
+  text.SetData("");
+  text.SetText({"one", "two"});
+  for (TAnimObject* obj : std::initializer_list<TAnimObject*>{&pic, &text}) {
+    const TObjectSnapshot snapshot = TakeSnapshot(*obj);
+    obj->SetPosLeft(7);
+    obj->SetPosTopType(poMax);
+    obj->SetMotion(mEllipse);
+    obj->SetOpacity(3);
+    obj->SetMoveAreaRect({1, 2, 3, 4});
+    obj->SetInitialPos(ipCustom);
+    obj->SetOffScreenOpt(0);
+    RestoreSnapshot(*obj, snapshot);
+    EXPECT_EQ(ObjectSettings(*obj), snapshot.Settings);
+    EXPECT_EQ(obj->PosLeft(), 100);
+    EXPECT_EQ(obj->Motion(), mStill);
+  }
+  EXPECT_EQ(pic.Filename(), boat);
+  EXPECT_EQ(pic.InitialPos(), ipcenter);
+  // A picture's transparency and a caption's own settings as well.
+  const TObjectSnapshot picture = TakeSnapshot(pic), caption = TakeSnapshot(text);
+  pic.SetTransparent(false);
+  pic.SetTransparentType(ttManual);
+  text.SetText({"other"});
+  text.SetFontSize(50);
+  text.SetColor(0x123456);
+  RestoreSnapshot(pic, picture);
+  RestoreSnapshot(text, caption);
+  EXPECT_TRUE(pic.Transparent());
+  EXPECT_EQ(pic.TransparentType(), ttGif);
+  EXPECT_EQ(text.Text(), (std::vector<std::string>{"one", "two"}));
+  EXPECT_EQ(text.FontSize(), 20);
+  EXPECT_EQ(text.Color(), 0xFFFFFF);
 }
 }  // namespace
