@@ -7,6 +7,8 @@
 #include <QListWidget>
 #include <QScreen>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <filesystem>
 #include <stdexcept>
 
@@ -409,6 +411,33 @@ TEST_F(ObjectsTab, SavingKeepsThePicturePathsOfMissingPictures) {
   for (const std::string& line : SplitLines(text))
     if (line.rfind("Filename=", 0) == 0) names.push_back(line.substr(9));
   EXPECT_EQ(names, stored);
+}
+
+// All six commands show on the tab's toolbar, none behind its overflow button, at the window's
+// default size and at full HD; each names itself in its tip.
+TEST_F(ObjectsTab, EveryCommandShowsOnTheToolbarWithItsHint) {
+  Open();
+  QToolBar& bar = *F().tbObjects;
+  const std::pair<QAction*, QString> commands[] = {
+      {F().TBXItem13, "Add Image Object"}, {F().btnTextObject, "Add Text"},
+      {F().btnObjEdit, "Edit Object"},     {F().TBXItem15, "Delete Object"},
+      {F().TBXItem17, "Set priority up"},  {F().TBXItem16, "Set priority down"}};
+  for (const QSize size : {WorkAreaSize, QSize(1920, 1080)}) {
+    FWindow->setWindowState(Qt::WindowNoState);
+    FWindow->resize(size);
+    ASSERT_TRUE(WaitUntil([&] { return FWindow->size() == size; }));
+    QApplication::processEvents();
+    for (const auto& [action, hint] : commands) {
+      auto* button = qobject_cast<QToolButton*>(bar.widgetForAction(action));
+      ASSERT_NE(button, nullptr) << hint.toStdString();
+      EXPECT_TRUE(button->isVisible()) << hint.toStdString();
+      EXPECT_TRUE(bar.rect().contains(button->geometry())) << hint.toStdString();
+      EXPECT_FALSE(button->icon().isNull()) << hint.toStdString();
+      EXPECT_EQ(action->toolTip(), hint);
+    }
+    const auto* overflow = bar.findChild<QToolButton*>("qt_toolbar_ext_button");
+    EXPECT_TRUE(overflow == nullptr || !overflow->isVisible()) << size.width();
+  }
 }
 
 TEST_F(ObjectsTab, AtTheLimitNothingMoreCanBeAdded) {
