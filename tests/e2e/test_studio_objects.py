@@ -32,7 +32,7 @@ INSIDE_LIST = (60, 300)
 # In the property dialog: the preview (377 x 254, the picture fitted 339 x 254 at 19, 0) and OK.
 PREVIEW = (12, 24)
 PREVIEW_FIT_LEFT = 19
-OK_BUTTON = (623, 443)
+OK_BUTTON = (710, 443)
 
 
 def near(colour, expected, tol=24):
