@@ -588,6 +588,14 @@ void TTextObject::Init() {
   TAnimObject::Init();
 }
 
+int TTextObject::ApplyFontTo(TBitmap32& frame) const {
+  const int H = frame.Height();
+  frame.Font.Name = FFont;
+  frame.Font.Size =
+      ClampToInt32(std::clamp<int64_t>(Round(double(FFontSize) * H / 768), 1, std::max(H, 1)));
+  return frame.TextHeight("") + ClampToInt32(Round(2.0 * H / 768));
+}
+
 std::string TTextObject::GetData() {
   TAnimObject::GetData();
   const std::string sec = SectionName();

@@ -344,6 +344,10 @@ public:
   void SetText(std::vector<std::string> lines) { FText = std::move(lines); }
   const std::string& Font() const { return FFont; }
   void SetFont(const std::string& v) { FFont = v; }
+  // Gives frame the caption's font, its size scaled from a 768-pixel-high frame to frame's
+  // height (1 … that height, in points), and returns the distance from one line's top to the
+  // next: the font's line height at that size plus a gap scaled likewise, so lines never overlap.
+  int ApplyFontTo(TBitmap32& frame) const;
 
   ANIM_PROPERTY(int, TextColor, 0);
   ANIM_PROPERTY(int, Position, 0);
