@@ -397,6 +397,14 @@ TEST_F(ObjectsTab, SavingKeepsThePicturePathsOfMissingPictures) {
   });
   ASSERT_EQ(Objects().Count(), 3);
   EXPECT_EQ(Row(2).pixel(13, 13) & 0xFFFFFF, 0x00FF00u);  // shown from the images folder
+  // The dialog names the stored path and shows the picture of the images folder.
+  FSeam.ModalDrivers = {[&](QDialog& d) {
+    auto& dialog = static_cast<TfmObjectProps&>(d);
+    EXPECT_EQ(dialog.Form().txtFilename->text().toStdString(), stored[2]);
+    EXPECT_EQ(dialog.Form().Image1->Bitmap().Width(), 16);
+  }};
+  Select(2);
+  F().btnObjEdit->trigger();
   F().Save1->trigger();
   const TCommandResult r =
       RunCommand({"python3", FixturePath("project_reader.py"), FHome.File("scene.kvx")});
