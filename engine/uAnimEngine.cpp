@@ -520,11 +520,7 @@ void TAnimEngine::PlanCaption(TTextObject& obj, std::vector<TOverlay>& draws) {
   const int W = frame.Width(), H = frame.Height();
   if (W == 0 || H == 0) return;
   constexpr int kMargin = 15;
-  // A size from the file is kept between one pixel and the frame's height.
-  const int fontSize = int(std::clamp<int64_t>(Round(double(obj.FontSize()) * H / 768), 1, H));
-  const int64_t pitch = fontSize + Round(2.0 * H / 768);
-  frame.Font.Name = obj.Font();
-  frame.Font.Size = fontSize;
+  const int64_t pitch = obj.ApplyFontTo(frame);
 
   const std::vector<std::string>& lines = obj.Text();
   const auto [horz, vert] = CaptionAlignment(obj.Position());

@@ -565,7 +565,7 @@ void TAnimObject::SetData(const std::string& st) {
   FDisappearEffectDur = readInt("DisappearEffectDur", 2);
 }
 
-std::string TAnimObject::FindPictureFile(const std::string& fileName) {
+std::string TAnimImgObject::FindPictureFile(const std::string& fileName) {
   if (FileExists(fileName)) return fileName;
   // A name from a file is used only as a plain file name inside the data folder.
   const std::string name = ExtractFileName(fileName);
@@ -586,6 +586,14 @@ void TTextObject::Init() {
   ApplyAlpha(255);
   FOpacity = 10;  // a caption always fades towards full opacity
   TAnimObject::Init();
+}
+
+int TTextObject::ApplyFontTo(TBitmap32& frame) const {
+  const int H = frame.Height();
+  frame.Font.Name = FFont;
+  frame.Font.Size =
+      ClampToInt32(std::clamp<int64_t>(Round(double(FFontSize) * H / 768), 1, std::max(H, 1)));
+  return frame.TextHeight("") + ClampToInt32(Round(2.0 * H / 768));
 }
 
 std::string TTextObject::GetData() {
@@ -615,7 +623,7 @@ void TTextObject::SetData(const std::string& st) {
 
 void TAnimImgObject::ReadFileKeys() {
   const std::string sec = SectionName();
-  FFilename = FindPictureFile(FDataStr.ReadExactString(sec, "Filename", FFilename));
+  FFilename = FDataStr.ReadExactString(sec, "Filename", FFilename);
 }
 
 void TAnimImgObject::WriteFileKeys(const char* objType) {
@@ -650,9 +658,9 @@ TImgObject::TImgObject() {
 TImgObject::~TImgObject() { EndMotion(); }
 
 void TImgObject::Init() {
-  FFilename = FindPictureFile(FFilename);
-  if (!FileExists(FFilename)) return;  // no picture, no motion: the object draws nothing
-  LoadImage(FFilename);
+  const std::string file = PictureFile();
+  if (!FileExists(file)) return;  // no picture, no motion: the object draws nothing
+  LoadImage(file);
   ApplyAlpha(OpacityAlpha());
   FBmp->StretchFilter = TStretchFilter::sfDraft;
   FFlipBmp->StretchFilter = TStretchFilter::sfDraft;
@@ -801,9 +809,9 @@ void TGifObject::Stop() {
 }
 
 void TGifObject::Init() {
-  FFilename = FindPictureFile(FFilename);
-  if (!FileExists(FFilename)) return;
-  LoadImage(FFilename);
+  const std::string file = PictureFile();
+  if (!FileExists(file)) return;
+  LoadImage(file);
   ApplyAlpha(OpacityAlpha());
   TAnimObject::Init();
   if (FGif->Frames.empty()) return;

@@ -320,8 +320,6 @@ protected:
   std::string SectionName() const;
   // FDataStr's section with the empty line that ends it.
   std::string SectionText() const;
-  // The picture classes' "Filename": the data folder's "images/" when the file is missing.
-  static std::string FindPictureFile(const std::string& fileName);
 
   std::mutex FPictureLock;
   TShared<int> FMasterAlpha{255};
@@ -346,6 +344,10 @@ public:
   void SetText(std::vector<std::string> lines) { FText = std::move(lines); }
   const std::string& Font() const { return FFont; }
   void SetFont(const std::string& v) { FFont = v; }
+  // Gives frame the caption's font, its size scaled from a 768-pixel-high frame to frame's
+  // height (1 … that height, in points), and returns the distance from one line's top to the
+  // next: the font's line height at that size plus a gap scaled likewise, so lines never overlap.
+  int ApplyFontTo(TBitmap32& frame) const;
 
   ANIM_PROPERTY(int, TextColor, 0);
   ANIM_PROPERTY(int, Position, 0);
@@ -363,8 +365,14 @@ private:
 
 class TAnimImgObject : public TAnimObject {
 public:
+  // The picture file as stored: kept while the file is missing, so that a save writes it back.
   const std::string& Filename() const { return FFilename; }
   void SetFilename(const std::string& v) { FFilename = v; }
+  // The file to show: Filename, or when that is missing the data folder's "images/" file of
+  // its name.
+  std::string PictureFile() const { return FindPictureFile(FFilename); }
+  // The file a picture of that name shows: the data folder's "images/" one when it is missing.
+  static std::string FindPictureFile(const std::string& fileName);
 
   ANIM_PROPERTY(TColor32, BackgroundColor, 0);
   ANIM_PROPERTY(bool, Transparent, false);
@@ -373,7 +381,7 @@ public:
 
 protected:
   TAnimImgObject() = default;
-  // "ObjType" and "Filename"; reading searches the picture file.
+  // "ObjType" and "Filename".
   void ReadFileKeys();
   void WriteFileKeys(const char* objType);
   // "Transparent", "TransparentType" and "TransparentColor".

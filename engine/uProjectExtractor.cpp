@@ -103,9 +103,10 @@ void AddObjectPictures(TProject& project, TPackageList& list) {
   for (int i = 0; i < objects.Count(); ++i) {
     const auto* picture = dynamic_cast<const TAnimImgObject*>(objects[i]);
     if (!picture) continue;
-    if (!FileExists(picture->Filename()))
+    const std::string file = picture->PictureFile();
+    if (!FileExists(file))
       throw Exception("Object file '" + picture->Filename() + "' doesn't exist");
-    list.Add(picture->Filename(), "obj" + std::to_string(i) + ExtractFileExt(picture->Filename()));
+    list.Add(file, "obj" + std::to_string(i) + ExtractFileExt(file));
   }
 }
 

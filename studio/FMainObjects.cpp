@@ -1,7 +1,10 @@
 // The main window's Objects tab: the list of the project's objects with their thumbnails, and
 // the commands that add, edit, delete and reorder them through the object property dialog.
+#include <QIcon>
 #include <QListWidget>
 #include <QPainter>
+#include <QPixmap>
+#include <QPolygonF>
 #include <QStyledItemDelegate>
 #include <utility>
 
@@ -77,6 +80,62 @@ TBitmap32 GlyphThumbnail(const QString& glyph, QColor color) {
   return thumb;
 }
 
+// The tab's commands, drawn small, so that all six fit the panel's width in any language; their
+// hints name them.
+enum class TObjectCommand { AddImage, AddText, Edit, Delete, Up, Down };
+
+QIcon CommandIcon(TObjectCommand command) {
+  constexpr int kSize = 16;
+  QPixmap pixmap(kSize, kSize);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor dark(0x404040);
+  switch (command) {
+    case TObjectCommand::AddImage:
+      p.setPen(dark);
+      p.setBrush(QColor(0xBFE0FF));
+      p.drawRect(QRectF(1.5, 2.5, 13, 11));
+      p.setPen(Qt::NoPen);
+      p.setBrush(QColor(0x3C9A3C));
+      p.drawPolygon(QPolygonF({{2, 13}, {6, 7}, {9, 11}, {11, 9}, {14, 13}}));
+      p.setBrush(QColor(0xF0C020));
+      p.drawEllipse(QPointF(11, 6), 1.8, 1.8);
+      break;
+    case TObjectCommand::AddText: {
+      QFont font(QStringLiteral("Tahoma"));
+      font.setPixelSize(15);
+      font.setBold(true);
+      p.setFont(font);
+      p.setPen(dark);
+      p.drawText(QRect(0, 0, kSize, kSize), Qt::AlignCenter, QStringLiteral("T"));
+      break;
+    }
+    case TObjectCommand::Edit:
+      p.setPen(QPen(QColor(0xE0A030), 3.5, Qt::SolidLine, Qt::FlatCap));
+      p.drawLine(QPointF(5, 11), QPointF(13, 3));
+      p.setPen(Qt::NoPen);
+      p.setBrush(dark);
+      p.drawPolygon(QPolygonF({{2, 14}, {3.5, 9.5}, {6.5, 12.5}}));
+      break;
+    case TObjectCommand::Delete:
+      p.setPen(QPen(QColor(0xD03030), 2.5, Qt::SolidLine, Qt::RoundCap));
+      p.drawLine(QPointF(4, 4), QPointF(12, 12));
+      p.drawLine(QPointF(12, 4), QPointF(4, 12));
+      break;
+    case TObjectCommand::Up:
+    case TObjectCommand::Down: {
+      const bool up = command == TObjectCommand::Up;
+      p.setPen(Qt::NoPen);
+      p.setBrush(dark);
+      p.drawPolygon(up ? QPolygonF({{3, 11}, {13, 11}, {8, 5}})
+                       : QPolygonF({{3, 5}, {13, 5}, {8, 11}}));
+      break;
+    }
+  }
+  return QIcon(pixmap);
+}
+
 TBitmap32 PictureThumbnail(const std::string& fileName) {
   if (FileExists(fileName)) {
     try {
@@ -105,6 +164,11 @@ void TfmStudio::ConnectObjectHandlers() {
   QFont font(QStringLiteral("Tahoma"));
   font.setPointSize(8);
   list.setFont(font);
+  const std::pair<QAction*, TObjectCommand> commands[] = {
+      {f.TBXItem13, TObjectCommand::AddImage}, {f.btnTextObject, TObjectCommand::AddText},
+      {f.btnObjEdit, TObjectCommand::Edit},    {f.TBXItem15, TObjectCommand::Delete},
+      {f.TBXItem17, TObjectCommand::Up},       {f.TBXItem16, TObjectCommand::Down}};
+  for (const auto& [action, command] : commands) action->setIcon(CommandIcon(command));
   OpenPicDlg.Filter =
       "All (*.bmp;*.jpg;*.jpeg;*.png;*.gif)|*.bmp;*.jpg;*.jpeg;*.png;*.gif|Bitmaps (*.bmp)|*.bmp|"
       "JPEG Image File (*.jpg;*.jpeg)|*.jpg;*.jpeg|Portable Network Graphics (*.png)|*.png|"
@@ -178,26 +242,35 @@ void TfmStudio::DeleteLastObject() {
   if (objects.Count() > 0) objects.Delete(objects.Count() - 1);
 }
 
-// A picture's changes apply while the dialog previews them, so Cancel keeps them too: the
-// project counts as edited whenever its settings differ afterwards.
+// A picture's changes apply while the dialog previews them, so anything but OK puts back the
+// settings the object had when the dialog opened. Either way the row shows them afresh.
 void TfmStudio::btnObjEditClick() {
   StopActivePreview();
   const int row = SelectedObjectRow();
   if (row < 0) return;
   TAnimObject& obj = *FProject->Objects()[row];
-  const std::string before = ObjectSettings(obj);
+  const TObjectSnapshot before = TakeSnapshot(obj);
   auto dialog = std::make_unique<TfmObjectProps>(this);
   dialog->AnimObj = &obj;
   dialog->SetProject(*FProject);
-  const TModalResult result = ModalSeam().ShowModal(*dialog);
+  TModalResult result = TModalResult::mrCancel;
+  try {
+    result = ModalSeam().ShowModal(*dialog);
+  } catch (...) {
+    dialog.reset();
+    RestoreSnapshot(obj, before);
+    throw;
+  }
   dialog.reset();
+  QListWidget& list = *FUi->lstObjects;
   if (result == TModalResult::mrOk) {
     RefreshObjectList();
     FEdited = true;
-  } else if (ObjectSettings(obj) != before) {
-    FEdited = true;
+  } else {
+    RestoreSnapshot(obj, before);
+    if (QListWidgetItem* item = list.item(row)) list.viewport()->update(list.visualItemRect(item));
   }
-  FUi->lstObjects->setFocus();
+  list.setFocus();
 }
 
 void TfmStudio::lstObjectsDblClick() { FUi->btnObjEdit->trigger(); }
@@ -263,7 +336,7 @@ void TfmStudio::RefreshObjectList() {
     std::string caption;
     if (const auto* pic = dynamic_cast<const TAnimImgObject*>(objects[i])) {
       caption = ExtractFileName(pic->Filename());
-      imgObjects.push_back(PictureThumbnail(pic->Filename()));
+      imgObjects.push_back(PictureThumbnail(pic->PictureFile()));
     } else {
       imgObjects.push_back(GlyphThumbnail(QStringLiteral("T"), Qt::black));
     }

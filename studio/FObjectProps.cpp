@@ -434,8 +434,9 @@ void TfmObjectProps::PreviewStop() {
 
 // --- picture views ---------------------------------------------------------------------------
 
+// The box shows the stored name; the views show the file the object draws.
 void TfmObjectProps::txtFilenameChange() {
-  const std::string name = FromQ(FUi->txtFilename->text());
+  const std::string name = TAnimImgObject::FindPictureFile(FromQ(FUi->txtFilename->text()));
   const bool exists = FileExists(name);
   ShowPictureViews(exists ? name : std::string());
   if (exists) UpdatePreview();

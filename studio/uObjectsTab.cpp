@@ -31,11 +31,14 @@ std::string PositionLine(const TObjectWords& words, const TAnimObject& obj) {
 }
 
 std::string CutText(const std::string& text, size_t max) {
-  if (text.size() <= max) return text;
-  size_t end = max;
-  // A continuation byte at the cut belongs to the sequence before it.
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  return text.substr(0, end);
+  size_t characters = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    // Every byte but a continuation byte begins a character.
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    if (characters == max) return text.substr(0, i);
+    ++characters;
+  }
+  return text;
 }
 
 std::vector<std::string> CaptionRowLines(const std::vector<std::string>& caption) {
@@ -61,4 +64,15 @@ std::string ObjectSettings(TAnimObject& obj) {
   for (const std::string& line : SplitLines(obj.GetData()))
     if (line.rfind("Left=", 0) != 0 && line.rfind("Top=", 0) != 0) r += line + "\n";
   return r;
+}
+
+TObjectSnapshot TakeSnapshot(TAnimObject& obj) {
+  const auto* pic = dynamic_cast<const TAnimImgObject*>(&obj);
+  return {ObjectSettings(obj), pic ? pic->Filename() : std::string(), obj.InitialPos()};
+}
+
+void RestoreSnapshot(TAnimObject& obj, const TObjectSnapshot& snapshot) {
+  obj.SetData(snapshot.Settings);
+  if (auto* pic = dynamic_cast<TAnimImgObject*>(&obj)) pic->SetFilename(snapshot.Filename);
+  obj.SetInitialPos(snapshot.InitialPos);
 }

@@ -29,7 +29,7 @@ std::string MotionText(const TObjectWords& words, TMotion motion);
 // "Pos(<left>,<top>) M:<motion>", the second line of a picture object's row.
 std::string PositionLine(const TObjectWords& words, const TAnimObject& obj);
 
-// At most max bytes of text, never ending inside a UTF-8 sequence.
+// The first max characters (code points) of a UTF-8 text; a character is never split.
 std::string CutText(const std::string& text, size_t max = MaxRowText);
 // The lines a caption's row shows: its first two lines, each cut.
 std::vector<std::string> CaptionRowLines(const std::vector<std::string>& caption);
@@ -43,3 +43,13 @@ int MoveTarget(int index, int count, int direction);
 // An object's settings as Save writes them, without the drawing position that its motion
 // changes: equal texts mean nothing was changed.
 std::string ObjectSettings(TAnimObject& obj);
+
+// An object's settings taken to be put back: its objects text, and what reading that text back
+// would not restore.
+struct TObjectSnapshot {
+  std::string Settings;
+  std::string Filename;    // a picture's name as given; the text may shorten it
+  TInitialPos InitialPos;  // written, never read back
+};
+TObjectSnapshot TakeSnapshot(TAnimObject& obj);
+void RestoreSnapshot(TAnimObject& obj, const TObjectSnapshot& snapshot);

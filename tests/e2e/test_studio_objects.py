@@ -27,12 +27,12 @@ LIME = (0, 255, 0)
 # The window's layout without a window manager (1008 x 708 at 0, 0): the Effects panel's
 # "Objects" tab, the tab's "Add Image" button and a point inside its list.
 OBJECTS_TAB = (137, 201)
-ADD_IMAGE = (50, 228)
+ADD_IMAGE = (21, 228)
 INSIDE_LIST = (60, 300)
 # In the property dialog: the preview (377 x 254, the picture fitted 339 x 254 at 19, 0) and OK.
 PREVIEW = (12, 24)
 PREVIEW_FIT_LEFT = 19
-OK_BUTTON = (623, 443)
+OK_BUTTON = (710, 443)
 
 
 def near(colour, expected, tol=24):

@@ -142,24 +142,25 @@ TEST_F(Compose, OverlaysAreFedEveryFrame) {
   EXPECT_EQ(s.Engine.Rain()->Drops().size(), 1000u);
 }
 
-// Captions against the same lines drawn where the worked sizes and gaps put them.
+// Captions against the same lines drawn where the worked sizes and gaps put them: lines step by
+// the font's line height plus the gap.
 TEST_F(Compose, CaptionPlacement) {
   struct TCase {
     const char* name;
     int w, h, fontSize, position, lines, opacity;
-    int font, y0, pitch;
-    char align;  // 'L', 'C', 'R'
+    int font, gap;
+    char align, valign;  // 'L', 'C', 'R'; 'T', 'M', 'B'
     int alpha;
   } cases[] = {
-      {"768 rows, centre bottom", 1024, 768, 20, 1, 3, 255, 20, 687, 22, 'C', 255},
-      {"600 rows, right bottom", 800, 600, 12, 8, 3, 255, 9, 552, 11, 'R', 255},
-      {"600 rows, left middle", 800, 600, 12, 3, 3, 255, 9, 283, 11, 'L', 255},
-      {"768 rows, left top", 1024, 768, 20, 5, 2, 255, 20, 15, 22, 'L', 255},
-      {"768 rows, right middle", 1024, 768, 20, 4, 2, 255, 20, 362, 22, 'R', 255},
-      {"size 0 drawn at 1", 800, 600, 0, 0, 2, 255, 1, 15, 3, 'C', 255},
-      {"size beyond the frame", 800, 600, 100000, 0, 1, 255, 600, 15, 602, 'C', 255},
-      {"opacity past 255", 800, 600, 12, 6, 1, 300, 9, 15, 11, 'R', 255},
-      {"opacity below 0", 800, 600, 12, 6, 1, -1, 9, 15, 11, 'R', 0},
+      {"768 rows, centre bottom", 1024, 768, 20, 1, 3, 255, 20, 2, 'C', 'B', 255},
+      {"600 rows, right bottom", 800, 600, 12, 8, 3, 255, 9, 2, 'R', 'B', 255},
+      {"600 rows, left middle", 800, 600, 12, 3, 3, 255, 9, 2, 'L', 'M', 255},
+      {"768 rows, left top", 1024, 768, 20, 5, 2, 255, 20, 2, 'L', 'T', 255},
+      {"768 rows, right middle", 1024, 768, 20, 4, 2, 255, 20, 2, 'R', 'M', 255},
+      {"size 0 drawn at 1", 800, 600, 0, 0, 2, 255, 1, 2, 'C', 'T', 255},
+      {"size beyond the frame", 800, 600, 100000, 0, 1, 255, 600, 2, 'C', 'T', 255},
+      {"opacity past 255", 800, 600, 12, 6, 1, 300, 9, 2, 'R', 'T', 255},
+      {"opacity below 0", 800, 600, 12, 6, 1, -1, 9, 2, 'R', 'T', 0},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -174,16 +175,37 @@ TEST_F(Compose, CaptionPlacement) {
     TBitmap32 expected(c.w, c.h);
     expected.Clear(kGrey);
     expected.Font = {kFont, c.font};
+    const int pitch = expected.TextHeight("") + c.gap;
+    const int block = c.lines * pitch;
+    const int y0 = c.valign == 'T' ? 15 : c.valign == 'M' ? (c.h - block) / 2 : c.h - block - 15;
     for (int i = 0; i < c.lines; ++i) {
       const int tw = expected.TextWidth(lines[size_t(i)]);
       const int x = c.align == 'L' ? 15 : c.align == 'R' ? c.w - tw - 15 : (c.w - tw) / 2;
-      expected.Textout(x, c.y0 + i * c.pitch, lines[size_t(i)],
-                       0x00FF0000 | TColor32(c.alpha) << 24);
+      expected.Textout(x, y0 + i * pitch, lines[size_t(i)], 0x00FF0000 | TColor32(c.alpha) << 24);
     }
     EXPECT_TRUE(SamePixels(s.Engine.AdvResult(), expected));
     if (c.alpha == 0) {
       EXPECT_EQ(ChangedBox(s.Engine.AdvResult()).Right, 0);
     }
+  }
+}
+
+// The lines of a caption step by the font's own line height: the inked rows of one line,
+// descenders included, end above those of the next, accents included, at any size.
+TEST_F(Compose, CaptionLinesDoNotOverlap) {
+  const std::string low = "gjpqy", high = "\xC3\x89\xC3\x85\xC3\x8A";  // capitals with accents
+  for (const auto& [h, size] : {std::pair{768, 20}, {600, 12}, {768, 48}, {480, 100}}) {
+    const auto inked = [&, h = h, size = size](std::vector<std::string> lines) {
+      TScene s(640, h);
+      s.AddCaption(std::move(lines), size, 0);  // top centre
+      s.Start(false);
+      s.Engine.RenderNext();
+      return ChangedBox(s.Engine.AdvResult());
+    };
+    const TRect first = inked({low}), second = inked({"", high});
+    ASSERT_LT(first.Top, first.Bottom);
+    ASSERT_LT(second.Top, second.Bottom);
+    EXPECT_LE(first.Bottom, second.Top) << "size " << size << " on " << h << " rows";
   }
 }
 

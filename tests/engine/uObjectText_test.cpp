@@ -304,10 +304,12 @@ TEST(ObjectsText, PicturesOfTheImagesFolderAreStoredByName) {
   TAnimObjects reread;
   reread.CreateObjectsFromData(text);
   auto* img = dynamic_cast<TImgObject*>(reread[0]);
-  EXPECT_EQ(img->Filename(), data.Images("logo.png"));
+  EXPECT_EQ(img->Filename(), "logo.png");
+  EXPECT_EQ(img->PictureFile(), data.Images("logo.png"));
   EXPECT_EQ(img->TransparentType(), ttGif);  // the default of a PNG
 
-  // A picture elsewhere keeps its full path; a missing one is looked for by name only.
+  // The stored name stays, so that a save writes it back; a missing picture is shown from the
+  // images folder by its name only.
   const std::pair<std::string, std::string> cases[] = {
       {data.Dir.File("elsewhere.jpg"), data.Dir.File("elsewhere.jpg")},
       {"C:\\Pictures\\logo.png", data.Images("logo.png")},
@@ -318,8 +320,11 @@ TEST(ObjectsText, PicturesOfTheImagesFolderAreStoredByName) {
   WriteFileBytes(data.Dir.File("elsewhere.jpg"), "x");
   for (const auto& [stored, found] : cases) {
     TImgObject obj;
-    obj.SetData("[Obj0]\r\nFilename=" + stored + "\r\n");
-    EXPECT_EQ(obj.Filename(), found) << stored;
+    const std::string section = "[Obj0]\r\nFilename=" + stored + "\r\n";
+    obj.SetData(section);
+    EXPECT_EQ(obj.Filename(), stored);
+    EXPECT_EQ(obj.PictureFile(), found) << stored;
+    EXPECT_NE(obj.GetData().find("\r\nFilename=" + stored + "\r\n"), std::string::npos) << stored;
   }
 }
 
@@ -348,10 +353,11 @@ TEST(ObjectsText, NamesWithBlanksAtEitherEndSurviveSaveAndReload) {
   TAnimObjects reread;
   reread.CreateObjectsFromData(first);
   ASSERT_EQ(reread.Count(), 4);
-  EXPECT_EQ(dynamic_cast<TAnimImgObject*>(reread[0])->Filename(), data.Images(" y.png"));
+  EXPECT_EQ(dynamic_cast<TAnimImgObject*>(reread[0])->Filename(), " y.png");
+  EXPECT_EQ(dynamic_cast<TAnimImgObject*>(reread[0])->PictureFile(), data.Images(" y.png"));
   EXPECT_EQ(dynamic_cast<TAnimImgObject*>(reread[1])->Filename(), data.Dir.File("y.png "));
   // A missing picture is looked for in the images folder by its whole name.
-  EXPECT_EQ(dynamic_cast<TAnimImgObject*>(reread[2])->Filename(), data.Images(" gone.gif "));
+  EXPECT_EQ(dynamic_cast<TAnimImgObject*>(reread[2])->PictureFile(), data.Images(" gone.gif "));
   EXPECT_EQ(dynamic_cast<TTextObject*>(reread[3])->Font(), " Odd Font ");
   EXPECT_EQ(reread.SaveAsData(), first);
 }

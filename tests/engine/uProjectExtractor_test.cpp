@@ -185,14 +185,22 @@ TEST_F(BuildScreenSaverTest, ObjectPicturesAreNamedAfterTheirPlaceInTheList) {
   FProject.Objects().Add(std::move(picture));
   FProject.Objects().Add(std::make_unique<TTextObject>());
   FProject.Objects().Add(std::move(gif));
+  // Stored where it no longer is: the data folder's copy of the name goes in.
+  fs::create_directories(GetCommonFolder() + "images");
+  WriteFileBytes(GetCommonFolder() + "images/sun.jpg", "JPG");
+  auto away = std::make_unique<TImgObject>();
+  away->SetFilename("/media/away/sun.jpg");
+  FProject.Objects().Add(std::move(away));
   ASSERT_TRUE(Build(false, false, "")) << (FMessages.empty() ? "" : FMessages[0]);
   TMemIniFile header;
   const auto pkg = Package(header);
   EXPECT_EQ(header.ReadString("Header", "Res2", ""), "obj0.png");
   EXPECT_EQ(header.ReadString("Header", "Res3", ""), "obj2.gif");
-  EXPECT_EQ(header.ReadInteger("Header", "ResCount", 0), 4);
+  EXPECT_EQ(header.ReadString("Header", "Res4", ""), "obj3.jpg");
+  EXPECT_EQ(header.ReadInteger("Header", "ResCount", 0), 5);
   EXPECT_EQ(ReadFileBytes(FOut.File("2")), "PNG");
   EXPECT_EQ(ReadFileBytes(FOut.File("3")), "GIF");
+  EXPECT_EQ(ReadFileBytes(FOut.File("4")), "JPG");
 
   std::filesystem::remove(FDir.File("gull.gif"));
   EXPECT_FALSE(Build(false, false, ""));

@@ -5,12 +5,17 @@
 
 #include <QApplication>
 #include <QListWidget>
+#include <QScreen>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <filesystem>
 #include <stdexcept>
 
 #include "engine/uBVProject.h"
 #include "engine/uConfig.h"
 #include "engine/uObject.h"
+#include "platform/AnsiText.h"
 #include "platform/Application.h"
 #include "platform/FileNames.h"
 #include "platform/FileStream.h"
@@ -20,6 +25,7 @@
 #include "studio/FObjectProps.h"
 #include "studio/FResourceString.h"
 #include "studio/FWorkSheet.h"
+#include "studio/uObjectsTab.h"
 #include "studio/uStudioFolders.h"
 #include "tests/support/EventWait.h"
 #include "tests/support/ModalDriver.h"
@@ -221,32 +227,90 @@ TEST_F(ObjectsTab, AFailedShowFreesTheNewObject) {
   EXPECT_EQ(FSeam.Messages, std::vector<std::string>{"the show failed"});
 }
 
-TEST_F(ObjectsTab, EditByDoubleClickKeepsAppliedValuesOnCancel) {
+// The dialog applies a picture's changes as it previews them; Cancel puts back what the object
+// had when the dialog opened, and leaves the project unedited.
+TEST_F(ObjectsTab, EditCancelPutsBackThePictureAsItWas) {
   const std::string png = Picture("p.png", {"-size", "16x16", "xc:red"}, "PNG32:");
-  Open([&](TProject& p) { Add<TImgObject>(p, png); });
+  Open([&](TProject& p) { Add<TImgObject>(p, png).SetPosLeftType(poMax); });
   TAnimObject& obj = *Objects()[0];
-  // Opened and cancelled untouched: nothing to save.
-  FSeam.ModalDrivers = {Press(false)};
-  Select(0);
-  F().btnObjEdit->trigger();
-  EXPECT_FALSE(FWindow->Edited());
-  // A change applied by the preview stays after Cancel and marks the project.
-  FSeam.ModalDrivers = {[](QDialog& d) {
+  obj.SetInitialPos(ipcenter);  // not read from a file
+  const std::string before = ObjectSettings(obj);
+  // A preset chosen, placed by a click on the preview and made fainter, then cancelled; opened
+  // by a double click.
+  FSeam.ModalDrivers = {[&](QDialog& d) {
     auto& dialog = static_cast<TfmObjectProps&>(d);
+    QComboBox& preset = *dialog.Form().cbPosType;
+    preset.setFocus();
+    preset.setCurrentIndex(8);
+    QTest::keyClick(&preset, Qt::Key_Down);
+    EXPECT_EQ(obj.InitialPos(), ipCustom);
+    QTest::mouseClick(dialog.Form().imgPreview, Qt::LeftButton, {}, QPoint(100, 60));
     dialog.Form().tbOpacity->setValue(4);
+    EXPECT_EQ(obj.PosLeftType(), poCustom);
+    EXPECT_NE(obj.PosLeft(), 100);
     QTest::mouseClick(dialog.Form().Button2, Qt::LeftButton);
   }};
-  ASSERT_TRUE(List().isVisible());
   const QRect r = List().visualItemRect(List().item(0));
   QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, r.center());
   QTest::mouseDClick(List().viewport(), Qt::LeftButton, {}, r.center());
-  EXPECT_EQ(FSeam.ModalForms.size(), 2u);
-  EXPECT_EQ(obj.Opacity(), 4);
-  EXPECT_TRUE(FWindow->Edited());
+  EXPECT_EQ(FSeam.ModalForms.size(), 1u);
+  EXPECT_EQ(ObjectSettings(obj), before);
+  EXPECT_EQ(obj.PosLeftType(), poMax);
+  EXPECT_EQ(obj.PosLeft(), 100);
+  EXPECT_EQ(obj.Opacity(), 10);
+  EXPECT_EQ(obj.InitialPos(), ipcenter);
+  EXPECT_EQ(static_cast<TImgObject&>(obj).Filename(), png);
+  EXPECT_FALSE(FWindow->Edited());
   // Nothing selected: no dialog.
   List().clearSelection();
   F().btnObjEdit->trigger();
-  EXPECT_EQ(FSeam.ModalForms.size(), 2u);
+  EXPECT_EQ(FSeam.ModalForms.size(), 1u);
+}
+
+// What the screen shows of a row is what the row's settings paint, once the dialog has closed,
+// whether the list painted the dialog's changes meanwhile or not.
+TEST_F(ObjectsTab, TheRowShowsTheSettingsLeftByTheDialog) {
+  const std::string png = Picture("p.png", {"-size", "16x16", "xc:red"}, "PNG32:");
+  Open([&](TProject& p) { Add<TImgObject>(p, png); });
+  const QRect row = List().visualItemRect(List().item(0));
+  // The row as the window's screen shows it, and as painting it now gives.
+  const auto shown = [&] {
+    const QPoint at = List().viewport()->mapTo(FWindow.get(), row.topLeft());
+    return FWindow->screen()
+        ->grabWindow(FWindow->winId(), at.x(), at.y(), row.width(), row.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+  };
+  const auto painted = [&] {
+    return List().viewport()->grab(row).toImage().convertToFormat(QImage::Format_RGB32);
+  };
+  const struct {
+    const char* what;
+    bool ok, paintedMeanwhile;
+  } cases[] = {{"cancelled", false, false},
+               {"cancelled after a paint", false, true},
+               {"confirmed", true, false},
+               {"confirmed after a paint", true, true}};
+  int motion = mStill;
+  for (const auto& c : cases) {
+    Select(0);
+    QApplication::processEvents();
+    FSeam.ModalDrivers = {[&](QDialog& d) {
+      auto& dialog = static_cast<TfmObjectProps&>(d);
+      motion = motion == mBounce ? mEllipse : mBounce;
+      QComboBox& box = *dialog.Form().cbMoveType;  // chosen by the keyboard
+      box.setFocus();
+      box.setCurrentIndex(motion - 1);
+      QTest::keyClick(&box, Qt::Key_Down);
+      if (c.paintedMeanwhile) List().viewport()->repaint();
+      QTest::mouseClick(c.ok ? dialog.Form().Button1 : dialog.Form().Button2, Qt::LeftButton);
+    }};
+    F().btnObjEdit->trigger();
+    QApplication::processEvents();
+    // Nothing else paints the row: a stale one stays so until the deadline.
+    EXPECT_TRUE(WaitUntil([&] { return shown() == painted(); }, 3000)) << c.what;
+  }
+  EXPECT_EQ(Objects()[0]->Motion(), motion);  // the last one was confirmed
 }
 
 TEST_F(ObjectsTab, DeleteSelectsAsDesigned) {
@@ -313,6 +377,75 @@ TEST_F(ObjectsTab, MovesSwapObjectsRowsAndThumbnails) {
   F().TBXItem17->trigger();
   EXPECT_EQ(Objects()[0], first);
   EXPECT_EQ(SelectedRow(), 0);
+}
+
+// A project opened while its pictures are away (an unmounted disk) saves the paths it read, as
+// the independent reader sees them; the images folder serves only to show a picture of the name.
+TEST_F(ObjectsTab, SavingKeepsThePicturePathsOfMissingPictures) {
+  const std::string images = GetCommonFolder() + "images/";
+  std::filesystem::create_directories(images);
+  const std::string lime =
+      MakePicture(FHome, "byname.png", {"-size", "16x16", "xc:lime"}, "PNG32:");
+  std::filesystem::copy_file(lime, images + "byname.png",
+                             std::filesystem::copy_options::overwrite_existing);
+  const std::vector<std::string> stored = {"/media/away/boat.png", "/media/away/anim.gif",
+                                           "/media/away/byname.png"};
+  Open([&](TProject& p) {
+    Add<TImgObject>(p).SetFilename(stored[0]);
+    Add<TGifObject>(p).SetFilename(stored[1]);
+    Add<TImgObject>(p).SetFilename(stored[2]);
+  });
+  ASSERT_EQ(Objects().Count(), 3);
+  EXPECT_EQ(Row(2).pixel(13, 13) & 0xFFFFFF, 0x00FF00u);  // shown from the images folder
+  // The dialog names the stored path and shows the picture of the images folder.
+  FSeam.ModalDrivers = {[&](QDialog& d) {
+    auto& dialog = static_cast<TfmObjectProps&>(d);
+    EXPECT_EQ(dialog.Form().txtFilename->text().toStdString(), stored[2]);
+    EXPECT_EQ(dialog.Form().Image1->Bitmap().Width(), 16);
+  }};
+  Select(2);
+  F().btnObjEdit->trigger();
+  F().Save1->trigger();
+  const TCommandResult r =
+      RunCommand({"python3", FixturePath("project_reader.py"), FHome.File("scene.kvx")});
+  ASSERT_EQ(r.ExitCode, 0) << r.Output;
+  const size_t at = r.Output.find("\nobjects ");
+  ASSERT_NE(at, std::string::npos) << r.Output;
+  const std::string hex = r.Output.substr(at + 9, r.Output.find('\n', at + 1) - at - 9);
+  std::string text;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2)
+    text += char(std::stoi(hex.substr(i, 2), nullptr, 16));
+  std::vector<std::string> names;
+  for (const std::string& line : SplitLines(text))
+    if (line.rfind("Filename=", 0) == 0) names.push_back(line.substr(9));
+  EXPECT_EQ(names, stored);
+}
+
+// All six commands show on the tab's toolbar, none behind its overflow button, at the window's
+// default size and at full HD; each names itself in its tip.
+TEST_F(ObjectsTab, EveryCommandShowsOnTheToolbarWithItsHint) {
+  Open();
+  QToolBar& bar = *F().tbObjects;
+  const std::pair<QAction*, QString> commands[] = {
+      {F().TBXItem13, "Add Image Object"}, {F().btnTextObject, "Add Text"},
+      {F().btnObjEdit, "Edit Object"},     {F().TBXItem15, "Delete Object"},
+      {F().TBXItem17, "Set priority up"},  {F().TBXItem16, "Set priority down"}};
+  for (const QSize size : {WorkAreaSize, QSize(1920, 1080)}) {
+    FWindow->setWindowState(Qt::WindowNoState);
+    FWindow->resize(size);
+    ASSERT_TRUE(WaitUntil([&] { return FWindow->size() == size; }));
+    QApplication::processEvents();
+    for (const auto& [action, hint] : commands) {
+      auto* button = qobject_cast<QToolButton*>(bar.widgetForAction(action));
+      ASSERT_NE(button, nullptr) << hint.toStdString();
+      EXPECT_TRUE(button->isVisible()) << hint.toStdString();
+      EXPECT_TRUE(bar.rect().contains(button->geometry())) << hint.toStdString();
+      EXPECT_FALSE(button->icon().isNull()) << hint.toStdString();
+      EXPECT_EQ(action->toolTip(), hint);
+    }
+    const auto* overflow = bar.findChild<QToolButton*>("qt_toolbar_ext_button");
+    EXPECT_TRUE(overflow == nullptr || !overflow->isVisible()) << size.width();
+  }
 }
 
 TEST_F(ObjectsTab, AtTheLimitNothingMoreCanBeAdded) {

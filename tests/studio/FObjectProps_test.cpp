@@ -7,6 +7,9 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QTabBar>
 #include <QTest>
 
 #include "engine/uBVProject.h"
@@ -424,6 +427,43 @@ TEST_F(ObjectDialog, CancelKeepsAppliedValuesAndEveryCloseStopsThePreview) {
   ASSERT_TRUE(WaitPreview());
   FDialog->close();
   EXPECT_TRUE(NoMotion());
+}
+
+// Every page's tab shows without scrolling, and every text of every page, group and box shows
+// whole inside its parent, at the dialog's own size, for a picture and for a caption.
+TEST_F(ObjectDialog, EveryPageAndTextFitsTheDialog) {
+  TImgObject& picture = AddObject<TImgObject>(Png("g.png", "lime"));
+  TTextObject& caption = AddObject<TTextObject>();
+  for (TAnimObject* obj : std::initializer_list<TAnimObject*>{&picture, &caption}) {
+    Show(*obj);
+    QTabWidget& pages = *F().PageControl1;
+    QTabBar& tabs = *pages.tabBar();
+    for (int i = 0; i < pages.count(); ++i) {
+      if (!pages.isTabVisible(i)) continue;
+      EXPECT_TRUE(tabs.rect().contains(tabs.tabRect(i))) << pages.tabText(i).toStdString();
+    }
+    for (int i = 0; i < pages.count(); ++i) {
+      pages.setCurrentIndex(i);
+      QApplication::processEvents();
+    }
+    for (QWidget* w : FDialog->findChildren<QWidget*>()) {
+      const auto* label = qobject_cast<QLabel*>(w);
+      const auto* button = qobject_cast<QAbstractButton*>(w);
+      const auto* group = qobject_cast<QGroupBox*>(w);
+      if (!label && !button && !group) continue;
+      if (w->parentWidget() == &tabs || label == F().Image2) continue;  // tabs, and the icon
+      const std::string name = w->objectName().toStdString();
+      EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry())) << name;
+      if (label && label->wordWrap()) {
+        EXPECT_LE(label->heightForWidth(label->width()), label->height()) << name;
+      } else if (label || button) {
+        EXPECT_LE(w->sizeHint().width(), w->width()) << name;
+      } else {
+        const int title = QFontMetrics(group->font()).horizontalAdvance(group->title());
+        EXPECT_LE(title + 16, group->width()) << name;
+      }
+    }
+  }
 }
 
 TEST_F(ObjectDialog, ShownModallyThroughTheSeam) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/uConfig.h"
+
 namespace {
 TObjectWords Words() {
   TObjectWords w;
@@ -47,20 +49,26 @@ TEST(ObjectRowTexts, PositionLineOfAPicture) {
   EXPECT_EQ(PositionLine(Words(), obj), "Pos(120,Center) M:Bounce");
 }
 
-TEST(ObjectRowTexts, CaptionLinesAreCutNeverInsideACharacter) {
+TEST(ObjectRowTexts, CaptionLinesAreCutAtCharactersNeverInsideOne) {
   const std::vector<std::string> three = {"abcdefghijklmnopqrstuvwxyz", "0123456789012345678901234",
                                           "third"};
   EXPECT_EQ(CaptionRowLines(three),
             (std::vector<std::string>{"abcdefghijklmnopqrstuvw", "01234567890123456789012"}));
   EXPECT_EQ(CaptionRowLines({"one"}), std::vector<std::string>{"one"});
   EXPECT_TRUE(CaptionRowLines({}).empty());
-  // 22 letters and a two-byte character: the character does not fit whole.
-  const std::string e = std::string(22, 'a') + "\xC3\xA9";
-  EXPECT_EQ(CutText(e), std::string(22, 'a'));
-  // 21 letters and the character fit in 23 bytes.
-  EXPECT_EQ(CutText(std::string(21, 'a') + "\xC3\xA9" + "b"), std::string(21, 'a') + "\xC3\xA9");
-  // A three-byte character across the cut.
-  EXPECT_EQ(CutText(std::string(21, 'a') + "\xE2\x82\xAC"), std::string(21, 'a'));
+  // Lines of 30 characters of one, two, three and four bytes each keep their first 23.
+  const std::string e = "\xC3\xA9", zhe = "\xD0\xB6", euro = "\xE2\x82\xAC",
+                    clef = "\xF0\x9D\x84\x9E";
+  const auto times = [](const std::string& c, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += c;
+    return r;
+  };
+  for (const std::string& c : {std::string("a"), e, zhe, euro, clef})
+    EXPECT_EQ(CutText(times(c, 30)), times(c, 23)) << c;
+  // Mixed widths, and a line of exactly 23 characters, which stays whole.
+  EXPECT_EQ(CutText("caf" + e + " " + times(zhe, 20) + "xyz"), "caf" + e + " " + times(zhe, 18));
+  EXPECT_EQ(CutText(times(euro, 23)), times(euro, 23));
 }
 
 TEST(ObjectRowSelection, AfterADelete) {
@@ -94,5 +102,45 @@ TEST(ObjectSettings, IgnoresTheDrawingPositionOnly) {
   EXPECT_EQ(ObjectSettings(obj), before);
   obj.SetPosLeft(101);
   EXPECT_NE(ObjectSettings(obj), before);
+}
+TEST(ObjectSettings, ASnapshotPutsBackWhatTheDialogChanges) {
+  TImgObject pic;
+  const std::string boat = GetCommonFolder() + "images/boat.png";  // written as "boat.png"
+  pic.SetFilename(boat);
+  pic.SetData("");
+  pic.SetInitialPos(ipcenter);
+  TTextObject text;
+  text.SetData("");
+  text.SetText({"one", "two"});
+  for (TAnimObject* obj : std::initializer_list<TAnimObject*>{&pic, &text}) {
+    const TObjectSnapshot snapshot = TakeSnapshot(*obj);
+    obj->SetPosLeft(7);
+    obj->SetPosTopType(poMax);
+    obj->SetMotion(mEllipse);
+    obj->SetOpacity(3);
+    obj->SetMoveAreaRect({1, 2, 3, 4});
+    obj->SetInitialPos(ipCustom);
+    obj->SetOffScreenOpt(0);
+    RestoreSnapshot(*obj, snapshot);
+    EXPECT_EQ(ObjectSettings(*obj), snapshot.Settings);
+    EXPECT_EQ(obj->PosLeft(), 100);
+    EXPECT_EQ(obj->Motion(), mStill);
+  }
+  EXPECT_EQ(pic.Filename(), boat);
+  EXPECT_EQ(pic.InitialPos(), ipcenter);
+  // A picture's transparency and a caption's own settings as well.
+  const TObjectSnapshot picture = TakeSnapshot(pic), caption = TakeSnapshot(text);
+  pic.SetTransparent(false);
+  pic.SetTransparentType(ttManual);
+  text.SetText({"other"});
+  text.SetFontSize(50);
+  text.SetColor(0x123456);
+  RestoreSnapshot(pic, picture);
+  RestoreSnapshot(text, caption);
+  EXPECT_TRUE(pic.Transparent());
+  EXPECT_EQ(pic.TransparentType(), ttGif);
+  EXPECT_EQ(text.Text(), (std::vector<std::string>{"one", "two"}));
+  EXPECT_EQ(text.FontSize(), 20);
+  EXPECT_EQ(text.Color(), 0xFFFFFF);
 }
 }  // namespace
