@@ -44,7 +44,7 @@ class TfmStudio : public QMainWindow {
   Q_OBJECT
 public:
   // commandLineFile: the program's first argument, opened at the first show when it names an
-  // existing project file.
+  // existing project file; a relative name is taken in the current folder.
   explicit TfmStudio(std::string commandLineFile = {}, QWidget* parent = nullptr);
   ~TfmStudio() override;
 

@@ -403,6 +403,27 @@ TEST_F(ProjectCommands, PropertiesOkSetsTitleCaptionAndEdited) {
   EXPECT_FALSE(F().pnlWelcome->isVisible());
 }
 
+// Started from the project's folder with its bare name: the window works on the whole path.
+TEST_F(ProjectCommands, AProjectNamedRelativeToTheWorkingFolderIsOpenedByItsWholePath) {
+  const std::string file = MakeProject(FFiles + "p1.kvx");
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(FFiles);
+  TfmStudio& w = Open("p1.kvx");
+  std::filesystem::current_path(before);
+  EXPECT_EQ(w.Project().FileName(), file);
+  DriveDialog([](TfmNewProject& d) {
+    d.Form().txtTitle->setText("Evening");
+    Ok(d);
+  });
+  F().Properties1->trigger();
+  EXPECT_EQ(w.Project().Title(), "Evening");
+  EXPECT_TRUE(FSeam.Messages.empty()) << FSeam.Messages[0];
+  F().Save1->trigger();
+  EXPECT_EQ(Recent(), std::vector<std::string>{file});
+  EXPECT_EQ(ReaderLine(Reader(file), "title"),
+            "title " + QByteArray("Evening").toHex().toStdString());
+}
+
 // --- the recent list -----------------------------------------------------------------------------
 
 TEST_F(ProjectCommands, TheRecentListReadByPythonHoldsFiveNewestFirstEachOnce) {
