@@ -133,7 +133,12 @@ void TProject::Save() {
   if (FFileName.empty()) return;
   SaveToFile(FFileName);
   FSaved = true;
-  if (FAddedToCatalog) AddToCatalog();
+  if (!FAddedToCatalog) return;
+  try {
+    AddToCatalog();
+  } catch (const std::exception& e) {
+    throw TCatalogError(e.what());
+  }
 }
 
 void TProject::AddToCatalog() {

@@ -8,6 +8,7 @@
 #include "engine/uCommonConst.h"
 #include "engine/uProjectExtractor.h"
 #include "platform/Bitmap32.h"
+#include "platform/Exception.h"
 
 class TAnimObjects;
 
@@ -21,6 +22,12 @@ struct TExtraInfo {
   std::string BuildScrMusicFile;
   bool BuildScrMusic = false;
   bool BuildScrSound = false;
+};
+
+// Save wrote the project file, but could not add it to the screensaver's playlist.
+class TCatalogError : public Exception {
+public:
+  using Exception::Exception;
 };
 
 class TProject {
@@ -38,6 +45,8 @@ public:
   // Reads title, description and thumbnail only; reports a failure in a message box.
   bool LoadHeaderFromFile(const std::string& fileName);
   void SaveToFile(const std::string& fileName);
+  // Writes the project to its own file, then, when its playlist flag is set, adds it to the
+  // catalog; a catalog that cannot be written raises TCatalogError once the file is written.
   void Save();
   void AddToCatalog();
   void InsertImageFromFile(const std::string& fileName, bool resetMask);

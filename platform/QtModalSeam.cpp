@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -59,11 +60,26 @@ void AddPicturePreview(QFileDialog& dlg) {
                  [preview](const QString& path) { preview->setPixmap(PreviewOf(path)); });
 }
 
+// Where the dialog opens and the name it proposes: a name with a folder opens in that folder
+// (relative to the initial one) when it is there, and only the bare name goes into the field.
+// Given a whole path, the dialog itself cuts the folder it shows off the front of the name by
+// length, which breaks the name whenever that folder is not the name's.
+struct TDialogStart {
+  QString Folder, Name;
+};
+TDialogStart DialogStart(const TFileDialog& d) {
+  const QString initial = QString::fromStdString(d.InitialDir);
+  if (d.FileName.empty()) return {initial, {}};
+  const QFileInfo file(QString::fromStdString(d.FileName));
+  const QString folder = QDir::cleanPath(QDir(initial).absoluteFilePath(file.path()));
+  return {QFileInfo(folder).isDir() ? folder : initial, file.fileName()};
+}
+
 bool RunFileDialog(TFileDialog& d, QFileDialog::AcceptMode mode) {
   const char* title = mode == QFileDialog::AcceptSave ? "Save As" : "Open";
+  const TDialogStart start = DialogStart(d);
   QFileDialog dlg(QApplication::activeWindow(),
-                  d.Title.empty() ? QString::fromLatin1(title) : UiText(d.Title),
-                  QString::fromStdString(d.InitialDir));
+                  d.Title.empty() ? QString::fromLatin1(title) : UiText(d.Title), start.Folder);
   dlg.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite |
                  QFileDialog::HideNameFilterDetails);
   dlg.setAcceptMode(mode);
@@ -72,7 +88,7 @@ bool RunFileDialog(TFileDialog& d, QFileDialog::AcceptMode mode) {
   QStringList filters;
   for (const std::string& f : NameFilters(d.Filter)) filters << QString::fromStdString(f);
   if (!filters.isEmpty()) dlg.setNameFilters(filters);
-  if (!d.FileName.empty()) dlg.selectFile(QString::fromStdString(d.FileName));
+  if (!start.Name.isEmpty()) dlg.selectFile(start.Name);
   if (d.PicturePreview) AddPicturePreview(dlg);
   if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
   d.FileName = WithDefaultExt(dlg.selectedFiles().first().toStdString(), d.DefaultExt);

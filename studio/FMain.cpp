@@ -9,6 +9,8 @@
 #include <QPixmap>
 #include <QShowEvent>
 #include <QToolButton>
+#include <filesystem>
+#include <system_error>
 
 #include "engine/uAnimEngine.h"
 #include "engine/uBVProject.h"
@@ -47,6 +49,15 @@ struct TPreviewSize {
 };
 TPreviewSize PreviewSizeOfTag(int tag) { return {tag == 1 || tag == 2, tag == 2}; }
 
+// A name relative to the folder the program started in, as a whole path: the project keeps it
+// as its file name, for Save, the recent list and the properties' folder.
+std::string WholePath(const std::string& name) {
+  if (name.empty()) return name;
+  std::error_code error;
+  const std::filesystem::path whole = std::filesystem::absolute(name, error);
+  return error ? name : whole.lexically_normal().string();
+}
+
 // A mask button shows its layer's colour (a Windows colour, red in the low byte).
 QIcon MaskIcon(uint32_t color) {
   QPixmap pm(16, 16);
@@ -59,7 +70,7 @@ QIcon MaskIcon(uint32_t color) {
 TfmStudio::TfmStudio(std::string commandLineFile, QWidget* parent)
     : QMainWindow(parent),
       FUi(std::make_unique<Ui::fmStudio>()),
-      FCommandLineFile(std::move(commandLineFile)) {
+      FCommandLineFile(WholePath(commandLineFile)) {
   FUi->setupUi(this);
   // The left dock panel is a main window of its own for its docks, but lives inside this one.
   FUi->pnlLeft->setWindowFlags(Qt::Widget);

@@ -44,7 +44,7 @@ class TfmStudio : public QMainWindow {
   Q_OBJECT
 public:
   // commandLineFile: the program's first argument, opened at the first show when it names an
-  // existing project file.
+  // existing project file; a relative name is taken in the current folder.
   explicit TfmStudio(std::string commandLineFile = {}, QWidget* parent = nullptr);
   ~TfmStudio() override;
 
@@ -260,7 +260,8 @@ public:
   bool AskSaveChanges();
   void New1Click();
   void Open1Click();
-  // Also behind btnSave. A failure shows its message and keeps FEdited and the recent list.
+  // Also behind btnSave. A failure shows its message and keeps FEdited and the recent list;
+  // a playlist entry that cannot be written is only a warning.
   void Save1Click();
   // Whether the last Save1Click (a click on btnSave or Save1) failed to save.
   bool SaveFailed() const { return FSaveFailed; }

@@ -189,13 +189,21 @@ void TfmStudio::Open1Click() {
   if (OpenProjectFile(name)) AddToRecent(name);
 }
 
+// The playlist belongs to another program: when only its entry fails, the project is saved
+// and the failure is a warning.
 void TfmStudio::Save1Click() {
   FSaveFailed = true;
   StopActivePreview();
-  FProject->Save();
+  std::string playlistFailure;
+  try {
+    FProject->Save();
+  } catch (const TCatalogError& e) {
+    playlistFailure = e.Message();
+  }
   FSaveFailed = false;
   AddToRecent(FProject->FileName());
   FEdited = false;
+  if (!playlistFailure.empty()) ModalSeam().MessageDlg(playlistFailure, TMsgDlgType::Warning, mbOK);
 }
 
 void TfmStudio::SaveAsClick() { SaveAs1Click(); }

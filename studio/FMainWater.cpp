@@ -13,6 +13,7 @@
 #include <QSlider>
 #include <QStatusBar>
 #include <QToolButton>
+#include <cstring>
 
 #include "engine/uAnimEngine.h"
 #include "engine/uBVProject.h"
@@ -279,11 +280,15 @@ void TfmStudio::AddWaveSetting(const std::string& Name) {
   if (!stored) AddWaveSettingItems(name);
 }
 
-// The preset loads into a copy, so one that fails to load leaves the layer as it was.
+// The preset loads into a copy, so one that fails to load leaves the layer as it was. Showing
+// it marks the project through the handlers it runs, but not the direction, which is set
+// without one: a load that changes anything marks it here.
 void TfmStudio::LoadWaveSettingClick(const QObject* Sender) {
   TWaveParam& layer = CurrentWaveParam();
   TWaveParam loaded = layer;
   FWaveSettingManager->LoadSetting(PresetName(Sender), loaded);
+  if (std::memcmp(&loaded.WaveParamRec(), &layer.WaveParamRec(), sizeof(TWaveParamRec)) != 0)
+    FEdited = true;
   layer = loaded;
   RebuildWaveSettingMenus();
   ShowWaveParam(layer);

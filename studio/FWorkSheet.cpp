@@ -53,6 +53,8 @@ TfmWorksheet::TfmWorksheet(QWidget* parent)
   FUi->setupUi(this);
   FUi->Panel1->hide();
   setAttribute(Qt::WA_OpaquePaintEvent);
+  // A click here ends an edit in a spin box, so the window's keys act on the painting.
+  setFocusPolicy(Qt::ClickFocus);
   FUi->ScrollCorner->setBackgroundRole(QPalette::Button);
   // The bars keep the arrow while the view's own cursor is blank; entering them counts as
   // leaving the view.

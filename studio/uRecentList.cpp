@@ -28,10 +28,13 @@ std::vector<std::string> ReadRecentList(const std::string& listFile) {
 std::vector<std::string> WithRecentFile(std::vector<std::string> list,
                                         const std::string& fileName) {
   if (fileName.empty() || fileName.find_first_of("\r\n") != std::string::npos) return list;
-  std::erase(list, fileName);
-  list.insert(list.begin(), fileName);
-  if (list.size() > MaxRecentFiles) list.resize(MaxRecentFiles);
-  return list;
+  // A list written elsewhere may repeat any entry: each keeps its newest place only.
+  std::vector<std::string> result{fileName};
+  for (std::string& name : list)
+    if (std::find(result.begin(), result.end(), name) == result.end())
+      result.push_back(std::move(name));
+  if (result.size() > MaxRecentFiles) result.resize(MaxRecentFiles);
+  return result;
 }
 
 void WriteRecentList(const std::string& listFile, const std::vector<std::string>& list) {

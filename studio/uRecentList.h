@@ -12,8 +12,9 @@ std::string RecentListFile();  // in the studio folder
 // The list's lines; a missing or unreadable file is an empty list. Blank lines are skipped.
 std::vector<std::string> ReadRecentList(const std::string& listFile);
 
-// The list with fileName first and no other copy of it (names compare byte for byte), cut to
-// MaxRecentFiles. A name holding a line break cannot be a line: the list stays as it was.
+// The list with fileName first and every name in it once, at its first place (names compare
+// byte for byte), cut to MaxRecentFiles. A name holding a line break cannot be a line: the list
+// stays as it was.
 std::vector<std::string> WithRecentFile(std::vector<std::string> list, const std::string& fileName);
 
 // Replaces the file with the list; raises when it cannot be written (the old file stays).

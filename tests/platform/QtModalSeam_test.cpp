@@ -180,6 +180,43 @@ TEST(QtModalSeam, OpenDialogFromItsRecord) {
   EXPECT_EQ(open.FileName, dir.File("gone.jpg"));
 }
 
+// A name with a folder opens the dialog in that folder with only the name in the field; the
+// dialog's own handling cut the name by the length of the folder it showed, which for a folder
+// it could not enter gave a broken name ("io/Files/My Lake.kvx").
+TEST(QtModalSeam, TheDialogOpensInTheFoldersOfTheNameWithOnlyTheNameTyped) {
+  TTempDir dir;
+  const QString files = Folder(dir) + "/Corvalis Studio/Files";
+  QDir().mkpath(files);
+  QDir().mkpath(Folder(dir) + "/elsewhere");
+  WriteFileBytes(dir.File("Corvalis Studio/Files/My Lake.kvx"), "x");
+  WriteFileBytes(dir.File("elsewhere/Other.kvx"), "x");
+  const struct {
+    std::string Name;
+    QString Folder;
+    QString Typed;
+  } cases[] = {
+      {dir.File("Corvalis Studio/Files/My Lake.kvx"), files, "My Lake.kvx"},
+      {dir.File("elsewhere/Other.kvx"), Folder(dir) + "/elsewhere", "Other.kvx"},
+      {"Other.kvx", files, "Other.kvx"},
+      // A folder that has gone: the initial folder, with the name.
+      {dir.File("gone/My Lake.kvx"), files, "My Lake.kvx"},
+  };
+  TQtModalSeam seam;
+  for (const auto& c : cases) {
+    TFileDialog open;
+    open.Filter = "Corvalis Studio Files (*.kvx)|*.kvx|All Files (*.*)|*.*";
+    open.InitialDir = files.toStdString();
+    open.FileName = c.Name;
+    TWindowWatch<QFileDialog> watch([&](QFileDialog& dlg) {
+      EXPECT_EQ(dlg.directory().absolutePath().toStdString(), c.Folder.toStdString()) << c.Name;
+      EXPECT_EQ(TypedName(dlg).toStdString(), c.Typed.toStdString()) << c.Name;
+      Accept(dlg);
+    });
+    ASSERT_TRUE(seam.OpenFileDialog(open));
+    EXPECT_EQ(open.FileName, (c.Folder + "/" + c.Typed).toStdString());
+  }
+}
+
 TEST(QtModalSeam, SaveDialogAddsTheExtensionAndAsksNothing) {
   TTempDir dir;
   WriteFileBytes(dir.File("Lake.kvx"), "old");

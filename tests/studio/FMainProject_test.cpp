@@ -326,6 +326,26 @@ TEST_F(ProjectCommands, ASaveCutShortByAFileSizeLimitLeavesTheOldFileByteForByte
             "title " + QByteArray("changed").toHex().toStdString());
 }
 
+TEST_F(ProjectCommands, APlaylistThatCannotBeWrittenWarnsAndTheSaveCountsAsDone) {
+  const std::string file = MakeProject(FFiles + "lake.kvx");
+  const std::string before = ReaderLine(Reader(file), "mask");
+  std::filesystem::create_directory(GetCommonFolder() + "Brivanta.ini");
+  TfmStudio& w = OpenActive(file);
+  w.Project().SetAddedToCatalog(true);
+  Edit();
+  QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_NE(ReaderLine(Reader(file), "mask"), before);
+  EXPECT_FALSE(w.SaveFailed());
+  EXPECT_FALSE(w.Edited());
+  EXPECT_EQ(Recent(), std::vector<std::string>{file});
+  ASSERT_EQ(FSeam.Messages.size(), 1u);
+  EXPECT_EQ(FSeam.Types[0], TMsgDlgType::Warning);
+  EXPECT_NE(FSeam.Messages[0].find("Brivanta.ini"), std::string::npos) << FSeam.Messages[0];
+  w.close();  // saved: nothing to ask
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_EQ(FSeam.Messages.size(), 1u);
+}
+
 TEST_F(ProjectCommands, SaveKeepsTheFilesPermissions) {
   const std::string file = MakeProject(FFiles + "mode.kvx");
   chmod(file.c_str(), 0604);
@@ -381,6 +401,27 @@ TEST_F(ProjectCommands, PropertiesOkSetsTitleCaptionAndEdited) {
   EXPECT_EQ(fmWorksheet->windowTitle(), "Evening");
   EXPECT_TRUE(w.Edited());
   EXPECT_FALSE(F().pnlWelcome->isVisible());
+}
+
+// Started from the project's folder with its bare name: the window works on the whole path.
+TEST_F(ProjectCommands, AProjectNamedRelativeToTheWorkingFolderIsOpenedByItsWholePath) {
+  const std::string file = MakeProject(FFiles + "p1.kvx");
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(FFiles);
+  TfmStudio& w = Open("p1.kvx");
+  std::filesystem::current_path(before);
+  EXPECT_EQ(w.Project().FileName(), file);
+  DriveDialog([](TfmNewProject& d) {
+    d.Form().txtTitle->setText("Evening");
+    Ok(d);
+  });
+  F().Properties1->trigger();
+  EXPECT_EQ(w.Project().Title(), "Evening");
+  EXPECT_TRUE(FSeam.Messages.empty()) << FSeam.Messages[0];
+  F().Save1->trigger();
+  EXPECT_EQ(Recent(), std::vector<std::string>{file});
+  EXPECT_EQ(ReaderLine(Reader(file), "title"),
+            "title " + QByteArray("Evening").toHex().toStdString());
 }
 
 // --- the recent list -----------------------------------------------------------------------------

@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -427,6 +429,24 @@ TEST_F(EffectsTabs, APresetThatFailsToLoadLeavesTheLayerAsItWas) {
   EXPECT_FALSE(w.Edited());
 }
 
+// The direction is set without its handler; the load compares what it brings with the layer.
+TEST_F(EffectsTabs, APresetMarksTheProjectEditedWhenItChangesEvenOnlyTheDirection) {
+  const auto preset = [](const char* name, int direction) {
+    return "[" + std::string(name) +
+           "]\r\nParam1=TRUE\r\nParam2=TRUE\r\nParam3=TRUE\r\nParam4=360\r\nParam5=40\r\n"
+           "Param6=20\r\nParam7=12\r\nParam8=" +
+           std::to_string(direction) + "\r\nParam9=0\r\n";
+  };
+  WriteFileBytes(GetStudioFolder() + "WaveSetting.ini", preset("Same", 1) + preset("West", 0));
+  for (auto [name, edited] : {std::pair{"Same", false}, {"West", true}}) {
+    TfmStudio& w = Open();
+    Item(F().Select1, name)->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(w.Edited(), edited) << name;
+    EXPECT_EQ(F().btnDir0->isChecked(), edited) << name;
+  }
+}
+
 // --- weather -------------------------------------------------------------------------------------
 
 TEST_F(EffectsTabs, EachWeatherTypeStartsFromItsOwnValues) {
@@ -671,4 +691,116 @@ TEST_F(EffectsTabs, DeleteShiftsTheSlotsAndTheFileHoldsSoundsAndWeather) {
   EXPECT_EQ(items["sound0"].substr(0, 13), "622e776176 1 ");  // "b.wav", option 1
   EXPECT_EQ(items["sound1"].substr(0, 1), " ");               // emptied
 }
+// --- the window's keys and the focus -------------------------------------------------------------
+
+class FocusAndKeys : public EffectsTabs {
+protected:
+  std::vector<uint32_t> Mask() {
+    const TBitmap32& m = FWindow->Project().Mask();
+    return {m.Bits(), m.Bits() + size_t(m.Width()) * size_t(m.Height())};
+  }
+  void Stroke() {
+    const QPoint c = Ws().rect().center();
+    QTest::mousePress(&Ws(), Qt::LeftButton, {}, c - QPoint(20, 0));
+    QTest::mouseMove(&Ws(), c + QPoint(20, 0));
+    QTest::mouseRelease(&Ws(), Qt::LeftButton, {}, c + QPoint(20, 0));
+  }
+  // A key where the user's keys go: to the control with the focus.
+  static void Press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::ControlModifier) {
+    QTest::keyClick(QApplication::focusWidget(), key, mods);
+  }
+  // Typed into the spin edit, without Enter.
+  static void TypeOnly(TSpinEdit* spin, const QString& text) {
+    spin->setFocus();
+    spin->selectAll();
+    QTest::keyClicks(spin, text);
+  }
+  void ClickUpArrow(TSpinEdit* spin) {
+    QStyleOptionSpinBox option;
+    option.initFrom(spin);
+    option.subControls = QStyle::SC_All;
+    option.buttonSymbols = spin->buttonSymbols();
+    option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+    option.frame = spin->hasFrame();
+    const QRect up =
+        spin->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, spin);
+    QTest::mouseClick(spin, Qt::LeftButton, {}, up.center());
+  }
+  std::unique_ptr<TProject> Saved() {
+    auto p = std::make_unique<TProject>();
+    EXPECT_TRUE(p->LoadFromFile(FHome.File("Lake.kvx"))) << p->LoadError();
+    return p;
+  }
+};
+
+TEST_F(FocusAndKeys, UndoAndRedoActWhateverControlOfTheTabsHasTheFocus) {
+  Open({{1, 300, 10, 4, 5, 9}, {"a.wav"}});
+  const std::vector<uint32_t> before = Mask();
+  Stroke();
+  const std::vector<uint32_t> after = Mask();
+  ASSERT_NE(after, before);
+  int controls = 0;
+  for (int t = 0; t < F().pnlEffects->count(); ++t) {
+    Tab(F().pnlEffects->widget(t));
+    for (QWidget* c : F().pnlLeft->findChildren<QWidget*>()) {
+      if (!(c->focusPolicy() & Qt::ClickFocus) || !c->isVisible() || !c->isEnabled()) continue;
+      ++controls;
+      c->setFocus();
+      const std::string name = c->objectName().toStdString();
+      Press(Qt::Key_Z);
+      EXPECT_EQ(Mask(), before) << name;
+      Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+      EXPECT_EQ(Mask(), after) << name;
+    }
+  }
+  EXPECT_GT(controls, 20);
+}
+
+// An arrow click gives the spin box the focus without typing in it; painting takes the focus.
+TEST_F(FocusAndKeys, AfterAnArrowClickCtrlZUndoesTheStrokeAndSaveWritesWithoutIt) {
+  Open();
+  Tab(F().tabWater);
+  const std::vector<uint32_t> before = Mask();
+  ClickUpArrow(F().seAmplitude);
+  EXPECT_TRUE(F().seAmplitude->hasFocus());
+  EXPECT_EQ(Layer(0).Amp(), 13);
+  Stroke();
+  ASSERT_NE(Mask(), before);
+  EXPECT_TRUE(Ws().hasFocus());
+  ClickUpArrow(F().seAmplitude);
+  ASSERT_TRUE(F().seAmplitude->hasFocus());
+  Press(Qt::Key_Z);
+  EXPECT_EQ(Mask(), before);
+  EXPECT_EQ(F().seAmplitude->value(), 14);
+  Press(Qt::Key_S);
+  const std::unique_ptr<TProject> saved = Saved();
+  EXPECT_EQ(std::vector<uint32_t>(saved->Mask().Bits(), saved->Mask().Bits() + W * H), before);
+  EXPECT_EQ(saved->GetWaveParam(0).Amp(), 14);
+  EXPECT_FALSE(FWindow->Edited());
+}
+
+// Save by key or by the toolbar writes the number shown; typing out of range shows and saves
+// the number from before it.
+TEST_F(FocusAndKeys, SaveWritesTheValueTypedWithoutEnter) {
+  Open({{1, 300, 10, 4, 5, 9}, {}});
+  Tab(F().tabWater);
+  TypeOnly(F().seAmplitude, "77");
+  Press(Qt::Key_S);
+  EXPECT_EQ(Saved()->GetWaveParam(0).Amp(), 77);
+  EXPECT_EQ(F().tbAmplitude->value(), 77);
+  EXPECT_TRUE(F().seAmplitude->hasFocus());
+
+  Tab(F().tabWeather);
+  TypeOnly(F().txtParam1, "900");
+  Click(F().TBXToolbar2, F().btnSave);
+  EXPECT_EQ(Saved()->Weather().WeatherParamRec().Param1, 900);
+
+  Tab(F().tabWater);
+  TypeOnly(F().seAmplitude, "150");
+  Press(Qt::Key_S);
+  EXPECT_EQ(Saved()->GetWaveParam(0).Amp(), 77);
+  EXPECT_EQ(F().seAmplitude->text(), "77");
+  EXPECT_EQ(F().tbAmplitude->value(), 77);
+}
+
 }  // namespace

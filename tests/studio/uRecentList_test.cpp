@@ -28,6 +28,10 @@ TEST(RecentList, AnEntryGoesToTheTopOnceAndTheListKeepsFive) {
        {"/x", "/1", "/x", "/2", "/3", "/4", "/5"},
        "/x",
        {"/x", "/1", "/2", "/3", "/4"}},
+      {"repeats of other entries",
+       {"/p1", "/p2", "/p1", "/p4", "/p2", "/p6", "/p7"},
+       "/p5",
+       {"/p5", "/p1", "/p2", "/p4", "/p6"}},
       // Linux names are case-sensitive: a name in another case is another file.
       {"case differs", {"/A.kvx"}, "/a.kvx", {"/a.kvx", "/A.kvx"}},
       {"a line break cannot be a line", {"/a"}, "/b\r\n/c", {"/a"}},
