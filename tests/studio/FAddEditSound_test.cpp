@@ -234,4 +234,26 @@ TEST_F(SoundDialog, TheWaveCheckClearsACompressedFileButNeverAPartialName) {
     EXPECT_EQ(FSeam.Messages.size(), 2u);
   });
 }
+
+TEST_F(SoundDialog, TwentyFourAndThirtyTwoBitFilesPassTheWaveCheck) {
+  ASSERT_TRUE(FDialog->TestSound().Initialized());
+  const std::vector<std::string> formats[] = {
+      {"-r", "44100", "-b", "24", "-c", "2"},
+      {"-r", "48000", "-e", "signed", "-b", "32", "-c", "1"},
+      {"-r", "44100", "-e", "floating-point", "-b", "32", "-c", "2"},
+  };
+  for (const auto& format : formats) {
+    Tone("deep.wav", format);
+    TSoundRec slot;
+    EXPECT_EQ(Show(slot, 0,
+                   [&](TfmAddEditSound&) {
+                     Type("deep.wav");
+                     EXPECT_TRUE(FDialog->TestSound().Loaded());
+                     QTest::mouseClick(Ui().BitBtn1, Qt::LeftButton);
+                   }),
+              TModalResult::mrOk);
+    EXPECT_EQ(SoundFileName(slot), "deep.wav");
+  }
+  EXPECT_TRUE(FSeam.Messages.empty());
+}
 }  // namespace
