@@ -16,6 +16,7 @@
 #include "platform/LanguageController.h"
 #include "platform/PictureIO.h"
 #include "platform/QtText.h"
+#include "platform/Skin.h"
 #include "studio/FResourceString.h"
 #include "studio/uNewProjectRules.h"
 #include "ui_fmNewProject.h"
@@ -41,6 +42,8 @@ TModalResult ShowDialog(TfmNewProject& dialog) {
 TfmNewProject::TfmNewProject(QWidget* parent)
     : QDialog(parent), FUi(std::make_unique<Ui::fmNewProject>()) {
   FUi->setupUi(this);
+  SetOwnBackground(*this, 0xF8F8F8);
+  FUi->Label5->setForegroundRole(QPalette::Text);  // on the picture panel, not the form
   OpenDlg.Filter = "All (*.jpg; *.bmp)|*.jpg;*.jpeg;*.bmp|All Files|*.*";
   OpenDlg.PicturePreview = true;
   SaveDlg.Filter = "Corvalis Studio Files (*.kvx)|*.kvx|All Files|*.*";
