@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 #include <QShowEvent>
 #include <QToolButton>
 
@@ -118,6 +119,9 @@ void TfmStudio::FormCreate() {
   FUi->pnlViewPenSize->raise();
   ColourOwnPanels(*FUi);
   SetCompactTabs(*FUi->pnlEffects->tabBar());
+  // On a screen smaller than the designed minimum the whole window still fits.
+  if (const QScreen* s = screen())
+    setMinimumSize(minimumSize().boundedTo(s->availableGeometry().size()));
   FUi->txtParam1->SetValue(300);  // the designed start value
   CreateTitleBar();
   ConnectHandlers();
@@ -206,6 +210,9 @@ void TfmStudio::DockWorksheet() {
   FUi->pnlViewPenSize->raise();
   ColourOwnPanels(*FUi);
   SetCompactTabs(*FUi->pnlEffects->tabBar());
+  // On a screen smaller than the designed minimum the whole window still fits.
+  if (const QScreen* s = screen())
+    setMinimumSize(minimumSize().boundedTo(s->availableGeometry().size()));
 }
 
 void TfmStudio::showEvent(QShowEvent* event) {
@@ -536,6 +543,9 @@ void TfmStudio::tbPenSize1Change() {
   FUi->pnlViewPenSize->raise();
   ColourOwnPanels(*FUi);
   SetCompactTabs(*FUi->pnlEffects->tabBar());
+  // On a screen smaller than the designed minimum the whole window still fits.
+  if (const QScreen* s = screen())
+    setMinimumSize(minimumSize().boundedTo(s->availableGeometry().size()));
   Place(*FUi->Shape5, PenSizeCircle(FUi->tbPenSize->value()));
   // The size changes; the selected tool stays.
   Worksheet().SetPaintTool(FUi->btnFill->isChecked() ? 2 : 1, PenSize());
