@@ -75,18 +75,7 @@ constexpr double Readable = 4.5;  // the usual least contrast of body text
 
 class Skins : public TStudioWindowTest<> {
 protected:
-  std::string MakeProject() {
-    TProject p;
-    p.Image().SetSize(64, 48);
-    p.Image().Clear(0xFF3060A0);
-    p.Mask().SetSize(64, 48);
-    p.Mask().Clear(0);
-    p.SetOrgWidth(64);
-    p.SetOrgHeight(48);
-    const std::string file = FHome.File("Lake.kvx");
-    p.SaveToFile(file);
-    return file;
-  }
+  std::string MakeProject() { return MakePlainProject(FHome.File("Lake.kvx"), 64, 48); }
   void Pick(const QString& skin) {
     for (QAction* a : FWindow->lstSkin().actions())
       if (a->text() == skin) a->trigger();

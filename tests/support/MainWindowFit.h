@@ -18,18 +18,7 @@
 
 class MainWindowFit : public TStudioWindowTest<> {
 protected:
-  std::string MakeProject() {
-    TProject p;
-    p.Image().SetSize(640, 480);
-    p.Image().Clear(0xFF3060A0);
-    p.Mask().SetSize(640, 480);
-    p.Mask().Clear(0);
-    p.SetOrgWidth(640);
-    p.SetOrgHeight(480);
-    const std::string file = FHome.File("Lake.kvx");
-    p.SaveToFile(file);
-    return file;
-  }
+  std::string MakeProject() { return MakePlainProject(FHome.File("Lake.kvx"), 640, 480); }
 
   static bool IsControl(const QWidget& w) {
     if (qobject_cast<const QScrollBar*>(&w)) return false;
