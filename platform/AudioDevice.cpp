@@ -72,12 +72,16 @@ int GainOf(int hundredthsOfDb) {
   throw Exception(std::string("Cannot convert sound: ") + SDL_GetError());
 }
 
+SDL_AudioFormat FormatOf(const TWaveData& w) {
+  if (w.Float) return AUDIO_F32LSB;
+  return w.BitsPerSample == 8 ? AUDIO_U8 : w.BitsPerSample == 16 ? AUDIO_S16LSB : AUDIO_S32LSB;
+}
+
 // Converts the file's samples to the device's format and rate.
 std::vector<unsigned char> ToDeviceFormat(const TWaveData& w) {
   const std::unique_ptr<SDL_AudioStream, decltype(&SDL_FreeAudioStream)> stream(
-      SDL_NewAudioStream(w.BitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB,
-                         static_cast<Uint8>(w.Channels), w.SampleRate, AUDIO_S16SYS, AudioChannels,
-                         AudioSampleRate),
+      SDL_NewAudioStream(FormatOf(w), static_cast<Uint8>(w.Channels), w.SampleRate, AUDIO_S16SYS,
+                         AudioChannels, AudioSampleRate),
       &SDL_FreeAudioStream);
   if (!stream) ConversionFailed();
   const int size = static_cast<int>(w.Samples.size());  // bounded by the reader

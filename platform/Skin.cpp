@@ -6,6 +6,7 @@
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QWidget>
 
 namespace {
 struct TSkin {
@@ -61,3 +62,30 @@ void SetSkin(const std::string& name) {
 }
 
 std::string CurrentSkinName() { return gCurrent->Name; }
+
+namespace {
+constexpr QRgb OwnDisabledText = 0x808080;
+
+// A palette that sets only the roles given here, so that a widget given it inherits the rest
+// from its parent and the skin.
+void SetWindowText(QPalette& p, QRgb text) {
+  p.setColor(QPalette::Active, QPalette::WindowText, QColor(text));
+  p.setColor(QPalette::Inactive, QPalette::WindowText, QColor(text));
+  p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(OwnDisabledText));
+}
+}  // namespace
+
+void SetOwnTextColour(QWidget& w, QRgb text) {
+  QPalette p;
+  SetWindowText(p, text);
+  w.setPalette(p);
+}
+
+void SetOwnBackground(QWidget& w, QRgb background) {
+  QPalette p;
+  for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    p.setColor(g, QPalette::Window, QColor(background));
+  SetWindowText(p, OwnTextColour);
+  w.setPalette(p);
+  w.setAutoFillBackground(true);
+}

@@ -7,14 +7,15 @@
 
 namespace {
 constexpr unsigned FormatPcm = 1;
+constexpr unsigned FormatFloat = 3;
 constexpr unsigned FormatExtensible = 0xFFFE;
 constexpr int MaxSampleRate = 384000;
 // Sounds are mixed from memory: these bounds keep a crafted file from asking for gigabytes.
 constexpr int64_t MaxDataBytes = int64_t{256} << 20;
 constexpr int64_t MaxSeconds = 30 * 60;
-// The sub-format of extensible PCM, as its GUID is stored.
-constexpr unsigned char PcmSubFormat[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
-                                            0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+// The sub-formats of extensible files, as their GUIDs are stored: the format tag, then this.
+constexpr unsigned char SubFormatTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                             0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
 [[noreturn]] void Unsupported() { throw Exception(WaveFormatError); }
 
@@ -26,21 +27,32 @@ uint32_t Le32(const unsigned char* p) {
 // Checks a format chunk of `size` bytes (at most 40 of them in `b`) and keeps its layout.
 void ReadFormat(const unsigned char* b, int64_t size, TWaveData& w) {
   if (size < 16) Unsupported();
-  const unsigned tag = Le16(b);
+  unsigned tag = Le16(b);
   if (tag == FormatExtensible) {
-    if (size < 40 || Le16(b + 16) < 22 || std::memcmp(b + 24, PcmSubFormat, 16) != 0) Unsupported();
-  } else if (tag != FormatPcm) {
-    Unsupported();
+    if (size < 40 || Le16(b + 16) < 22 || std::memcmp(b + 26, SubFormatTail, 14) != 0)
+      Unsupported();
+    tag = Le16(b + 24);
   }
   const unsigned channels = Le16(b + 2);
   const uint32_t rate = Le32(b + 4);
   const unsigned blockAlign = Le16(b + 12);
   const unsigned bits = Le16(b + 14);
-  if ((channels != 1 && channels != 2) || (bits != 8 && bits != 16)) Unsupported();
+  const bool pcm = tag == FormatPcm && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
+  if (!pcm && !(tag == FormatFloat && bits == 32)) Unsupported();
+  if (channels != 1 && channels != 2) Unsupported();
   if (blockAlign != channels * bits / 8 || rate == 0 || rate > MaxSampleRate) Unsupported();
   w.Channels = static_cast<int>(channels);
   w.SampleRate = static_cast<int>(rate);
   w.BitsPerSample = static_cast<int>(bits);
+  w.Float = tag == FormatFloat;
+}
+
+// 24-bit samples as 32-bit ones of the same value scaled by 256, the layout mixers read.
+std::string Widened24(const std::string& samples) {
+  std::string wide(samples.size() / 3 * 4, '\0');
+  for (size_t i = 0, o = 0; i + 3 <= samples.size(); i += 3, o += 4)
+    std::memcpy(&wide[o + 1], &samples[i], 3);
+  return wide;
 }
 }  // namespace
 
@@ -67,6 +79,10 @@ TWaveData ReadWaveFile(const std::string& fileName) {
       if (size > MaxDataBytes || frames > MaxSeconds * w.SampleRate) Unsupported();
       w.Samples.resize(static_cast<size_t>(frames * frameBytes));
       s.ReadBuffer(w.Samples.data(), static_cast<int64_t>(w.Samples.size()));
+      if (w.BitsPerSample == 24) {
+        w.Samples = Widened24(w.Samples);
+        w.BitsPerSample = 32;
+      }
       return w;
     }
     if (std::memcmp(head, "fmt ", 4) == 0) {

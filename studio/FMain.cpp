@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 #include <QShowEvent>
 #include <QToolButton>
 #include <filesystem>
@@ -27,6 +28,7 @@
 #include "platform/Skin.h"
 #include "platform/TempFolder.h"
 #include "studio/FAddEditSound.h"
+#include "studio/FMainControls.h"
 #include "studio/FScrSvr.h"
 #include "studio/FWorkSheet.h"
 #include "studio/uMainView.h"
@@ -64,6 +66,19 @@ QIcon MaskIcon(uint32_t color) {
   pm.fill(QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF)));
   QPainter(&pm).drawRect(0, 0, 15, 15);
   return QIcon(pm);
+}
+
+// The welcome page and the pen-size indicator keep their own colours under every skin.
+void ColourOwnPanels(Ui::fmStudio& f) {
+  SetOwnBackground(*f.pnlWelcome, 0xC0C0C0);
+  SetOwnBackground(*f.pnlWelcomeFront, 0xFFFFFF);
+  SetOwnBackground(*f.pnlViewPenSize, 0xFFFFFF);
+  for (QLabel* link : {f.Label14, f.Label22, f.Label16}) {
+    SetOwnTextColour(*link, 0x0060C0);
+    QFont underlined = link->font();
+    underlined.setUnderline(true);
+    link->setFont(underlined);
+  }
 }
 }  // namespace
 
@@ -113,6 +128,11 @@ void TfmStudio::FormCreate() {
   FUi->shpArea->setAttribute(Qt::WA_TransparentForMouseEvents);
   FUi->imgNav->installEventFilter(this);
   FUi->pnlViewPenSize->raise();
+  ColourOwnPanels(*FUi);
+  SetCompactTabs(*FUi->pnlEffects->tabBar());
+  // On a screen smaller than the designed minimum the whole window still fits.
+  if (const QScreen* s = screen())
+    setMinimumSize(minimumSize().boundedTo(s->availableGeometry().size()));
   FUi->txtParam1->SetValue(300);  // the designed start value
   CreateTitleBar();
   ConnectHandlers();
@@ -199,6 +219,11 @@ void TfmStudio::DockWorksheet() {
   FUi->pnlWorksheet->layout()->addWidget(&ws);
   ws.show();
   FUi->pnlViewPenSize->raise();
+  ColourOwnPanels(*FUi);
+  SetCompactTabs(*FUi->pnlEffects->tabBar());
+  // On a screen smaller than the designed minimum the whole window still fits.
+  if (const QScreen* s = screen())
+    setMinimumSize(minimumSize().boundedTo(s->availableGeometry().size()));
 }
 
 void TfmStudio::showEvent(QShowEvent* event) {
@@ -527,6 +552,11 @@ void TfmStudio::tbPenSize1Change() {
   FTimer1.start();
   FUi->pnlViewPenSize->show();
   FUi->pnlViewPenSize->raise();
+  ColourOwnPanels(*FUi);
+  SetCompactTabs(*FUi->pnlEffects->tabBar());
+  // On a screen smaller than the designed minimum the whole window still fits.
+  if (const QScreen* s = screen())
+    setMinimumSize(minimumSize().boundedTo(s->availableGeometry().size()));
   Place(*FUi->Shape5, PenSizeCircle(FUi->tbPenSize->value()));
   // The size changes; the selected tool stays.
   Worksheet().SetPaintTool(FUi->btnFill->isChecked() ? 2 : 1, PenSize());

@@ -1,6 +1,9 @@
 #include "studio/FMainControls.h"
 
 #include <QPainter>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QTabBar>
 
 #include "studio/uObjectProps.h"
 
@@ -63,4 +66,22 @@ void TImage::paintEvent(QPaintEvent*) {
 void TImage::SetProportional(bool v) {
   FProportional = v;
   update();
+}
+
+namespace {
+class TCompactTabStyle : public QProxyStyle {
+public:
+  TCompactTabStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+  int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                  const QWidget* widget) const override {
+    if (metric == PM_TabBarTabHSpace) return 10;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+};
+}  // namespace
+
+void SetCompactTabs(QTabBar& bar) {
+  auto* style = new TCompactTabStyle;
+  style->setParent(&bar);
+  bar.setStyle(style);
 }

@@ -4,6 +4,8 @@
 #include <QColor>
 #include <QWidget>
 
+class QTabBar;
+
 #include "platform/Bitmap32.h"
 
 class TShape : public QWidget {
@@ -52,3 +54,7 @@ private:
   TBitmap32 FBitmap;
   bool FProportional = false;
 };
+
+// Tighter spacing around the tab captions than the style's own, so that the Effects panel's
+// four tabs fit its width.
+void SetCompactTabs(QTabBar& bar);

@@ -16,6 +16,7 @@
 #include "platform/LanguageController.h"
 #include "platform/PictureIO.h"
 #include "platform/QtText.h"
+#include "platform/Skin.h"
 #include "studio/FResourceString.h"
 #include "studio/uNewProjectRules.h"
 #include "ui_fmNewProject.h"
@@ -41,6 +42,8 @@ TModalResult ShowDialog(TfmNewProject& dialog) {
 TfmNewProject::TfmNewProject(QWidget* parent)
     : QDialog(parent), FUi(std::make_unique<Ui::fmNewProject>()) {
   FUi->setupUi(this);
+  SetOwnBackground(*this, 0xF8F8F8);
+  FUi->Label5->setForegroundRole(QPalette::Text);  // on the picture panel, not the form
   OpenDlg.Filter = "All (*.jpg; *.bmp)|*.jpg;*.jpeg;*.bmp|All Files|*.*";
   OpenDlg.PicturePreview = true;
   SaveDlg.Filter = "Corvalis Studio Files (*.kvx)|*.kvx|All Files|*.*";
@@ -109,6 +112,7 @@ void TfmNewProject::ShowImageFile(const std::string& fileName) {
 
 void TfmNewProject::ShowImage(const TBitmap32& bmp) {
   FPreview.Assign(bmp);
+  FUi->Label5->hide();
   ShowPreview(false);
 }
 
@@ -195,7 +199,7 @@ bool TfmNewProject::PictureDecodes() const {
 // A failed check shows its message and leaves the dialog open with the user's input.
 void TfmNewProject::Button1Click() {
   const auto& res = fmRes->Form();
-  const std::string name = FromQ(FUi->txtFileName->text());
+  std::string name = FromQ(FUi->txtFileName->text());
   const std::string folder = ExtractFilePath(name);
   if (!DirectoryExists(folder)) {
     ModalSeam().MessageDlg(FormatRes(Caption(res.StrDirectorySDoes), folder) + "\r\n" +
@@ -206,6 +210,12 @@ void TfmNewProject::Button1Click() {
   if (Tag == 0 && !IsValidFileName(name)) {
     Warn(res.StrFileNameIsEmptyO);
     return FocusFileName();
+  }
+  // A typed name gets the extension that browsing gives, or Save would write a file that
+  // Open does not offer.
+  if (Tag == 0) {
+    name = WithDefaultExt(name, SaveDlg.DefaultExt);
+    FUi->txtFileName->setText(ToQ(name));
   }
   if (Tag == 0 && (ImageFile.empty() || !FileExists(ImageFile)))
     return Warn(res.StrYouHaveToSelectA);

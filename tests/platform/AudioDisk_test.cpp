@@ -83,6 +83,34 @@ TEST_F(AudioDisk, FilesOfOtherRatesAndLayoutsPlayAtTheirPitch) {
   EXPECT_NEAR(ZeroCrossingsPerSecond(out), 1000, 30);
 }
 
+TEST_F(AudioDisk, WideAndFloatingPointFilesPlayAtTheirLevelAndPitch) {
+  auto heard = [&](const std::string& name, std::vector<std::string> format) {
+    TAudioChannel channel;
+    channel.LoadFromFile(MakeTone(FDir, name, 0.2, 500, 0.3, std::move(format)));
+    channel.Play(true);
+    GDisk.Capture(60);
+    const std::vector<int16_t> out = GDisk.Capture(300);
+    channel.Stop();
+    GDisk.Capture(60);
+    return out;
+  };
+  const double level16 = Level(heard("tone16.wav", {"-r", "44100", "-b", "16", "-c", "1"}));
+  ASSERT_GT(level16, 1000);
+  const std::vector<std::string> formats[] = {
+      {"-r", "44100", "-b", "24", "-c", "1"},
+      {"-r", "48000", "-b", "24", "-c", "2"},
+      {"-r", "44100", "-e", "signed", "-b", "32", "-c", "2"},
+      {"-r", "22050", "-e", "floating-point", "-b", "32", "-c", "1"},
+  };
+  for (const auto& format : formats) {
+    SCOPED_TRACE(format[3] + " " + format[format.size() - 3]);
+    const std::vector<int16_t> out = heard("tone.wav", format);
+    EXPECT_GE(LoudWindows(out), 25);
+    EXPECT_NEAR(ZeroCrossingsPerSecond(out), 1000, 30);
+    EXPECT_NEAR(Level(out) / level16, 1.0, 0.02);
+  }
+}
+
 TEST_F(AudioDisk, AFailedLoadEmptiesTheChannel) {
   TAudioChannel channel;
   channel.LoadFromFile(MakeTone(FDir, "tone.wav", 0.1, 1000));

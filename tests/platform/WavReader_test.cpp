@@ -39,12 +39,27 @@ open(sys.argv[1], 'wb').write(b'RIFF' + struct.pack('<I', len(body)) + body)
 
 TEST(WavReader, ReadsPcmFilesOfOutsideTools) {
   TTempDir dir;
+  const std::vector<std::string> signed32 = {"-e", "signed", "-b", "32"};
   const struct {
     std::string file;
     int channels, rate, bits;
+    bool isFloat = false;
+    std::vector<std::string> rawFormat = {};  // of sox's copy of the samples, when not stored
   } cases[] = {
       {Sox(dir, "sox8mono.wav", {"-r", "8000", "-b", "8", "-c", "1"}), 1, 8000, 8},
       {Sox(dir, "sox16stereo.wav", {"-r", "44100", "-b", "16", "-c", "2"}), 2, 44100, 16},
+      // 24-bit samples come widened to 32 bits, as sox widens them.
+      {Sox(dir, "sox24mono.wav", {"-r", "48000", "-b", "24", "-c", "1"}), 1, 48000, 32, false,
+       signed32},
+      {Sox(dir, "sox32stereo.wav", {"-r", "22050", "-b", "32", "-c", "2"}), 2, 22050, 32},
+      {Sox(dir, "soxfloat.wav", {"-r", "8000", "-e", "floating-point", "-b", "32", "-c", "1"}), 1,
+       8000, 32, true},
+      {Made({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=frequency=300:duration=0.05",
+             "-ac", "2", "-c:a", "pcm_s24le", dir.File("ff24stereo.wav")}),
+       2, 44100, 32, false, signed32},
+      {Made({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=frequency=300:duration=0.05",
+             "-c:a", "pcm_f32le", dir.File("fffloat.wav")}),
+       1, 44100, 32, true},
       {Made({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=frequency=300:duration=0.05",
              "-ac", "2", "-ar", "22050", "-c:a", "pcm_u8", dir.File("ff8stereo.wav")}),
        2, 22050, 8},
@@ -60,8 +75,12 @@ TEST(WavReader, ReadsPcmFilesOfOutsideTools) {
     EXPECT_EQ(w.Channels, c.channels);
     EXPECT_EQ(w.SampleRate, c.rate);
     EXPECT_EQ(w.BitsPerSample, c.bits);
+    EXPECT_EQ(w.Float, c.isFloat);
     // The samples are the ones sox finds in the file.
-    const std::string raw = Made({"sox", c.file, "-t", "raw", c.file + ".raw"});
+    std::vector<std::string> args = {"sox", c.file, "-t", "raw"};
+    args.insert(args.end(), c.rawFormat.begin(), c.rawFormat.end());
+    args.push_back(c.file + ".raw");
+    const std::string raw = Made(args);
     EXPECT_EQ(w.Samples, ReadFileBytes(raw));
   }
 }
@@ -79,8 +98,8 @@ TEST(WavReader, RefusesEverythingElse) {
   const std::string files[] = {
       Sox(dir, "adpcm.wav", {"-r", "8000", "-e", "ima-adpcm", "-c", "1"}),
       Sox(dir, "ulaw.wav", {"-r", "8000", "-e", "u-law", "-c", "1"}),
-      Sox(dir, "float.wav", {"-r", "8000", "-e", "floating-point", "-b", "32", "-c", "1"}),
-      Sox(dir, "24bit.wav", {"-r", "8000", "-b", "24", "-c", "1"}),
+      Sox(dir, "alaw.wav", {"-r", "8000", "-e", "a-law", "-c", "1"}),
+      Sox(dir, "double.wav", {"-r", "8000", "-e", "floating-point", "-b", "64", "-c", "1"}),
       Sox(dir, "3channels.wav", {"-r", "8000", "-b", "16", "-c", "3"}),
       variant("truncated-header.wav", bytes.substr(0, 30)),
       variant("short-data.wav", bytes.substr(0, bytes.size() - 100)),  // data past the end

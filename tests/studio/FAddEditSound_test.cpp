@@ -13,12 +13,14 @@
 #include "engine/uConfig.h"
 #include "platform/AudioDevice.h"
 #include "platform/FileStream.h"
+#include "platform/LanguageFile.h"
 #include "studio/FResourceString.h"
 #include "studio/uStudioFolders.h"
 #include "tests/support/DiskAudio.h"
 #include "tests/support/OffscreenScreen.h"
 #include "tests/support/RecordingSeam.h"
 #include "tests/support/StudioHomeTest.h"
+#include "tests/support/TextsFit.h"
 #include "ui_fmAddEditSound.h"
 #include "ui_fmRes.h"
 
@@ -232,6 +234,51 @@ TEST_F(SoundDialog, TheWaveCheckClearsACompressedFileButNeverAPartialName) {
     QTest::mouseClick(Ui().SpeedButton2, Qt::LeftButton);
     EXPECT_EQ(Ui().cbFileName->currentText().toStdString(), Sounds() + "surf.wav");
     EXPECT_EQ(FSeam.Messages.size(), 2u);
+  });
+}
+
+TEST_F(SoundDialog, TwentyFourAndThirtyTwoBitFilesPassTheWaveCheck) {
+  ASSERT_TRUE(FDialog->TestSound().Initialized());
+  const std::vector<std::string> formats[] = {
+      {"-r", "44100", "-b", "24", "-c", "2"},
+      {"-r", "48000", "-e", "signed", "-b", "32", "-c", "1"},
+      {"-r", "44100", "-e", "floating-point", "-b", "32", "-c", "2"},
+  };
+  for (const auto& format : formats) {
+    Tone("deep.wav", format);
+    TSoundRec slot;
+    EXPECT_EQ(Show(slot, 0,
+                   [&](TfmAddEditSound&) {
+                     Type("deep.wav");
+                     EXPECT_TRUE(FDialog->TestSound().Loaded());
+                     QTest::mouseClick(Ui().BitBtn1, Qt::LeftButton);
+                   }),
+              TModalResult::mrOk);
+    EXPECT_EQ(SoundFileName(slot), "deep.wav");
+  }
+  EXPECT_TRUE(FSeam.Messages.empty());
+}
+TEST_F(SoundDialog, ItsTextsFitBothShippedAndLongerTranslated) {
+  TSoundRec slot;
+  Show(slot, 0, [&](TfmAddEditSound& d) {
+    EXPECT_EQ(CutTexts(d), std::vector<std::string>{});
+    d.reject();
+  });
+  WriteFileBytes(FHome.File("de.lng"),
+                 "[Language]\r\nID=3\r\n[fmAddEditSound]\r\n"
+                 "rbLoops.Caption=Hintergrundklang (wird ohne Unterbrechung wiederholt)\r\n"
+                 "rbRandom.Caption=Zufällig (der Klang ertönt immer wieder nach einer Pause "
+                 "zwischen den angegebenen Zeiten)\r\n"
+                 "Label1.Caption=Mindestens\r\nLabel5.Caption=Sekunde(n)\r\n"
+                 "BitBtn2.Caption=Abbrechen und schließen\r\n");
+  LangManager().ScanForLangFiles(FHome.Path());
+  LangManager().SetLanguageID(3);
+  FDialog.emplace();
+  LangManager().ScanForLangFiles(FHome.File("none/"));
+  ASSERT_EQ(Ui().Label1->text(), "Mindestens");
+  Show(slot, 0, [&](TfmAddEditSound& d) {
+    EXPECT_EQ(CutTexts(d), std::vector<std::string>{});
+    d.reject();
   });
 }
 }  // namespace

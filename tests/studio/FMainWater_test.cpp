@@ -21,6 +21,7 @@
 #include <optional>
 #include <sstream>
 
+#include "engine/uAnimEngine.h"
 #include "engine/uBVProject.h"
 #include "engine/uCommonConst.h"
 #include "engine/uConfig.h"
@@ -265,6 +266,92 @@ TEST_F(EffectsTabs, DirectionsChooseWhetherDistortionApplies) {
   EXPECT_TRUE(F().btnDir3->isChecked());
   EXPECT_FALSE(F().tbDistortion->isEnabled());
   EXPECT_EQ(Layer(1).Direction(), 7);
+}
+
+// Which way the water's crests move between two frames: -1 left or up, 1 right or down, 0 none.
+// A picture whose pixels name their own column (green) and row (blue) shows, in each frame,
+// where the renderer took every pixel from.
+class DirectionArrows : public EffectsTabs {
+protected:
+  static constexpr int Size = 160;
+
+  TfmStudio& OpenCoordinateScene() {
+    TProject p;
+    p.Image().SetSize(Size, Size);
+    p.Mask().SetSize(Size, Size);
+    for (int y = 0; y < Size; ++y)
+      for (int x = 0; x < Size; ++x) {
+        p.Image().SetPixel(x, y, 0xFF000000u | uint32_t(x) << 8 | uint32_t(y));
+        p.Mask().SetPixel(x, y, MaskPixelValues[0]);
+      }
+    p.SetOrgWidth(Size);
+    p.SetOrgHeight(Size);
+    // Long waves (1 degree a column, 4.5 a row) moved 9 degrees a frame.
+    p.GetWaveParam(0).SetWaveParamRec({10, 2, 9, 1, 0, 0, 0, 0, 360, 0, 1, 0, {0, 0}});
+    const std::string file = FHome.File("Coordinates.kvx");
+    p.SaveToFile(file);
+    OpenActive(file);
+    return *FWindow;
+  }
+
+  // The shift (within +-20) that best carries profile a onto profile b; 0 for a flat profile.
+  static int Travel(const std::vector<int>& a, const std::vector<int>& b) {
+    if (std::all_of(a.begin(), a.end(), [&](int v) { return v == a[0]; })) return 0;
+    int best = 0;
+    double bestError = 1e300;
+    for (int k = -20; k <= 20; ++k) {
+      double error = 0;
+      for (int t = 20; t < int(a.size()) - 20; ++t)
+        error += std::pow(b[size_t(t)] - a[size_t(t - k)], 2);
+      if (error < bestError) bestError = error, best = k;
+    }
+    return (best > 0) - (best < 0);
+  }
+
+  // Two frames of layer 0 with only the vertical wave (vertical) or only the sway; the
+  // displacement along the middle row (its profile over x) or the middle column (over y).
+  std::pair<int, int> MeasuredTravel() {
+    TWaveParam& layer = Layer(0);
+    TAnimEngine engine;
+    engine.SetProject(FWindow->Project());
+    engine.SetUseTimer(false);
+    engine.SetMasterSpeed(100);
+    auto frames = [&](bool vertical, auto profile) {
+      layer.SetVertical(vertical);
+      layer.SetHorizontal(!vertical);
+      engine.InitRender();
+      std::vector<int> before, after;
+      engine.RenderNext();
+      for (int t = 0; t < Size; ++t) before.push_back(profile(engine.Result(), t));
+      engine.RenderNext();
+      for (int t = 0; t < Size; ++t) after.push_back(profile(engine.Result(), t));
+      return Travel(before, after);
+    };
+    constexpr int middle = Size / 2;
+    const int across = frames(true, [](TBitmap32& f, int x) {  // the source row's offset
+      return int(f.Pixel(x, middle) & 0xFF) - middle;
+    });
+    const int down = frames(false, [](TBitmap32& f, int y) {  // the source column's offset
+      return int((f.Pixel(middle, y) >> 8) & 0xFF) - middle;
+    });
+    return {across, down};
+  }
+};
+
+TEST_F(DirectionArrows, EachButtonShowsTheWayItsWaterTravels) {
+  const std::map<QString, std::pair<int, int>> arrows = {{"↑", {0, -1}},  {"↓", {0, 1}},
+                                                         {"↖", {-1, -1}}, {"↗", {1, -1}},
+                                                         {"↙", {-1, 1}},  {"↘", {1, 1}}};
+  OpenCoordinateScene();
+  Tab(F().tabWater);
+  for (QToolButton* b :
+       {F().btnDir0, F().btnDir1, F().btnDir2, F().btnDir3, F().btnDir4, F().btnDir5}) {
+    SCOPED_TRACE(b->objectName().toStdString() + " " + b->text().toStdString());
+    Click(b);
+    ASSERT_EQ(Layer(0).Direction(), b->property("Tag").toInt());
+    ASSERT_EQ(arrows.count(b->text()), 1u);
+    EXPECT_EQ(MeasuredTravel(), arrows.at(b->text()));
+  }
 }
 
 TEST_F(EffectsTabs, DistortionOrDirectionAloneMarksTheProjectEdited) {

@@ -290,6 +290,55 @@ TEST_F(NewProjectDialog, BrowsingGivesTheNameItsExtension) {
   EXPECT_TRUE(FSeam.FileDialogs[0].Save);
 }
 
+TEST_F(NewProjectDialog, ATypedNameWithoutExtensionGetsTheProjectExtension) {
+  const std::string picture = Picture("p.jpg", 20, 20);
+  std::ofstream(FFiles + "taken.kvx") << "x";
+  const struct {
+    std::string Typed, Stored;
+  } cases[] = {
+      {FFiles + "noext", FFiles + "noext.kvx"},
+      {FFiles + "Upper.KVX", FFiles + "Upper.KVX"},
+      {FFiles + "other.scene", FFiles + "other.scene"},
+      {FFiles + "taken", FFiles + "taken.kvx"},  // asks about the file it would replace
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    FSeam.Messages.clear();
+    FSeam.FileAnswers.push_back(picture);
+    FSeam.Answers.push_back(TModalResult::mrYes);
+    ASSERT_TRUE(RunNew([&](TfmNewProject& d) {
+      Click(d.Form().btnLoadImage);
+      d.Form().txtFileName->setText(QString::fromStdString(c.Typed));
+      Click(d.Form().Button1);
+    }));
+    EXPECT_EQ(FProject.FileName(), c.Stored);
+    if (c.Stored == FFiles + "taken.kvx") {
+      ASSERT_EQ(FSeam.Messages.size(), 1u);
+      EXPECT_NE(FSeam.Messages[0].find(c.Stored), std::string::npos);
+    } else {
+      EXPECT_TRUE(FSeam.Messages.empty());
+      FSeam.Answers.clear();
+    }
+  }
+}
+
+TEST_F(NewProjectDialog, TabLeavesTheDescriptionForTheButtons) {
+  RunNew([&](TfmNewProject& d) {
+    d.activateWindow();
+    QPlainTextEdit* memo = d.Form().txtDesc;
+    memo->setFocus();
+    QTest::keyClicks(memo, "one");
+    QTest::keyClick(memo, Qt::Key_Tab);
+    EXPECT_EQ(d.focusWidget(), d.Form().Button1);
+    QTest::keyClick(d.focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(d.focusWidget(), d.Form().Button2);
+    QTest::keyClick(d.focusWidget(), Qt::Key_Backtab);
+    QTest::keyClick(d.focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(d.focusWidget(), memo);
+    EXPECT_EQ(memo->toPlainText(), "one");
+  });
+}
+
 TEST_F(NewProjectDialog, TheDescriptionKeepsThreeLinesTypedOrPasted) {
   RunNew([&](TfmNewProject& d) {
     QPlainTextEdit* memo = d.Form().txtDesc;
@@ -331,6 +380,7 @@ TEST_F(PropertiesDialog, ShowsTheProjectAndOkCopiesTheChangesBack) {
     EXPECT_FALSE(d.Form().cbCatalog->isChecked());
     EXPECT_EQ(d.Form().txtDesc->toPlainText(), "Desc");
     EXPECT_EQ(d.Form().imgImage->geometry(), QRect(2, 14, 166, 125));
+    EXPECT_TRUE(d.Form().Label5->isHidden());  // the project's picture is shown
     d.Form().txtTitle->setText("New title");
     Click(d.Form().Button1);
   });

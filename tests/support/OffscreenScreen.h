@@ -8,8 +8,15 @@
 #include <cstdlib>
 #include <string>
 
-inline constexpr int OffscreenWidth = 1024;
-inline constexpr int OffscreenHeight = 768;
+// A test program may define these (and OFFSCREEN_SCALE, the scale factor) before including.
+#ifndef OFFSCREEN_WIDTH
+#define OFFSCREEN_WIDTH 1024
+#endif
+#ifndef OFFSCREEN_HEIGHT
+#define OFFSCREEN_HEIGHT 768
+#endif
+inline constexpr int OffscreenWidth = OFFSCREEN_WIDTH;
+inline constexpr int OffscreenHeight = OFFSCREEN_HEIGHT;
 
 namespace offscreen_screen {
 // A file of this process's own, made exclusively and removed at exit: programs running at once,
@@ -17,6 +24,9 @@ namespace offscreen_screen {
 inline char File[] = "/tmp/vantaplay-offscreen-XXXXXX.json";
 inline const bool Configured = [] {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
+#ifdef OFFSCREEN_SCALE
+  setenv("QT_SCALE_FACTOR", OFFSCREEN_SCALE, 1);
+#endif
   const int fd = mkstemps(File, 5);
   if (fd < 0) return false;
   const std::string json = R"({"screens":[{"name":"Screen","x":0,"y":0,"width":)" +

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/uBVProject.h"
 #include "engine/uConfig.h"
 #include "platform/Application.h"
 #include "platform/Skin.h"
@@ -28,6 +29,19 @@ inline int LightPixels(const QImage& shot, const QRect& picture) {
       n += qRed(p) > 0x90 && qGreen(p) > 0x90 && qBlue(p) > 0x90;
     }
   return n;
+}
+
+// A project file of one plain colour and an empty mask, width x height, written as file.
+inline std::string MakePlainProject(const std::string& file, int width, int height) {
+  TProject p;
+  p.Image().SetSize(width, height);
+  p.Image().Clear(0xFF3060A0);
+  p.Mask().SetSize(width, height);
+  p.Mask().Clear(0);
+  p.SetOrgWidth(width);
+  p.SetOrgHeight(height);
+  p.SaveToFile(file);
+  return file;
 }
 
 // Public, so that the commands of a test's table can reach it.
