@@ -34,7 +34,9 @@ int Frames = 0;
 constexpr int FpsTextHeight = 20;
 constexpr int FpsFontPixels = 11;
 
-QSize ScreenSize() { return QGuiApplication::primaryScreen()->geometry().size(); }
+// The primary screen where the desktop has it: on Linux it is often not at the origin.
+QRect ScreenGeometry() { return QGuiApplication::primaryScreen()->geometry(); }
+QSize ScreenSize() { return ScreenGeometry().size(); }
 }  // namespace
 
 TfmScrSvr::TfmScrSvr(QWidget* parent) : QDialog(parent), FUi(std::make_unique<Ui::fmScrSvr>()) {
@@ -81,8 +83,7 @@ void TfmScrSvr::FormShow() {
   FSoundEffect = std::make_unique<TSoundEffect>();
   FRunScr = true;
   MouseExit.ResetPosition();
-  const QSize screen = ScreenSize();
-  setGeometry(0, 0, screen.width(), screen.height());
+  setGeometry(ScreenGeometry());
   FSound = true;
   FMasterSpeed = 100;
   FWaveGenerator = std::make_unique<TAnimEngine>();
