@@ -111,7 +111,7 @@ TEST_F(VideoDialog, SizesSpeedsAndTheSettingsKept) {
   EXPECT_TRUE(FEngine.ObjectEnabled());
   const std::pair<const char*, const char*> stored[] = {
       {"Width", "1000"}, {"Height", "100"}, {"SizeIdx", "2"},  {"WaterSpeed", "0"},   {"FPS", "10"},
-      {"Length", "77"},  {"Weather", "1"},  {"AutoView", "0"}, {"Proportional", "0"},
+      {"Length", "77"},  {"Weather", "0"},  {"AutoView", "0"}, {"Proportional", "0"},
   };
   for (const auto& [key, value] : stored) EXPECT_EQ(Setting(key), value) << key;
 
@@ -125,13 +125,18 @@ TEST_F(VideoDialog, SizesSpeedsAndTheSettingsKept) {
   });
 }
 
+// A new user's video shows the scene's snow; a tick kept from before keeps it off from the start.
 TEST_F(VideoDialog, WeatherBoxAppliesFromTheStart) {
   TExportDialogTest::Scene(200, 150, 12, 1);
   Show([&](TfmCreateAVI& d) {
-    EXPECT_TRUE(d.Form().CheckBox2->isChecked());  // the stored default
-    EXPECT_FALSE(d.FWaveGenerator->WeatherActive());
-    QTest::mouseClick(d.Form().CheckBox2, Qt::LeftButton);
+    EXPECT_FALSE(d.Form().CheckBox2->isChecked());
     EXPECT_TRUE(d.FWaveGenerator->WeatherActive());
+    QTest::mouseClick(d.Form().CheckBox2, Qt::LeftButton);
+    EXPECT_FALSE(d.FWaveGenerator->WeatherActive());
+  });
+  Show([&](TfmCreateAVI& d) {
+    EXPECT_TRUE(d.Form().CheckBox2->isChecked());
+    EXPECT_FALSE(d.FWaveGenerator->WeatherActive());
   });
 }
 
