@@ -22,7 +22,7 @@ public:
   bool SaveFileDialog(TFileDialog&) override { return false; }
   TModalResult ShowModal(QDialog&) override { return TModalResult::mrCancel; }
   void ShowFullPreview(QDialog&, bool, bool) override {}
-  void OpenDocument(const std::string&) override {}
+  bool OpenDocument(const std::string&) override { return false; }
   void StartProgram(const std::string&, const std::vector<std::string>&) override {}
 };
 

@@ -1,6 +1,7 @@
 #include "studio/FScrSvr.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -20,6 +21,7 @@
 #include "platform/FileNames.h"
 #include "platform/FileStream.h"
 #include "platform/ModalSeam.h"
+#include "platform/QtText.h"
 #include "ui_fmScrSvr.h"
 
 namespace {
@@ -90,6 +92,9 @@ void TfmScrSvr::FormShow() {
   FWaveGenerator->SetShowClock(FShowClock);
   FWaveGenerator->Clock().SetPosition(FClockPosition);
   Run();
+  // Named as the player names its window; an untitled project takes the studio's title.
+  const std::string& title = FProject->Title();
+  setWindowTitle(title.empty() ? QCoreApplication::applicationName() : ToQ(title));
   TApplication::Instance().SetOnIdle([this](bool& done) { AppIdle(done); });
   LastFrameTick.Stamp();
 }

@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "engine/uConfig.h"
+#include "platform/FileNames.h"
 #include "platform/FileStream.h"
 #include "platform/VideoCompressors.h"
 #include "studio/FAVIProgress.h"
@@ -253,6 +254,23 @@ TEST_F(VideoDialog, EveryListedCompressorHasAnExportCase) {
                                     [&](const TCodecCase& c) { return fourCC == c.FourCC; });
     EXPECT_TRUE(tested || fourCC == "DIB ") << fourCC;
   }
+}
+
+// "View video when finish" on a desktop that has no program for the video says so.
+TEST_F(VideoDialog, AVideoThatNothingCanShowIsReported) {
+  Scene(320, 240);
+  const std::string file = FOut.File("short.avi");
+  FSeam.FileAnswers.push_back(file);
+  FSeam.DocumentsOpen = false;
+  Show([&](TfmCreateAVI& d) {
+    d.Form().spLength->SetValue(1);
+    Export(d);
+  });
+  EXPECT_EQ(FSeam.Documents, std::vector<std::string>{file});
+  EXPECT_EQ(FSeam.Messages,
+            std::vector<std::string>{FormatRes(Caption(FRes.Form().StrNoProgramIsInst), file)});
+  EXPECT_EQ(FSeam.Types, std::vector<TMsgDlgType>{TMsgDlgType::Information});
+  EXPECT_TRUE(FileExists(file));
 }
 
 TEST_F(VideoDialog, DeclinedOverwriteKeepsTheFileAndThePreview) {

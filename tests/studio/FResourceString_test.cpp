@@ -70,6 +70,7 @@ const std::pair<const char*, const char*> kDesignedTexts[] = {
     {"StrMusicFileDoesnNot", "Music file does not exist"},
     {"StrDoYouWantToSetT", "Do you want to set the created screensaver as a default screensaver?"},
     {"StrXScreenSaverIsNot", "XScreenSaver is not installed: install it to use a screensaver."},
+    {"StrNoProgramIsInst", "No program is installed that can show the video '%s'."},
     {"StrSoundFileDoesNot", "Sound file does not exist."},
     {"StrUnsupportedWavFile", "Unsupported wav file format."},
     {"StrPleaseUseUncompres", "Please use uncompressed wave format(PCM)"},
