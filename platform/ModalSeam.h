@@ -45,6 +45,21 @@ public:
   virtual void StartProgram(const std::string& program, const std::vector<std::string>& args) = 0;
 };
 
+// A seam that shows nothing: file dialogs, input boxes and forms are cancelled, no document or
+// program opens; what a message box answers is the subclass's choice.
+class TQuietSeam : public TModalSeam {
+public:
+  std::string InputBox(const std::string&, const std::string&, const std::string& value) override {
+    return value;
+  }
+  bool OpenFileDialog(TFileDialog&) override { return false; }
+  bool SaveFileDialog(TFileDialog&) override { return false; }
+  TModalResult ShowModal(QDialog&) override { return TModalResult::mrCancel; }
+  void ShowFullPreview(QDialog&, bool, bool) override {}
+  bool OpenDocument(const std::string&) override { return false; }
+  void StartProgram(const std::string&, const std::vector<std::string>&) override {}
+};
+
 // The seam in force: the program's (set at start-up) or, before that, one that writes
 // messages to standard error, answers the first button offered and cancels everything else.
 TModalSeam& ModalSeam();

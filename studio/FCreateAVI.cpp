@@ -309,6 +309,12 @@ void TfmCreateAVI::EndExport() {
   RestartPreview();
 }
 
+void TfmCreateAVI::CancelExport() {
+  if (!FExport) return;
+  FCancelled = true;
+  CloseExport();
+}
+
 // After an error raised while rendering: the new file goes, the previous one stays.
 void TfmCreateAVI::AbortExport() {
   CloseExport();
