@@ -1,3 +1,4 @@
+// ctest-labels: asan
 // The studio's end at the session's request, offscreen: a running video export or GIF build
 // stops at once without a message, its part file goes, a previous file stays, and the dialog
 // closes through its own close handler; the seam from then on asks nothing.
