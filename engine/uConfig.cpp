@@ -127,7 +127,7 @@ int TMVConfig::AVISpeed() const { return FIni.ReadInteger("AVI", "WaterSpeed", 6
 void TMVConfig::SetAVISpeed(int v) { FIni.WriteInteger("AVI", "WaterSpeed", v); }
 int TMVConfig::AVIFps() const { return FIni.ReadInteger("AVI", "FPS", 30); }
 void TMVConfig::SetAVIFps(int v) { FIni.WriteInteger("AVI", "FPS", v); }
-bool TMVConfig::AVIWeather() const { return FIni.ReadBool("AVI", "Weather", true); }
+bool TMVConfig::AVIWeather() const { return FIni.ReadBool("AVI", "Weather", false); }
 void TMVConfig::SetAVIWeather(bool v) { FIni.WriteBool("AVI", "Weather", v); }
 int TMVConfig::AVILength() const { return FIni.ReadInteger("AVI", "Length", 10); }
 void TMVConfig::SetAVILength(int v) { FIni.WriteInteger("AVI", "Length", v); }

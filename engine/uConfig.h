@@ -53,6 +53,7 @@ public:
   void SetAVISpeed(int v);
   int AVIFps() const;
   void SetAVIFps(int v);
+  // "Disable Weather Effect": off for a new user, so that videos show the scene's weather.
   bool AVIWeather() const;
   void SetAVIWeather(bool v);
   int AVILength() const;

@@ -7,7 +7,7 @@
 #include "platform/FileNames.h"
 
 namespace {
-class TConsoleSeam : public TModalSeam {
+class TConsoleSeam : public TQuietSeam {
 public:
   TModalResult MessageDlg(const std::string& text, TMsgDlgType, unsigned buttons) override {
     std::fprintf(stderr, "%s\n", text.c_str());
@@ -15,15 +15,6 @@ public:
     if (buttons & mbYes) return TModalResult::mrYes;
     return TModalResult::mrCancel;
   }
-  std::string InputBox(const std::string&, const std::string&, const std::string& value) override {
-    return value;
-  }
-  bool OpenFileDialog(TFileDialog&) override { return false; }
-  bool SaveFileDialog(TFileDialog&) override { return false; }
-  TModalResult ShowModal(QDialog&) override { return TModalResult::mrCancel; }
-  void ShowFullPreview(QDialog&, bool, bool) override {}
-  void OpenDocument(const std::string&) override {}
-  void StartProgram(const std::string&, const std::vector<std::string>&) override {}
 };
 
 TConsoleSeam gConsole;

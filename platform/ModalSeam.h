@@ -37,11 +37,27 @@ public:
   // Shows the full-screen preview window modally and returns when it has closed. The window
   // knows its size mode; Stretch and Proportional name it for the record.
   virtual void ShowFullPreview(QDialog& window, bool stretch, bool proportional) = 0;
-  // Opens a file or web address with the desktop's handler; the result is not examined.
-  virtual void OpenDocument(const std::string& target) = 0;
+  // Opens a file or web address with the desktop's handler; false when nothing could take it
+  // (no handler installed, or a target that is neither a file nor a web address).
+  virtual bool OpenDocument(const std::string& target) = 0;
   // Starts a program with its arguments as they stand, never through a shell; the result is
   // not examined.
   virtual void StartProgram(const std::string& program, const std::vector<std::string>& args) = 0;
+};
+
+// A seam that shows nothing: file dialogs, input boxes and forms are cancelled, no document or
+// program opens; what a message box answers is the subclass's choice.
+class TQuietSeam : public TModalSeam {
+public:
+  std::string InputBox(const std::string&, const std::string&, const std::string& value) override {
+    return value;
+  }
+  bool OpenFileDialog(TFileDialog&) override { return false; }
+  bool SaveFileDialog(TFileDialog&) override { return false; }
+  TModalResult ShowModal(QDialog&) override { return TModalResult::mrCancel; }
+  void ShowFullPreview(QDialog&, bool, bool) override {}
+  bool OpenDocument(const std::string&) override { return false; }
+  void StartProgram(const std::string&, const std::vector<std::string>&) override {}
 };
 
 // The seam in force: the program's (set at start-up) or, before that, one that writes

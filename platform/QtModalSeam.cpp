@@ -144,9 +144,9 @@ TModalResult TQtModalSeam::ShowModal(QDialog& dialog) { return ModalResultOf(dia
 
 void TQtModalSeam::ShowFullPreview(QDialog& window, bool, bool) { window.exec(); }
 
-void TQtModalSeam::OpenDocument(const std::string& target) {
+bool TQtModalSeam::OpenDocument(const std::string& target) {
   const QUrl url = DocumentUrl(target);
-  if (!url.isEmpty()) QDesktopServices::openUrl(url);
+  return !url.isEmpty() && QDesktopServices::openUrl(url);
 }
 
 void TQtModalSeam::StartProgram(const std::string& program, const std::vector<std::string>& args) {

@@ -15,7 +15,7 @@ public:
   bool SaveFileDialog(TFileDialog& dialog) override;
   TModalResult ShowModal(QDialog& dialog) override;
   void ShowFullPreview(QDialog& window, bool stretch, bool proportional) override;
-  void OpenDocument(const std::string& target) override;
+  bool OpenDocument(const std::string& target) override;
   void StartProgram(const std::string& program, const std::vector<std::string>& args) override;
 };
 

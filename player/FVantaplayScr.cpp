@@ -89,14 +89,16 @@ void TfmVantaplayScr::FormShow() {
   ReadSettings(speed);
   FWaveGenerator = std::make_unique<TAnimEngine>();
 
+  // The primary screen where the desktop has it: on Linux it is often not at the origin.
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   const int pictureW = FProject->Image().Width(), pictureH = FProject->Image().Height();
   if (FExeMode) {
     if (pictureW > 0 && pictureH > 0) resize(pictureW, pictureH);
     BmpStretch = std::make_unique<TBitmap32>(width(), height());
-    move((screen.width() - width()) / 2, (screen.height() - height()) / 2);
+    move(screen.x() + (screen.width() - width()) / 2,
+         screen.y() + (screen.height() - height()) / 2);
   } else if (FHostWindow == 0) {
-    setGeometry(0, 0, screen.width(), screen.height());
+    setGeometry(screen);
   }
   const bool canPlay = CanPlay();
   if (FStretch && canPlay && width() > 0 && height() > 0)

@@ -64,9 +64,12 @@ void TfmAbout::showEvent(QShowEvent* event) {
 
 void TfmAbout::FormShow() {
   Ui::fmAbout& f = *FUi;
-  for (QWidget* w : {f.Label6, f.Label9, f.Label16, f.Label17}) w->show();
-  f.Label9->setText(ToQ(EnvironmentText("WEBSITE")));
-  f.Label4->setText(QStringLiteral("\u00A9 ") + ToQ(EnvironmentText("COMPANY")));
+  // What the environment leaves unnamed is left out: no empty heading, lone sign or dead link.
+  const std::string website = EnvironmentText("WEBSITE"), company = EnvironmentText("COMPANY");
+  for (QWidget* w : {f.Label6, f.Label9, f.Label16, f.Label17}) w->setVisible(!website.empty());
+  f.Label9->setText(ToQ(website));
+  f.Label4->setVisible(!company.empty());
+  f.Label4->setText(company.empty() ? QString() : QStringLiteral("\u00A9 ") + ToQ(company));
   f.Label3->setText(QStringLiteral("Version ") + ToQ(GetVersionText()));
   const QString title = QCoreApplication::applicationName();
   f.Label8->setText(title);

@@ -1,6 +1,7 @@
 #pragma once
 // The About box: the program's title and version, links to the web site and its support form
-// (only http and https addresses open), and the company line, all as plain text.
+// (only http and https addresses open), and the company line, all as plain text; the links and
+// the company line show only when the environment names them.
 #include <QDialog>
 #include <memory>
 #include <string>

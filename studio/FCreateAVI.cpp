@@ -299,13 +299,20 @@ void TfmCreateAVI::EndExport() {
   const HRESULT closed = FExport->Finish(!FCancelled && FStatus == 0);
   if (FStatus == 0 && !FCancelled) FStatus = closed;
   CloseExport();
+  const auto& res = fmRes->Form();
   if (FStatus == 0 && FCancelled)
-    ModalSeam().MessageDlg(Caption(fmRes->Form().StrAVICreationProcess), TMsgDlgType::Information,
-                           mbOK);
-  else if (FStatus == 0 && FUi->cbView->isChecked())
-    ModalSeam().OpenDocument(FTarget);
+    ModalSeam().MessageDlg(Caption(res.StrAVICreationProcess), TMsgDlgType::Information, mbOK);
+  else if (FStatus == 0 && FUi->cbView->isChecked() && !ModalSeam().OpenDocument(FTarget))
+    ModalSeam().MessageDlg(FormatRes(Caption(res.StrNoProgramIsInst), FTarget),
+                           TMsgDlgType::Information, mbOK);
   ReportError(FStatus);
   RestartPreview();
+}
+
+void TfmCreateAVI::CancelExport() {
+  if (!FExport) return;
+  FCancelled = true;
+  CloseExport();
 }
 
 // After an error raised while rendering: the new file goes, the previous one stays.

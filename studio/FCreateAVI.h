@@ -49,6 +49,9 @@ public:
   // The progress window of the export that is running, else null.
   TfmAVIProgress* Progress() const { return FProgress.get(); }
   bool Exporting() const { return FExport != nullptr; }
+  // Ends a running export at once and without a message: the new file goes, a previous file of
+  // that name stays.
+  void CancelExport();
 
 protected:
   void showEvent(QShowEvent* event) override;

@@ -359,6 +359,10 @@ void TfmCreateGIF::EndBuild() {
   Timer1.start();
 }
 
+void TfmCreateGIF::CancelBuild() {
+  if (FGif) DropBuild();
+}
+
 void TfmCreateGIF::DropBuild() {
   FBuildTimer.stop();
   if (FProgress) FProgress->close();

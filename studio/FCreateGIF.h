@@ -53,6 +53,8 @@ public:
   // The progress window of the build that is running, else null.
   TfmAVIProgress* Progress() const { return FProgress.get(); }
   bool Building() const { return FGif != nullptr; }
+  // Ends a running build at once and without a message; nothing is written.
+  void CancelBuild();
 
 protected:
   void showEvent(QShowEvent* event) override;

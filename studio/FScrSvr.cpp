@@ -1,6 +1,7 @@
 #include "studio/FScrSvr.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -20,6 +21,7 @@
 #include "platform/FileNames.h"
 #include "platform/FileStream.h"
 #include "platform/ModalSeam.h"
+#include "platform/QtText.h"
 #include "ui_fmScrSvr.h"
 
 namespace {
@@ -34,7 +36,9 @@ int Frames = 0;
 constexpr int FpsTextHeight = 20;
 constexpr int FpsFontPixels = 11;
 
-QSize ScreenSize() { return QGuiApplication::primaryScreen()->geometry().size(); }
+// The primary screen where the desktop has it: on Linux it is often not at the origin.
+QRect ScreenGeometry() { return QGuiApplication::primaryScreen()->geometry(); }
+QSize ScreenSize() { return ScreenGeometry().size(); }
 }  // namespace
 
 TfmScrSvr::TfmScrSvr(QWidget* parent) : QDialog(parent), FUi(std::make_unique<Ui::fmScrSvr>()) {
@@ -81,14 +85,16 @@ void TfmScrSvr::FormShow() {
   FSoundEffect = std::make_unique<TSoundEffect>();
   FRunScr = true;
   MouseExit.ResetPosition();
-  const QSize screen = ScreenSize();
-  setGeometry(0, 0, screen.width(), screen.height());
+  setGeometry(ScreenGeometry());
   FSound = true;
   FMasterSpeed = 100;
   FWaveGenerator = std::make_unique<TAnimEngine>();
   FWaveGenerator->SetShowClock(FShowClock);
   FWaveGenerator->Clock().SetPosition(FClockPosition);
   Run();
+  // Named as the player names its window; an untitled project takes the studio's title.
+  const std::string& title = FProject->Title();
+  setWindowTitle(title.empty() ? QCoreApplication::applicationName() : ToQ(title));
   TApplication::Instance().SetOnIdle([this](bool& done) { AppIdle(done); });
   LastFrameTick.Stamp();
 }

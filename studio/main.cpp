@@ -1,5 +1,6 @@
 // The studio program: makes its folders and settings, then shows the main window with the work
-// area docked and the message-text form behind it, until the main window closes.
+// area docked and the message-text form behind it, until the main window closes or the session
+// asks the studio to end.
 #include <QApplication>
 #include <QPointer>
 #include <cstdlib>
@@ -10,10 +11,12 @@
 #include "platform/Application.h"
 #include "platform/FileStream.h"
 #include "platform/QtModalSeam.h"
+#include "platform/TermSignals.h"
 #include "studio/FMain.h"
 #include "studio/FResourceString.h"
 #include "studio/FScrSvr.h"
 #include "studio/FWorkSheet.h"
+#include "studio/SessionEnd.h"
 #include "studio/uStudioFolders.h"
 
 // The program's version record (see uVersionInfo.h): file version 2.0.0.89.
@@ -25,6 +28,21 @@ asm(".pushsection .note.corvalis.version, \"a\", @note\n"
     ".long 0x00020000, 0x00000059\n"
     ".popsection\n");
 
+namespace {
+bool gEndRequested = false;
+
+// SIGTERM, SIGINT or SIGHUP: from now on no box shows and every question gets No, so unsaved
+// edits are not saved; a running export stops and takes its part file with it; every event
+// loop ends, a dialog's or a message box's too, and none runs again. The main window then
+// closes through its own close handler.
+void RequestEnd() {
+  gEndRequested = true;
+  SetModalSeam(&EndingSeam());
+  CancelRunningExports();
+  QCoreApplication::exit(0);
+}
+}  // namespace
+
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   CreateStudioFolders(GetStudioFolder());
@@ -32,6 +50,8 @@ int main(int argc, char** argv) {
   TApplication::Instance().SetTitle("Corvalis Studio");
   TQtModalSeam seam;
   SetModalSeam(&seam);
+  std::unique_ptr<TTermSignals> ending;  // without it the studio still runs
+  TApplication::Instance().Guard([&] { ending = std::make_unique<TTermSignals>(&RequestEnd); });
   int result = 0;
   TApplication::Instance().Guard([&] {
     auto studio = std::make_unique<TfmStudio>(argc > 1 ? argv[1] : "");
@@ -41,7 +61,9 @@ int main(int argc, char** argv) {
     auto res = std::make_unique<TfmRes>();
     fmRes = res.get();
     fmStudio->show();
-    result = app.exec();
+    // A signal heard while the windows were made has ended the loops before this one.
+    result = gEndRequested ? 0 : app.exec();
+    if (gEndRequested && fmStudio->isVisible()) fmStudio->close();
     // Frame counts for the benchmark: the live preview's, then the full-screen preview's.
     if (const char* statsFile = std::getenv("VANTAPLAY_FRAME_COUNT_FILE"))
       WriteFileBytes(statsFile, std::to_string(fmStudio->LiveFramesRendered()) + " " +
@@ -50,6 +72,7 @@ int main(int argc, char** argv) {
     fmWorksheet = nullptr;
     fmRes = nullptr;
   });
+  ending.reset();
   SetModalSeam(nullptr);
   FreeGlobalMVConfig();
   return result;

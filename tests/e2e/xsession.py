@@ -1,5 +1,6 @@
-"""An X server of its own for a test class, and what the tests ask of it: grabs, a window made
-by another client, a close request, input through xdotool and screenshots through ImageMagick."""
+"""An X server of its own for a test class, and what the tests ask of it: monitors, grabs, a
+window made by another client, a close request, input through xdotool and screenshots through
+ImageMagick."""
 import ctypes
 import ctypes.util
 import os
@@ -105,6 +106,17 @@ class XServer:
 
     def env(self):
         return {"DISPLAY": self.display}
+
+    def set_monitors(self, monitors):
+        """Divides the screen into RandR monitors, as a desktop with several screens does:
+        MONITORS lists (width, height, x, y, primary). The first takes over the server's one
+        output, so that no monitor covers the whole screen."""
+        for i, (w, h, x, y, primary) in enumerate(monitors):
+            name = ("*" if primary else "") + "monitor%d" % i
+            mm = "%d/%dx%d/%d+%d+%d" % (w, w * 254 // 960, h, h * 254 // 960, x, y)
+            r = self.run("xrandr", "--setmonitor", name, mm, "screen" if i == 0 else "none")
+            if r.returncode != 0:
+                raise RuntimeError("xrandr --setmonitor failed: " + r.stderr)
 
     # Grabs: another client holding one makes ours fail with AlreadyGrabbed.
     def hold_pointer(self):
@@ -222,12 +234,19 @@ class ProgramTest(unittest.TestCase):
     folders under self.tmp, and the processes it lists in self.procs are killed if a failed
     check left them running."""
     SCREEN = (1024, 768)
+    MONITORS = None  # for XServer.set_monitors; None keeps the one monitor of the screen
     PREFIX = "e2e-"
     KILL_TIMEOUT = 15  # seconds for a killed process to be reaped
 
     @classmethod
     def setUpClass(cls):
         cls.x = XServer(*cls.SCREEN)
+        if cls.MONITORS:
+            try:
+                cls.x.set_monitors(cls.MONITORS)
+            except Exception:
+                cls.x.stop()
+                raise
 
     @classmethod
     def tearDownClass(cls):

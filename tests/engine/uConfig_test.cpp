@@ -115,18 +115,18 @@ TEST(TMVConfig, DefaultsFromAMissingFileAndWritesAtOnce) {
   EXPECT_EQ(c.AVISizeIdx(), 0);
   EXPECT_EQ(c.AVISpeed(), 6);
   EXPECT_EQ(c.AVIFps(), 30);
-  EXPECT_TRUE(c.AVIWeather());
+  EXPECT_FALSE(c.AVIWeather());
   EXPECT_EQ(c.AVILength(), 10);
   EXPECT_TRUE(c.AVIProportional());
   EXPECT_EQ(c.Skin(), "Athen");
   c.SetAVIFps(25);
-  c.SetAVIWeather(false);
+  c.SetAVIWeather(true);
   c.SetSkin("Dark");
   EXPECT_EQ(ReadFileBytes(dir.File("MVStudio.ini")),
-            "[AVI]\r\nFPS=25\r\nWeather=0\r\n\r\n[General]\r\nSkin=Dark\r\n");
+            "[AVI]\r\nFPS=25\r\nWeather=1\r\n\r\n[General]\r\nSkin=Dark\r\n");
   TMVConfig other(dir.File("MVStudio.ini"));
   EXPECT_EQ(other.AVIFps(), 25);
-  EXPECT_FALSE(other.AVIWeather());
+  EXPECT_TRUE(other.AVIWeather());
   TMVConfig unwritable(dir.File("no/dir/MVStudio.ini"));
   EXPECT_THROW(unwritable.SetAVIFps(1), Exception);
 }

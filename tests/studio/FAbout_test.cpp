@@ -70,19 +70,25 @@ TEST_F(AboutBox, ShowsTitleVersionAndTheEnvironmentsTextsAsTheyStand) {
     const char *Website, *Company;
     QString Link, CompanyLine;
   };
+  // An unset or empty variable leaves out what shows it: the homepage and support links, or
+  // the company line.
   const TCase cases[] = {
-      {nullptr, nullptr, "", QStringLiteral("\u00A9 ")},
+      {nullptr, nullptr, "", ""},
+      {"", "", "", ""},
       {"https://example.com", "Acme Ltd.", "https://example.com",
        QStringLiteral("\u00A9 Acme Ltd.")},
       {"<a href='x'>y</a>", "<b>x</b>", "<a href='x'>y</a>", QStringLiteral("\u00A9 <b>x</b>")},
+      {"https://example.com", nullptr, "https://example.com", ""},
+      {nullptr, "Acme Ltd.", "", QStringLiteral("\u00A9 Acme Ltd.")},
   };
   for (const TCase& c : cases) {
-    SCOPED_TRACE(c.CompanyLine.toStdString());
+    SCOPED_TRACE(c.CompanyLine.toStdString() + " / " + c.Link.toStdString());
     TScopedEnvironment website("WEBSITE", c.Website), company("COMPANY", c.Company);
     Open();
     for (QWidget* w : {F().Label6, F().Label9, F().Label16, F().Label17})
-      EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
+      EXPECT_EQ(w->isVisible(), !c.Link.isEmpty()) << w->objectName().toStdString();
     EXPECT_EQ(F().Label9->text(), c.Link);
+    EXPECT_EQ(F().Label4->isVisible(), !c.CompanyLine.isEmpty());
     EXPECT_EQ(F().Label4->text(), c.CompanyLine);
     for (QLabel* l : {F().Label9, F().Label4, F().Label8, F().Label26})
       EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->objectName().toStdString();

@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "engine/uConfig.h"
+#include "platform/FileNames.h"
 #include "platform/FileStream.h"
 #include "platform/VideoCompressors.h"
 #include "studio/FAVIProgress.h"
@@ -111,7 +112,7 @@ TEST_F(VideoDialog, SizesSpeedsAndTheSettingsKept) {
   EXPECT_TRUE(FEngine.ObjectEnabled());
   const std::pair<const char*, const char*> stored[] = {
       {"Width", "1000"}, {"Height", "100"}, {"SizeIdx", "2"},  {"WaterSpeed", "0"},   {"FPS", "10"},
-      {"Length", "77"},  {"Weather", "1"},  {"AutoView", "0"}, {"Proportional", "0"},
+      {"Length", "77"},  {"Weather", "0"},  {"AutoView", "0"}, {"Proportional", "0"},
   };
   for (const auto& [key, value] : stored) EXPECT_EQ(Setting(key), value) << key;
 
@@ -125,13 +126,18 @@ TEST_F(VideoDialog, SizesSpeedsAndTheSettingsKept) {
   });
 }
 
+// A new user's video shows the scene's snow; a tick kept from before keeps it off from the start.
 TEST_F(VideoDialog, WeatherBoxAppliesFromTheStart) {
   TExportDialogTest::Scene(200, 150, 12, 1);
   Show([&](TfmCreateAVI& d) {
-    EXPECT_TRUE(d.Form().CheckBox2->isChecked());  // the stored default
-    EXPECT_FALSE(d.FWaveGenerator->WeatherActive());
-    QTest::mouseClick(d.Form().CheckBox2, Qt::LeftButton);
+    EXPECT_FALSE(d.Form().CheckBox2->isChecked());
     EXPECT_TRUE(d.FWaveGenerator->WeatherActive());
+    QTest::mouseClick(d.Form().CheckBox2, Qt::LeftButton);
+    EXPECT_FALSE(d.FWaveGenerator->WeatherActive());
+  });
+  Show([&](TfmCreateAVI& d) {
+    EXPECT_TRUE(d.Form().CheckBox2->isChecked());
+    EXPECT_FALSE(d.FWaveGenerator->WeatherActive());
   });
 }
 
@@ -248,6 +254,23 @@ TEST_F(VideoDialog, EveryListedCompressorHasAnExportCase) {
                                     [&](const TCodecCase& c) { return fourCC == c.FourCC; });
     EXPECT_TRUE(tested || fourCC == "DIB ") << fourCC;
   }
+}
+
+// "View video when finish" on a desktop that has no program for the video says so.
+TEST_F(VideoDialog, AVideoThatNothingCanShowIsReported) {
+  Scene(320, 240);
+  const std::string file = FOut.File("short.avi");
+  FSeam.FileAnswers.push_back(file);
+  FSeam.DocumentsOpen = false;
+  Show([&](TfmCreateAVI& d) {
+    d.Form().spLength->SetValue(1);
+    Export(d);
+  });
+  EXPECT_EQ(FSeam.Documents, std::vector<std::string>{file});
+  EXPECT_EQ(FSeam.Messages,
+            std::vector<std::string>{FormatRes(Caption(FRes.Form().StrNoProgramIsInst), file)});
+  EXPECT_EQ(FSeam.Types, std::vector<TMsgDlgType>{TMsgDlgType::Information});
+  EXPECT_TRUE(FileExists(file));
 }
 
 TEST_F(VideoDialog, DeclinedOverwriteKeepsTheFileAndThePreview) {

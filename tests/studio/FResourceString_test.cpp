@@ -75,6 +75,7 @@ const std::pair<const char*, const char*> kDesignedTexts[] = {
     {"StrTheFileHoldsNoScene",
      "The file holds no scene that the studio built: Build writes it anew."},
     {"StrXScreenSaverIsNot", "XScreenSaver is not installed: install it to use a screensaver."},
+    {"StrNoProgramIsInst", "No program is installed that can show the video '%s'."},
     {"StrSoundFileDoesNot", "Sound file does not exist."},
     {"StrUnsupportedWavFile", "Unsupported wav file format."},
     {"StrPleaseUseUncompres", "Please use uncompressed wave format(PCM)"},

@@ -21,6 +21,7 @@
 
 #include "engine/uBVProject.h"
 #include "engine/uConfig.h"
+#include "platform/Application.h"
 #include "platform/Exception.h"
 #include "platform/FileNames.h"
 #include "platform/FileStream.h"
@@ -145,6 +146,17 @@ TEST_F(FullPreview, SizeModesPlaceTheFrameOnBlack) {
     });
   }
   EXPECT_EQ(FSeam.FullPreviews.size(), 4u);
+}
+
+TEST_F(FullPreview, TheWindowIsNamedAfterTheProjectOrTheStudio) {
+  TApplication::Instance().SetTitle("Corvalis Studio");
+  MakePicture(FProject, 320, 240);
+  for (const char* title : {"Snowy Alps \xC3\xA9t\xC3\xA9", ""}) {
+    FProject.SetTitle(title);
+    Play(false, false, [&](QDialog& w) {
+      EXPECT_EQ(w.windowTitle(), *title ? QString::fromUtf8(title) : "Corvalis Studio");
+    });
+  }
 }
 
 // The skipped moves start again after every close, so the same rule holds in each preview.

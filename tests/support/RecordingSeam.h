@@ -57,7 +57,10 @@ public:
     if (TModalDriver driver = Next(FullPreviewDrivers, TModalDriver())) driver(window);
     if (window.isVisible()) window.close();
   }
-  void OpenDocument(const std::string& target) override { Documents.push_back(target); }
+  bool OpenDocument(const std::string& target) override {
+    Documents.push_back(target);
+    return DocumentsOpen;
+  }
   void StartProgram(const std::string& program, const std::vector<std::string>& args) override {
     Programs.push_back(program);
     ProgramArgs.push_back(args);
@@ -76,6 +79,7 @@ public:
   std::vector<std::pair<bool, bool>> FullPreviews;  // (Stretch, Proportional)
   std::deque<TModalDriver> FullPreviewDrivers;
   std::vector<std::string> Documents;
+  bool DocumentsOpen = true;  // false: as without a handler for documents on the desktop
   std::vector<std::string> Programs;
   std::vector<std::vector<std::string>> ProgramArgs;
 
