@@ -61,7 +61,7 @@ void AttachFiles(const std::string& templateFile, const std::string& output,
                                                    : std::string();
   TPartFile part(output);
   {
-    TFileStream file(part.Name(), TFileMode::OpenReadWrite);
+    TFileStream file(part.Name(), TFileMode::OpenReadWrite, 0644, output);
     TBufferedWriter out(file);
     mode_t mode = 0644;
     if (!source.empty()) {

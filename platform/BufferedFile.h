@@ -26,7 +26,7 @@ private:
 class TBufferedWriter {
 public:
   explicit TBufferedWriter(TFileStream& stream);
-  void WriteBuffer(const void* buffer, int64_t count);  // "Stream write error" when short
+  void WriteBuffer(const void* buffer, int64_t count);  // raises as TFileStream's does
   void Flush();
 
 private:

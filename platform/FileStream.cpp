@@ -29,17 +29,18 @@ int OpenFlags(TFileMode mode) {
 }
 }  // namespace
 
-TFileStream::TFileStream(const std::string& fileName, TFileMode mode, unsigned permissions)
-    : FFileName(fileName) {
+TFileStream::TFileStream(const std::string& fileName, TFileMode mode, unsigned permissions,
+                         const std::string& shownName)
+    : FFileName(fileName), FShownName(shownName.empty() ? fileName : shownName) {
   const bool creating = mode == TFileMode::Create || mode == TFileMode::CreateNew;
   const char* what = creating ? "Cannot create file" : "Cannot open file";
   FFd = ::open(fileName.c_str(), OpenFlags(mode) | O_CLOEXEC, permissions);
-  if (FFd < 0) Fail(what, fileName, errno);
+  if (FFd < 0) Fail(what, FShownName, errno);
   struct stat st {};
   if (fstat(FFd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(FFd);
     FFd = -1;
-    Fail(what, fileName, EINVAL);
+    Fail(what, FShownName, EINVAL);
   }
   // Non-blocking was only there to make opening a pipe safe; regular files ignore it.
   fcntl(FFd, F_SETFL, fcntl(FFd, F_GETFL) & ~O_NONBLOCK);
@@ -71,7 +72,8 @@ void TFileStream::WriteBuffer(const void* buffer, int64_t count) {
   while (done < count) {
     const ssize_t n = ::write(FFd, p + done, static_cast<size_t>(count - done));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw Exception("Stream write error");
+    // A write that takes nothing without an error has no room left.
+    if (n <= 0) Fail("Cannot write file", FShownName, n < 0 ? errno : ENOSPC);
     done += n;
   }
 }
@@ -94,7 +96,8 @@ std::string ReadFileBytes(const std::string& fileName) {
   return bytes;
 }
 
-void WriteFileBytes(const std::string& fileName, const std::string& bytes) {
-  TFileStream s(fileName, TFileMode::Create);
+void WriteFileBytes(const std::string& fileName, const std::string& bytes,
+                    const std::string& shownName) {
+  TFileStream s(fileName, TFileMode::Create, 0644, shownName);
   s.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A checked binary file stream: every short read or write raises an exception, so that
-// callers never use half-filled buffers.
+// callers never use half-filled buffers. Errors of opening and writing name the file and the
+// system's reason; a file written for another (a part file for its target) can name that one.
 #include <cstdint>
 #include <string>
 
@@ -10,14 +11,17 @@ class TFileStream {
 public:
   // Create truncates or makes the file; CreateNew fails when the name exists (no link is
   // followed). Only regular files are opened, so a pipe or a device never blocks the caller.
-  TFileStream(const std::string& fileName, TFileMode mode, unsigned permissions = 0644);
+  // shownName, when given, is the name that errors give instead of fileName.
+  TFileStream(const std::string& fileName, TFileMode mode, unsigned permissions = 0644,
+              const std::string& shownName = {});
   ~TFileStream();
   TFileStream(const TFileStream&) = delete;
   TFileStream& operator=(const TFileStream&) = delete;
 
-  int64_t Read(void* buffer, int64_t count);            // bytes read, fewer at the end of the file
-  void ReadBuffer(void* buffer, int64_t count);         // "Stream read error" when short
-  void WriteBuffer(const void* buffer, int64_t count);  // "Stream write error" when short
+  int64_t Read(void* buffer, int64_t count);     // bytes read, fewer at the end of the file
+  void ReadBuffer(void* buffer, int64_t count);  // "Stream read error" when short
+  // "Cannot write file "<name>". <reason>" when the system takes fewer bytes.
+  void WriteBuffer(const void* buffer, int64_t count);
   int64_t Position() const;
   void SetPosition(int64_t pos);
   int64_t Size() const;
@@ -27,9 +31,11 @@ public:
 
 private:
   std::string FFileName;
+  std::string FShownName;
   int FFd = -1;
 };
 
 // Whole-file helpers on the same checks.
 std::string ReadFileBytes(const std::string& fileName);
-void WriteFileBytes(const std::string& fileName, const std::string& bytes);
+void WriteFileBytes(const std::string& fileName, const std::string& bytes,
+                    const std::string& shownName = {});

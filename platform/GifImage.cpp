@@ -395,12 +395,16 @@ void TGifImage::LoadFromFile(const std::string& fileName, int64_t maxScreenPixel
   }
 }
 
-void TGifImage::SaveToFile(const std::string& fileName) const {
+void TGifImage::SaveToFile(const std::string& fileName, const std::string& shownName) const {
+  const std::string& name = shownName.empty() ? fileName : shownName;
+  std::string bytes;
   try {
-    WriteFileBytes(fileName, TGifWriter().Write(*this));
+    bytes = TGifWriter().Write(*this);
   } catch (const Exception& e) {
-    throw Exception("Cannot save GIF picture \"" + fileName + "\": " + e.Message());
+    throw Exception("Cannot save GIF picture \"" + name + "\": " + e.Message());
   }
+  // The file's own errors name it and the system's reason.
+  WriteFileBytes(fileName, bytes, name);
 }
 
 int TGifImage::Add(const TBitmap32& bmp) {

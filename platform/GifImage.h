@@ -57,8 +57,10 @@ public:
   // Writes GIF89a: the global map, the looping extension before the first frame, then each
   // frame's graphic control extension and its pixels, not interlaced. Raises an Exception
   // ("Cannot save GIF picture ...") for a frame outside the screen, a pixel count that does
-  // not match the frame's size or a frame without any colour map.
-  void SaveToFile(const std::string& fileName) const;
+  // not match the frame's size or a frame without any colour map, and the file's errors as
+  // TFileStream raises them. Errors name shownName when it is given (the target of a part
+  // file), else fileName.
+  void SaveToFile(const std::string& fileName, const std::string& shownName = {}) const;
 
   // Appends bmp as a frame at (0, 0) with a local map of at most 256 colours, reduced by
   // DitherMode, and widens the logical screen to hold it; returns the frame's index. Raises an

@@ -79,8 +79,16 @@ public:
 
   template <class Step>
   void Run(Step step) {
-    if (!RunGuarded(FError.Jump, step))
-      throw Exception(std::string("JPEG error: ") + FError.Message);
+    if (RunGuarded(FError.Jump, step)) return;
+    switch (FError.Mgr.msg_code) {
+      case JERR_NO_SOI:
+      case JERR_SOF_UNSUPPORTED:
+      case JERR_BAD_PRECISION:
+      case JERR_CONVERSION_NOTIMPL:
+        throw EInvalidGraphic();
+      default:
+        throw Exception(std::string("JPEG error: ") + FError.Message);
+    }
   }
 
   Info FInfo{};
@@ -106,8 +114,11 @@ public:
   void Decode(TBitmap32& bitmap) {
     TBitmap32 result;
     result.SetSizeForOverwrite(Width(), Height());  // every row is decoded or the call fails
+    // Printers' pictures: the library turns YCCK into CMYK, and CMYK is made RGB below.
+    const bool cmyk = FInfo.jpeg_color_space == JCS_CMYK || FInfo.jpeg_color_space == JCS_YCCK;
     Run([&] {
-      FInfo.out_color_space = JCS_EXT_BGRA;  // 0xAARRGGBB in memory, alpha 255
+      // Four bytes a pixel either way: 0xAARRGGBB in memory with alpha 255, or C, M, Y, K.
+      FInfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
       jpeg_start_decompress(&FInfo);
       JSAMPROW rows[16];
       while (FInfo.output_scanline < FInfo.output_height) {
@@ -120,7 +131,21 @@ public:
       // A stream whose picture data is complete is accepted without its end marker, so
       // jpeg_finish_decompress is not called; the destructor releases the decoder.
     });
+    if (cmyk) CmykToRgb(result, FInfo.saw_Adobe_marker != 0);
     bitmap = std::move(result);
+  }
+
+private:
+  // Adobe's programs store the inks inverted (255 is no ink) and mark their files so.
+  static void CmykToRgb(TBitmap32& bitmap, bool inverted) {
+    auto* p = reinterpret_cast<uint8_t*>(bitmap.Bits());
+    const auto level = [&](uint8_t ink, uint8_t black) {
+      const uint32_t i = inverted ? ink : 255 - ink, k = inverted ? black : 255 - black;
+      return (i * k + 127) / 255;
+    };
+    for (size_t n = size_t(bitmap.Width()) * size_t(bitmap.Height()); n > 0; --n, p += 4)
+      *reinterpret_cast<TColor32*>(p) =
+          Opaque | level(p[0], p[3]) << 16 | level(p[1], p[3]) << 8 | level(p[2], p[3]);
   }
 };
 
@@ -171,6 +196,8 @@ public:
   TPngReader& operator=(const TPngReader&) = delete;
 
   void Read(TBitmap32& bitmap, TPictureAlpha& alpha) {
+    if (FData.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(FData.data()), 0, 8))
+      throw EInvalidGraphic();
     png_uint_32 width = 0, height = 0;
     bool hasAlpha = false;
     Run([&] {
@@ -188,8 +215,7 @@ public:
       png_read_update_info(FPng, FInfo);
     });
     CheckPictureSize(width, height);
-    if (png_get_rowbytes(FPng, FInfo) != size_t(width) * 4)
-      throw Exception("Unsupported PNG layout");
+    if (png_get_rowbytes(FPng, FInfo) != size_t(width) * 4) throw EInvalidGraphic();
     TBitmap32 result;  // every row is read or the call fails
     result.SetSizeForOverwrite(static_cast<int>(width), static_cast<int>(height));
     std::vector<png_bytep> rows(height);
@@ -254,11 +280,54 @@ struct TChannel {
 
 [[noreturn]] void BmpFail(const char* what) { throw Exception(std::string("BMP error: ") + what); }
 
+// Run-length coded 8- or 4-bit pixels from data offset at: width × height palette indices,
+// the bottom row first; pixels that the codes skip or never reach keep index 0.
+std::vector<uint8_t> DecodeRle(const std::string& d, size_t at, int64_t width, int64_t height,
+                               uint32_t bits) {
+  std::vector<uint8_t> indices(size_t(width * height), 0);
+  int64_t x = 0, y = 0;
+  const auto next = [&]() -> uint32_t {
+    if (at >= d.size()) BmpFail("file is truncated");
+    return uint8_t(d[at++]);
+  };
+  const auto put = [&](uint32_t index) {
+    if (x < width) indices[size_t(y * width + x)] = uint8_t(index);
+    ++x;
+  };
+  // A 4-bit byte holds two pixels, the first in its high half.
+  const auto pixel = [&](uint32_t byte, uint32_t i) {
+    return bits == 8 ? byte : i % 2 ? byte & 0x0F : byte >> 4;
+  };
+  while (y < height) {
+    const uint32_t count = next(), code = next();
+    if (count > 0) {  // a run of count pixels
+      for (uint32_t i = 0; i < count; ++i) put(pixel(code, i));
+    } else if (code == 0) {  // end of line
+      x = 0;
+      ++y;
+    } else if (code == 1) {  // end of picture
+      break;
+    } else if (code == 2) {  // move right and up
+      x += next();
+      y += next();
+    } else {  // code pixels as they stand, padded to a 16-bit boundary
+      uint32_t byte = 0;
+      for (uint32_t i = 0; i < code; ++i) {
+        if (bits == 8 || i % 2 == 0) byte = next();
+        put(pixel(byte, i));
+      }
+      if ((bits == 8 ? code : (code + 1) / 2) % 2) next();
+    }
+  }
+  return indices;
+}
+
 void DecodeBmp(const std::string& d, TBitmap32& bitmap) {
-  if (d.size() < 26 || d[0] != 'B' || d[1] != 'M') BmpFail("not a BMP file");
+  if (d.size() < 26 || d[0] != 'B' || d[1] != 'M') throw EInvalidGraphic();
   const uint32_t headerSize = U32(d, 14);
   const bool core = headerSize == 12;  // the old 12-byte header: 16-bit sizes, 3-byte palette
-  if (!core && (headerSize < 40 || d.size() < 54)) BmpFail("unsupported header");
+  if (!core && headerSize < 40) throw EInvalidGraphic();
+  if (!core && d.size() < 54) BmpFail("file is truncated");
   const int64_t width = core ? int64_t(U16(d, 18)) : int64_t(int32_t(U32(d, 18)));
   const int64_t rawHeight = core ? int64_t(U16(d, 20)) : int64_t(int32_t(U32(d, 22)));
   const uint32_t bits = U16(d, core ? 24 : 28);
@@ -268,10 +337,12 @@ void DecodeBmp(const std::string& d, TBitmap32& bitmap) {
   CheckPictureSize(width, height);
 
   const bool fields = compression == 3 && (bits == 16 || bits == 32);  // masks at offset 54
-  if (compression != 0 && !fields) BmpFail("unsupported compression");
+  // Run-length coding: 8-bit (1) or 4-bit (2) pixels, stored from the bottom row only.
+  const bool rle = !topDown && ((compression == 1 && bits == 8) || (compression == 2 && bits == 4));
+  if (compression != 0 && !fields && !rle) throw EInvalidGraphic();
   if (fields && d.size() < 66) BmpFail("file is truncated");
   if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
-    BmpFail("unsupported bit depth");
+    throw EInvalidGraphic();
   const TChannel red(fields ? U32(d, 54) : bits == 16 ? 0x7C00 : 0xFF0000);
   const TChannel green(fields ? U32(d, 58) : bits == 16 ? 0x03E0 : 0xFF00);
   const TChannel blue(fields ? U32(d, 62) : bits == 16 ? 0x001F : 0xFF);
@@ -288,22 +359,32 @@ void DecodeBmp(const std::string& d, TBitmap32& bitmap) {
                         uint32_t(uint8_t(d[at + 1])) << 8 | uint8_t(d[at]));
     }
   }
+  const auto colour = [&](uint32_t index) {
+    return index < palette.size() ? palette[index] : Opaque;
+  };
 
   const uint64_t offset = U32(d, 10);
-  const uint64_t stride = (uint64_t(width) * bits + 31) / 32 * 4;
-  if (offset > d.size() || stride * uint64_t(height) > d.size() - offset)
-    BmpFail("file is truncated");
-
+  if (offset > d.size()) BmpFail("file is truncated");
   TBitmap32 result;  // every pixel is set below
   result.SetSizeForOverwrite(static_cast<int>(width), static_cast<int>(height));
+  if (rle) {
+    const std::vector<uint8_t> indices = DecodeRle(d, offset, width, height, bits);
+    for (int64_t y = 0; y < height; ++y) {
+      TColor32* dst = result.Row(static_cast<int>(height - 1 - y));
+      for (int64_t x = 0; x < width; ++x) dst[x] = colour(indices[size_t(y * width + x)]);
+    }
+    bitmap = std::move(result);
+    return;
+  }
+
+  const uint64_t stride = (uint64_t(width) * bits + 31) / 32 * 4;
+  if (stride * uint64_t(height) > d.size() - offset) BmpFail("file is truncated");
   for (int64_t y = 0; y < height; ++y) {
     const auto* src = reinterpret_cast<const uint8_t*>(d.data() + offset + y * stride);
     TColor32* dst = result.Row(static_cast<int>(topDown ? y : height - 1 - y));
     for (int64_t x = 0; x < width; ++x) {
       if (bits <= 8) {
-        const uint32_t index =
-            (src[x * bits / 8] >> (8 - bits - (x * bits) % 8)) & ((1u << bits) - 1);
-        dst[x] = index < palette.size() ? palette[index] : Opaque;
+        dst[x] = colour((src[x * bits / 8] >> (8 - bits - (x * bits) % 8)) & ((1u << bits) - 1));
       } else if (bits == 24) {
         dst[x] =
             Opaque | uint32_t(src[3 * x + 2]) << 16 | uint32_t(src[3 * x + 1]) << 8 | src[3 * x];
@@ -351,9 +432,11 @@ void LoadPictureFromFile(const std::string& fileName, TBitmap32& bitmap, TPictur
         DecodeBmp(data, bitmap);
         break;
       case TPictureFormat::Unknown:
-        throw Exception("Unsupported picture format");
+        throw EInvalidGraphic();
     }
     alpha = std::move(none);
+  } catch (const EInvalidGraphic&) {
+    throw;
   } catch (const Exception& e) {
     throw Exception("Cannot load picture \"" + fileName + "\": " + e.Message());
   }

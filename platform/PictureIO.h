@@ -1,13 +1,22 @@
 #pragma once
 // Picture files (BMP, JPEG, PNG) into 32-bit bitmaps, and JPEG streams in memory. Every loaded
 // pixel is opaque (alpha 255); a PNG's own alpha comes separately. Unreadable, broken or
-// oversized pictures raise an Exception.
+// oversized pictures raise an Exception; a file that is no picture of a kind read here raises
+// EInvalidGraphic.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/Bitmap32.h"
+#include "platform/Exception.h"
+
+// A file that is not a picture, or one of a kind or variant that is not read here (a BMP
+// compression, a JPEG process or colour space). Every caller shows the same plain message.
+class EInvalidGraphic : public Exception {
+public:
+  EInvalidGraphic() : Exception("Unsupported image file, or not an image!") {}
+};
 
 // The largest picture side and pixel count accepted from a file; larger sizes are refused
 // before any pixel memory is allocated.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -58,6 +59,13 @@ const TCodecEntry Codecs[] = {
      AV_PIX_FMT_GBRP, nullptr},
     {mmioFOURCC('M', 'A', 'G', 'Y'), TKind::Libavcodec, "MAGY", "MagicYUV Lossless", "magicyuv",
      AV_PIX_FMT_GBRP, nullptr},
+};
+
+// The compressors whose frame sizes are limited: Cinepak codes blocks of 4 × 4 pixels, MPEG-4
+// Part 2 stores each side in 13 bits.
+const std::pair<uint32_t, TFrameSizeRule> SizeRules[] = {
+    {mmioFOURCC('C', 'V', 'I', 'D'), {4, 0}},
+    {mmioFOURCC('F', 'M', 'P', '4'), {1, 8191}},
 };
 
 const TCodecEntry* FindEntry(uint32_t handler) {
@@ -249,6 +257,8 @@ private:
 std::unique_ptr<TVideoEncoder> MakeEncoder(const TCodecEntry& entry,
                                            const TVideoCompressorSettings& s) {
   if (s.Width <= 0 || s.Height <= 0) throw Exception("Invalid frame size");
+  const std::string refusal = ICFrameSizeRefusal(entry.Handler, s.Width, s.Height);
+  if (!refusal.empty()) throw Exception(refusal);
   switch (entry.Kind) {
     case TKind::FullFrames:
       return std::make_unique<TFullFrames>(s);
@@ -341,6 +351,25 @@ long ICGetInfo(HIC hic, ICINFO* picinfo, uint32_t cb) {
 long ICClose(HIC hic) {
   delete hic;
   return 0;
+}
+
+TFrameSizeRule ICFrameSizeRule(uint32_t fccHandler) {
+  for (const auto& [handler, rule] : SizeRules)
+    if (handler == fccHandler) return rule;
+  return {};
+}
+
+std::string ICFrameSizeRefusal(uint32_t fccHandler, int width, int height) {
+  const TCodecEntry* entry = FindEntry(fccHandler);
+  if (!entry) return {};
+  const TFrameSizeRule rule = ICFrameSizeRule(fccHandler);
+  if (width % rule.Multiple || height % rule.Multiple)
+    return std::string(entry->Description) + " takes sides in multiples of " +
+           std::to_string(rule.Multiple);
+  if (rule.MaxSide && (width > rule.MaxSide || height > rule.MaxSide))
+    return std::string(entry->Description) + " takes at most " + std::to_string(rule.MaxSide) +
+           " pixels a side";
+  return {};
 }
 
 std::unique_ptr<TVideoEncoder> CreateVideoEncoder(uint32_t fccHandler,

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/AviFile.h"
@@ -64,6 +65,16 @@ public:
   virtual void Compress(const uint8_t* frame, const TPacketSink& sink) = 0;
   virtual void Drain(const TPacketSink& sink) = 0;
 };
+
+// The frame sizes a compressor takes: both sides multiples of Multiple and at most MaxSide
+// (0: no limit of its own). A handler that is not listed takes any size.
+struct TFrameSizeRule {
+  int Multiple = 1;
+  int MaxSide = 0;
+};
+TFrameSizeRule ICFrameSizeRule(uint32_t fccHandler);
+// Empty when the compressor takes frames of width × height, else why not, naming its rule.
+std::string ICFrameSizeRefusal(uint32_t fccHandler, int width, int height);
 
 // Raises Exception when the compressor cannot take frames of these settings.
 std::unique_ptr<TVideoEncoder> CreateVideoEncoder(uint32_t fccHandler,

@@ -1,5 +1,6 @@
 #include "studio/FCreateAVI.h"
 
+#include <QComboBox>
 #include <QProgressBar>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
@@ -44,6 +45,7 @@ TfmCreateAVI::TfmCreateAVI(QWidget* owner)
   GuardedConnect(FUi->cbProportional, &QCheckBox::toggled, this, [this] { cbProportionalClick(); });
   GuardedConnect(FUi->CheckBox1, &QCheckBox::toggled, this, [this] { CheckBox1Click(); });
   GuardedConnect(FUi->CheckBox2, &QCheckBox::toggled, this, [this] { CheckBox2Click(); });
+  GuardedConnect(FUi->cbbCodec, &QComboBox::currentIndexChanged, this, [this] { ShowVideoSize(); });
   GuardedConnect(FUi->Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
   GuardedConnect(FUi->Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
   GuardedConnect(&Timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
@@ -73,11 +75,28 @@ void TfmCreateAVI::done(int result) {
 }
 
 void TfmCreateAVI::SetVideoSize(int W, int H) {
-  AviWidth = EvenSide(W);
-  AviHeight = EvenSide(H);
-  FUi->lblImgSize->setText(
-      QString("Video Resolution : %1x%2").arg(QString::number(W), QString::number(H)));
+  FSizeAsked = {W, H};
+  ShowVideoSize();
   FUi->Button4->setEnabled(W > 0 && H > 0);
+}
+
+// The label shows the size asked for; where the chosen compressor needs another, it names the
+// size written too, and its tool tip the compressor's rule.
+void TfmCreateAVI::ShowVideoSize() {
+  const TExportSize even = {EvenSide(FSizeAsked.Width), EvenSide(FSizeAsked.Height)};
+  const TExportSize written = CompressorFrameSize(ChosenCodec(), even);
+  AviWidth = written.Width;
+  AviHeight = written.Height;
+  QString text = QString("Video Resolution : %1x%2").arg(FSizeAsked.Width).arg(FSizeAsked.Height);
+  if (written != even) text += QString(" (%1x%2)").arg(written.Width).arg(written.Height);
+  FUi->lblImgSize->setText(text);
+  FUi->lblImgSize->setToolTip(written == even ? QString()
+                                              : ToQ(CompressorSizeRefusal(ChosenCodec(), even)));
+}
+
+std::string TfmCreateAVI::ChosenCodec() const {
+  const int index = FUi->cbbCodec->currentIndex();
+  return index >= 0 && size_t(index) < Codecs.size() ? Codecs[size_t(index)].FourCC : "DIB";
 }
 
 void TfmCreateAVI::FitVideoSize(int A, int B) {
@@ -226,10 +245,13 @@ void TfmCreateAVI::FormClose() {
 void TfmCreateAVI::Button4Click() {
   if (FExport) return;
   Timer2.stop();
+  const std::string refusal = CompressorSizeRefusal(ChosenCodec(), {AviWidth, AviHeight});
+  if (!refusal.empty()) {
+    ModalSeam().MessageDlg(refusal, TMsgDlgType::Error, mbOK);
+    return RestartPreview();
+  }
   if (!ModalSeam().SaveFileDialog(SaveDialog1)) return RestartPreview();
-  const int index = FUi->cbbCodec->currentIndex();
-  FMVConfig->SetCodec(index >= 0 && size_t(index) < Codecs.size() ? Codecs[size_t(index)].FourCC
-                                                                  : "DIB");
+  FMVConfig->SetCodec(ChosenCodec());
   const std::string target = SaveDialog1.FileName;
   if (FileExists(target)) {
     const auto& res = fmRes->Form();

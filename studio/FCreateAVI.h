@@ -68,6 +68,8 @@ private:
   void RadioButton2Click();
   void RadioButton4Click();
   void FitVideoSize(int A, int B);
+  void ShowVideoSize();
+  std::string ChosenCodec() const;  // the selected line's FourCC, "DIB" for none
   // An empty field is ignored; with Proportional ticked the other field follows, quietly.
   void SizeTyped(QLineEdit* typed, QLineEdit* other, bool width);
   void Edit1Change();
@@ -100,4 +102,5 @@ private:
   HRESULT FStatus = 0;
   TFirstShow FFirstShow;
   bool FClosed = false;
+  TExportSize FSizeAsked;  // as SetVideoSize was given it, before the compressor's rule
 };

@@ -348,9 +348,7 @@ void TfmCreateGIF::EndBuild() {
       DrawFrame(*FBuildFrame, FBuildOverlay.get());
       AddFrame(*FGif, *FBuildFrame, FrameDelayMs(), true);
       FGif->Optimize();
-      TPartFile part(FFileName);
-      FGif->SaveToFile(part.Name());
-      part.RenameOver(false);
+      SaveGifOver(*FGif, FFileName);
     } catch (const Exception& e) {
       ModalSeam().MessageDlg(e.what(), TMsgDlgType::Error, mbOK);
     }

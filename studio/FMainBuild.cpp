@@ -58,9 +58,9 @@ void TfmStudio::btnAVIClick() { ShowBuildDialog<TfmCreateAVI>(TNoAnswer::GoesOn)
 
 void TfmStudio::CreateAnimatedGIF1Click() { ShowBuildDialog<TfmCreateGIF>(TNoAnswer::GoesOn); }
 
-void TfmStudio::Content1Click() { OpenWebAddress(EnvironmentText("HELPPAGE")); }
+void TfmStudio::Content1Click() { OpenHelpDocument(EnvironmentText("HELPPAGE")); }
 
-void TfmStudio::Label34Click() { OpenWebAddress(EnvironmentText("HELPPAGE")); }
+void TfmStudio::Label34Click() { OpenHelpDocument(EnvironmentText("HELPPAGE")); }
 
 void TfmStudio::VisitWebpageClick() { OpenWebAddress(EnvironmentText("WEBSITE")); }
 

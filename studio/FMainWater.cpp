@@ -266,9 +266,7 @@ void TfmStudio::Add1Click() {
 // stored, so a refused name lists nothing.
 void TfmStudio::AddWaveSetting(const std::string& Name) {
   const std::string name = Trim(Name);
-  bool stored = false;
-  for (const std::string& s : FWaveSettingManager->GetSettings())
-    stored = stored || SameText(s, name);
+  const bool stored = FWaveSettingManager->SettingExists(name);
   if (stored) {
     const Ui::fmRes& r = fmRes->Form();
     const std::string question =

@@ -6,6 +6,7 @@
 
 #include "platform/Rounding.h"
 #include "platform/VideoCompressors.h"
+#include "studio/AVICompression.h"
 
 TExportSize FitExportSize(int pw, int ph, int a, int b) {
   if (int64_t(pw) * 3 < int64_t(ph) * 4) return {ProportionalSide(pw, b, ph), b};
@@ -74,6 +75,15 @@ std::vector<TCodecLine> ListVideoCodecs() {
     ICClose(hic);
   }
   return lines;
+}
+
+TExportSize CompressorFrameSize(const std::string& fourCC, TExportSize size) {
+  const int m = std::max(1, ICFrameSizeRule(uint32_t(StrToFourCC(fourCC))).Multiple);
+  return {(size.Width + m - 1) / m * m, (size.Height + m - 1) / m * m};
+}
+
+std::string CompressorSizeRefusal(const std::string& fourCC, TExportSize size) {
+  return ICFrameSizeRefusal(uint32_t(StrToFourCC(fourCC)), size.Width, size.Height);
 }
 
 int CodecIndex(const std::vector<TCodecLine>& lines, const std::string& stored) {

@@ -50,6 +50,12 @@ std::vector<TCodecLine> ListVideoCodecs();
 // The line whose FourCC is stored, else the first.
 int CodecIndex(const std::vector<TCodecLine>& lines, const std::string& stored);
 
+// The size a video of size is written at through the compressor of fourCC ("DIB" for none):
+// each side rounded up to a multiple that the compressor needs.
+TExportSize CompressorFrameSize(const std::string& fourCC, TExportSize size);
+// Empty when the compressor takes frames of size, else why not, naming its rule.
+std::string CompressorSizeRefusal(const std::string& fourCC, TExportSize size);
+
 // The quantised speed of a wave layer while the GIF dialog is open: a power of two.
 int GifLayerSpeedStep(int speed);
 // Frames of one wave cycle at speed position s (the cycle counter advances by s a frame).

@@ -1,6 +1,7 @@
 #include "studio/uGIFExport.h"
 
 #include "engine/uCommonConst.h"
+#include "platform/PartFile.h"
 #include "platform/Rounding.h"
 #include "studio/uExportRules.h"
 
@@ -67,4 +68,10 @@ int AddFrame(TGifImage& gif, const TBitmap32& bmp, int delayMs, bool last) {
   }
   frame.Control = control;
   return i;
+}
+
+void SaveGifOver(const TGifImage& gif, const std::string& target) {
+  TPartFile part(target);
+  gif.SaveToFile(part.Name(), target);
+  part.RenameOver(false);
 }

@@ -2,6 +2,7 @@
 // The widget-free steps of the GIF export: the weather overlays drawn at the GIF's size and
 // the frames added to the picture with their delays, loop and transparency.
 #include <memory>
+#include <string>
 
 #include "engine/uRain.h"
 #include "engine/uSnow.h"
@@ -39,3 +40,6 @@ int BottomLeftPixel(const TGifFrame& frame);
 // extension (for ever), the last is transparent in the colour of its bottom-left pixel.
 // Returns the frame's index.
 int AddFrame(TGifImage& gif, const TBitmap32& bmp, int delayMs, bool last);
+// Writes gif beside target and renames it over target, so that a failed save keeps the old
+// file; errors name target.
+void SaveGifOver(const TGifImage& gif, const std::string& target);

@@ -1,5 +1,6 @@
 #include "studio/uWebLinks.h"
 
+#include <QFileInfo>
 #include <QUrl>
 #include <cstdlib>
 
@@ -15,6 +16,23 @@ std::string WebAddress(const std::string& value) {
 void OpenWebAddress(const std::string& value) {
   const std::string address = WebAddress(value);
   if (!address.empty()) ModalSeam().OpenDocument(address);
+}
+
+std::string HelpDocument(const std::string& value) {
+  if (value.empty() || !WebAddress(value).empty()) return value;
+  const QString text = QString::fromUtf8(value.c_str());
+  const QUrl url(text, QUrl::StrictMode);
+  const QString path = url.isValid() && url.scheme().toLower() == "file" ? url.toLocalFile() : text;
+  return !path.isEmpty() && QFileInfo::exists(path) ? value : std::string();
+}
+
+void OpenHelpDocument(const std::string& value) {
+  const std::string document = HelpDocument(value);
+  if (!document.empty()) return ModalSeam().OpenDocument(document);
+  ModalSeam().MessageDlg(value.empty() ? "No help page is set up (HELPPAGE is empty)."
+                                       : "The help page \"" + value +
+                                             "\" is neither an existing file nor a web address.",
+                         TMsgDlgType::Information, mbOK);
 }
 
 std::string EnvironmentText(const char* name) {

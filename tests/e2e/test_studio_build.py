@@ -311,13 +311,18 @@ class Exports(BuildTest):
 
 
 class Links(BuildTest):
-    def test_help_and_the_web_site_hand_only_web_addresses_to_the_desktop(self):
+    def test_help_hands_its_page_and_the_web_site_only_web_addresses_to_the_desktop(self):
         self.stub_opener()
+        help_page = os.path.join(self.tmp, "help.html")
+        with open(help_page, "w") as f:
+            f.write("<p>help</p>")
         cases = [
             ({"HELPPAGE": "https://example.com/help", "WEBSITE": "javascript:alert(1)"},
              ["https://example.com/help"]),
-            ({"HELPPAGE": "file:///etc/passwd", "WEBSITE": "http://example.com/"},
-             ["http://example.com/"]),
+            ({"HELPPAGE": help_page, "WEBSITE": "file://" + help_page},
+             ["file://" + help_page]),
+            ({"HELPPAGE": "file://" + help_page, "WEBSITE": "http://example.com/"},
+             ["file://" + help_page, "http://example.com/"]),
         ]
         for env, expected in cases:
             with self.subTest(env=env):

@@ -88,6 +88,32 @@ TEST(TWaveSettingManager, SavingAnyCaseOfAStoredNameOverwritesItsValuesAndKeepsO
   EXPECT_EQ(Values(layer), Values(Filled(5, false)));
 }
 
+// As for ASCII letters, a name that differs only in the case of accented or other letters is
+// the same preset: saved over, loaded, found and deleted as it is stored.
+TEST(TWaveSettingManager, EveryCaseOfEveryLetterNamesTheSamePreset) {
+  TTempDir dir;
+  TWaveSettingManager presets(dir.Path());
+  presets.SaveSetting("Étang", LakeLayer());
+  presets.SaveSetting("ÉTANG", Filled(5, false));
+  presets.SaveSetting("Озеро", LakeLayer());
+  presets.SaveSetting("Etang", Filled(6, true));  // no accent: another name
+  EXPECT_EQ(presets.GetSettings(), (std::vector<std::string>{"Étang", "Озеро", "Etang"}));
+  EXPECT_TRUE(presets.SettingExists(" étang "));
+  EXPECT_TRUE(presets.SettingExists("озеро"));
+  EXPECT_FALSE(presets.SettingExists("etangx"));
+  TWaveParam layer;
+  presets.LoadSetting("étang", layer);
+  EXPECT_EQ(Values(layer), Values(Filled(5, false)));
+  presets.LoadSetting("ОЗЕРО", layer);
+  EXPECT_EQ(Values(layer), Values(LakeLayer()));
+  presets.DeleteSetting("éTANG");
+  EXPECT_EQ(presets.GetSettings(), (std::vector<std::string>{"Озеро", "Etang"}));
+  // Bytes that are no UTF-8 keep the ASCII rule.
+  presets.SaveSetting("\xC9tang", LakeLayer());
+  presets.SaveSetting("\xE9tang", LakeLayer());
+  EXPECT_EQ(presets.GetSettings().size(), 4u);
+}
+
 TEST(TWaveSettingManager, ListsInFileOrderAndDeletesOnlyWhatIsStored) {
   TTempDir dir;
   const std::string file = dir.File("WaveSetting.ini");
@@ -139,10 +165,10 @@ TEST(TWaveSettingManager, AnIntegerThatDoesNotConvertStopsTheLoadThere) {
   } cases[] = {{"270", "20", nullptr, 270},
                {"$10", "20", nullptr, 16},
                {"-5", "20", nullptr, -5},
-               {"270", nullptr, "'' is not a valid integer value", 270},
-               {"270", "fast", "'fast' is not a valid integer value", 270},
-               {"abc", "20", "'abc' is not a valid integer value", 7},
-               {"99999999999", "20", "'99999999999' is not a valid integer value", 7}};
+               {"270", nullptr, "Param5: '' is not a valid integer value", 270},
+               {"270", "fast", "Param5: 'fast' is not a valid integer value", 270},
+               {"abc", "20", "Param4: 'abc' is not a valid integer value", 7},
+               {"99999999999", "20", "Param4: '99999999999' is not a valid integer value", 7}};
   for (const auto& c : cases) {
     std::string text = "[Lake]\r\nParam1=TRUE\r\nParam2=TRUE\r\nParam3=TRUE\r\n";
     text += std::string("Param4=") + c.param4 + "\r\n";
@@ -159,7 +185,7 @@ TEST(TWaveSettingManager, AnIntegerThatDoesNotConvertStopsTheLoadThere) {
       presets.LoadSetting("Lake", layer);
       ADD_FAILURE() << "no error for " << c.error;
     } catch (const Exception& e) {
-      EXPECT_EQ(e.Message(), c.error);
+      EXPECT_EQ(e.Message(), std::string("Cannot load the water setting 'Lake': ") + c.error);
     }
     const std::string rest = c.remainder == 7 ? "7 7 7 7 7 7" : "270 7 7 7 7 7";
     EXPECT_EQ(Values(layer), "111 " + rest) << c.error;

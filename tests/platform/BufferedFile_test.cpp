@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
+#include "platform/Exception.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestFiles.h"
 
 TEST(BufferedFile, BlocksOfAnySizeRoundTripAcrossBufferBoundaries) {
@@ -37,4 +42,25 @@ TEST(BufferedFile, BlocksOfAnySizeRoundTripAcrossBufferBoundaries) {
   ASSERT_EQ(in.Read(four, 4), 4);
   EXPECT_EQ(std::string(four, 4), data.substr(262150, 4));
   EXPECT_EQ(in.Position(), 262154);
+}
+
+// A write that the system refuses (here a file-size limit, as a full disk refuses) names the
+// file, or the one it is written for, and the system's reason.
+TEST(BufferedFile, ARefusedWriteNamesTheFileAndTheReason) {
+  TTempDir dir;
+  const std::string file = dir.File("part"), target = dir.File("target.scr");
+  for (const std::string& shown : {std::string(), target}) {
+    SCOPED_TRACE(shown);
+    TFileStream stream(file, TFileMode::Create, 0644, shown);
+    TBufferedWriter out(stream);
+    const TFileSizeLimit limit(1000);
+    try {
+      out.WriteBuffer(std::string(5000, 'x').data(), 5000);
+      out.Flush();
+      ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), "Cannot write file \"" + (shown.empty() ? file : shown) + "\". " +
+                                 std::strerror(EFBIG));
+    }
+  }
 }

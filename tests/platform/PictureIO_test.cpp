@@ -8,6 +8,7 @@
 
 #include "platform/Exception.h"
 #include "platform/FileStream.h"
+#include "tests/support/ImageMagickImages.h"
 #include "tests/support/PictureCompare.h"
 #include "tests/support/TestFiles.h"
 
@@ -49,6 +50,51 @@ TBitmap32 DecodedByImageMagick(const TTempDir& dir, const std::string& file,
     alpha.push_back(p[3]);
   }
   return b;
+}
+
+// Loads file and compares it with ImageMagick's decoding of it, alpha channels given back.
+void ExpectDecodedAsImageMagickDoes(const TTempDir& dir, const std::string& file, int tolerance,
+                                    TPictureAlpha& gotAlpha, std::vector<uint8_t>& wantAlpha) {
+  const TBitmap32 want = DecodedByImageMagick(dir, file, wantAlpha);
+  TBitmap32 got;
+  LoadPictureFromFile(file, got, gotAlpha);
+  ASSERT_EQ(got.Width(), W);
+  ASSERT_EQ(got.Height(), H);
+  int worst = 0;
+  for (int i = 0; i < W * H; ++i) {
+    ASSERT_EQ(got.Bits()[i] >> 24, 0xFFu) << "pixel " << i;
+    worst = std::max(worst, ChannelDiff(got.Bits()[i], want.Bits()[i]));
+  }
+  EXPECT_LE(worst, tolerance);
+}
+
+void ExpectDecodedAsImageMagickDoes(const TTempDir& dir, const std::string& file, int tolerance) {
+  TPictureAlpha gotAlpha;
+  std::vector<uint8_t> wantAlpha;
+  ExpectDecodedAsImageMagickDoes(dir, file, tolerance, gotAlpha, wantAlpha);
+}
+
+void PutU16(std::string& s, uint32_t v) {
+  for (int shift : {0, 8}) s += char((v >> shift) & 0xFF);
+}
+void PutU32(std::string& s, uint32_t v) {
+  for (int shift : {0, 8, 16, 24}) s += char((v >> shift) & 0xFF);
+}
+
+// A bottom-up BMP with a 40-byte header, a 16-colour palette and the given pixel data.
+std::string PaletteBmp(int width, int height, uint32_t bits, uint32_t compression,
+                       const std::string& data) {
+  const uint32_t offset = 14 + 40 + 16 * 4;
+  std::string s = "BM";
+  PutU32(s, offset + uint32_t(data.size()));
+  PutU32(s, 0);
+  PutU32(s, offset);
+  for (uint32_t v : {40u, uint32_t(width), uint32_t(height)}) PutU32(s, v);
+  PutU16(s, 1);
+  PutU16(s, bits);
+  for (uint32_t v : {compression, uint32_t(data.size()), 2835u, 2835u, 16u, 0u}) PutU32(s, v);
+  for (uint32_t i = 0; i < 16; ++i) PutU32(s, (i * 16) << 16 | (255 - i * 16) << 8 | (i * 7));
+  return s + data;
 }
 
 std::string PngChunk(const std::string& type, const std::string& body) {
@@ -107,25 +153,88 @@ TEST(PictureIO, LoadsWhatImageMagickWrites) {
                        ? file
                        : output.substr(0, output.find(':') + 1) + file);
     Convert(args);
-    std::vector<uint8_t> wantAlpha;
-    const TBitmap32 want = DecodedByImageMagick(dir, file, wantAlpha);
-
-    TBitmap32 got;
     TPictureAlpha gotAlpha;
-    LoadPictureFromFile(file, got, gotAlpha);
-    ASSERT_EQ(got.Width(), W);
-    ASSERT_EQ(got.Height(), H);
-    int worst = 0;
-    for (int i = 0; i < W * H; ++i) {
-      ASSERT_EQ(got.Bits()[i] >> 24, 0xFFu) << "pixel " << i;
-      worst = std::max(worst, ChannelDiff(got.Bits()[i], want.Bits()[i]));
-    }
-    EXPECT_LE(worst, c.tolerance);
+    std::vector<uint8_t> wantAlpha;
+    ExpectDecodedAsImageMagickDoes(dir, file, c.tolerance, gotAlpha, wantAlpha);
     EXPECT_EQ(gotAlpha.HasAlpha, c.hasAlpha);
     if (c.hasAlpha)
       EXPECT_EQ(gotAlpha.Values, wantAlpha);
     else
       EXPECT_TRUE(gotAlpha.Values.empty());
+  }
+}
+
+TEST(PictureIO, CmykJpegsDecodeAsImageMagickDecodesThem) {
+  TTempDir dir;
+  const std::string source = WriteSource(dir);
+  // ImageMagick writes CMYK as YCCK with Adobe's marker and inverted inks; with the marker's
+  // transform set to 0 the same data reads as plain (inverted) CMYK.
+  Convert({source, "-quality", "95", "-colorspace", "CMYK", dir.File("ycck.jpg")});
+  std::string bytes = ReadFileBytes(dir.File("ycck.jpg"));
+  const size_t adobe = bytes.find("Adobe");
+  ASSERT_NE(adobe, std::string::npos);
+  ASSERT_EQ(bytes[adobe + 11], 2) << "not YCCK";
+  bytes[adobe + 11] = 0;
+  WriteFileBytes(dir.File("cmyk.jpg"), bytes);
+  for (const char* name : {"ycck.jpg", "cmyk.jpg"}) {
+    SCOPED_TRACE(name);
+    ExpectDecodedAsImageMagickDoes(dir, dir.File(name), 1);
+  }
+}
+
+TEST(PictureIO, RunLengthBmpsDecodeAsImageMagickDecodesThem) {
+  TTempDir dir;
+  Convert({WriteSource(dir), "-colors", "50", "-compress", "RLE", "BMP3:" + dir.File("im.bmp")});
+  const std::string written = ReadFileBytes(dir.File("im.bmp"));
+  ASSERT_EQ(uint8_t(written[30]), 1) << "ImageMagick wrote no RLE8";
+  ExpectDecodedAsImageMagickDoes(dir, dir.File("im.bmp"), 0);
+
+  // Runs, absolute runs (of at least 3 pixels: 0, 1 and 2 are escapes) of odd length with and
+  // without padding, a move, skipped pixels and the end marker, 7 pixels wide so that a 4-bit
+  // row ends in half a byte.
+  using namespace std::string_literals;
+  const struct {
+    const char* name;
+    uint32_t bits, compression;
+    std::string data;
+  } cases[] = {
+      {"rle4.bmp", 4, 2,
+       "\x04\x12"
+       "\x00\x03\x34\x50"
+       "\x00\x00"
+       "\x00\x05\x67\x89\xA0\x00"
+       "\x02\xBC"
+       "\x00\x00"
+       "\x02\xDE"
+       "\x00\x02\x03\x01"
+       "\x02\xF1"
+       "\x00\x00"
+       "\x07\x23"
+       "\x00\x01"s},
+      {"rle8.bmp", 8, 1,
+       "\x04\x05"
+       "\x00\x03\x01\x02\x03\x00"
+       "\x00\x00"
+       "\x00\x04\x0F\x0E\x0D\x0C"
+       "\x03\x09"
+       "\x00\x00"
+       "\x01\x07"
+       "\x00\x02\x04\x01"
+       "\x02\x0B"
+       "\x00\x00"
+       "\x07\x06"
+       "\x00\x01"s},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = dir.File(c.name);
+    WriteFileBytes(file, PaletteBmp(7, 5, c.bits, c.compression, c.data));
+    const TBitmap32 want = ReadWithImageMagick(dir, file);
+    TBitmap32 got;
+    LoadPictureFromFile(file, got);
+    ASSERT_EQ(got.Width(), 7);
+    ASSERT_EQ(got.Height(), 5);
+    for (int i = 0; i < 7 * 5; ++i) ASSERT_EQ(got.Bits()[i], want.Bits()[i]) << "pixel " << i;
   }
 }
 
@@ -252,4 +361,35 @@ TEST(PictureIO, JpegInMemory) {
   image.Decode(b);
   EXPECT_EQ(b.Width(), 5);
   EXPECT_EQ(b.Pixel(4, 2), 0xFF000000u);
+}
+
+// Files that are no picture, and pictures of kinds not read here, all give one plain message.
+TEST(PictureIO, UnsupportedPicturesRaiseOnePlainError) {
+  TTempDir dir;
+  const std::string source = WriteSource(dir);
+  Convert({source, "-quality", "90", dir.File("good.jpg")});
+  Convert({source, "-type", "TrueColor", "BMP3:" + dir.File("good.bmp")});
+  std::string lossless = ReadFileBytes(dir.File("good.jpg"));
+  lossless[lossless.find("\xFF\xC0") + 1] = '\xC3';
+  std::string jpegInBmp = ReadFileBytes(dir.File("good.bmp"));
+  jpegInBmp[30] = 4;
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"lossless.jpg", lossless},     {"jpeg-in.bmp", jpegInBmp},
+      {"text.jpg", "just some text"}, {"text.png", "just some text"},
+      {"text.bmp", "just some text"}, {"text.txt", "just some text"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileBytes(dir.File(c.name), c.bytes);
+    TBitmap32 b;
+    try {
+      LoadPictureFromFile(dir.File(c.name), b);
+      ADD_FAILURE() << "loaded";
+    } catch (const EInvalidGraphic& e) {
+      EXPECT_STREQ(e.what(), "Unsupported image file, or not an image!");
+    }
+  }
 }

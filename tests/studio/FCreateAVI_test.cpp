@@ -187,18 +187,20 @@ TEST_F(VideoDialog, ExportWritesTheRenderedFramesAndOpensTheVideo) {
     ASSERT_EQ(Psnr(decoded[i], rendered[i]), std::numeric_limits<double>::infinity()) << i;
 }
 
-// Each listed compressor through the dialog: two seconds at 30 frames a second, read whole by
-// ffmpeg, its key frames as the codec sets them, its pictures close to the rendered ones.
+// Each listed compressor through the dialog: two seconds at 30 frames a second of a 3:2
+// picture fitted to 320x240 (320x213, so 320x214), read whole by ffmpeg at the size the
+// dialog shows, its key frames as the codec sets them, its pictures close to the rendered ones.
 struct TCodecCase {
   const char* FourCC;
-  bool EveryKey;   // else key frames on 0, 30, 60 …, or where the codec finds them cheaper
-  bool Interval;   // key frames exactly on every second
-  double MinPsnr;  // infinity: the frames as rendered
+  bool EveryKey;     // else key frames on 0, 30, 60 …, or where the codec finds them cheaper
+  bool Interval;     // key frames exactly on every second
+  double MinPsnr;    // infinity: the frames as rendered
+  int Height = 214;  // Cinepak's sides are multiples of 4
 };
 const double Exact = std::numeric_limits<double>::infinity();
 const TCodecCase CodecCases[] = {
     {"MJPG", true, false, 40},    {"FFV1", false, true, Exact}, {"HFYU", true, false, Exact},
-    {"FMP4", false, true, 30},    {"H264", false, true, 38},    {"CVID", false, false, 30},
+    {"FMP4", false, true, 30},    {"H264", false, true, 38},    {"CVID", false, false, 30, 216},
     {"XVID", false, false, 34},   {"DIV3", false, true, 36},    {"MP42", false, true, 36},
     {"ULRG", true, false, Exact}, {"MAGY", true, false, Exact},
 };
@@ -207,19 +209,23 @@ class VideoDialogCodec : public VideoDialog, public testing::WithParamInterface<
 
 TEST_P(VideoDialogCodec, ExportReadsBackCloseToTheRenderedFrames) {
   const TCodecCase& c = GetParam();
-  Scene(400, 300);
+  Scene(480, 320);
   TMVConfig config(GetStudioFolder() + "MVStudio.ini");
   config.SetCodec(c.FourCC);
   config.SetAVILength(2);
   const std::string file = FOut.File("v.avi");
   FSeam.FileAnswers.push_back(file);
+  const int h = c.Height;
   Show([&](TfmCreateAVI& d) {
     ASSERT_EQ(d.Codecs[size_t(d.Form().cbbCodec->currentIndex())].FourCC, c.FourCC);
+    EXPECT_EQ(Label(d), h == 214 ? "Video Resolution : 320x213"
+                                 : "Video Resolution : 320x213 (320x" + std::to_string(h) + ")");
+    EXPECT_EQ(d.Form().lblImgSize->toolTip().isEmpty(), h == 214);
     Export(d);
   });
   ASSERT_EQ(FSeam.Messages, std::vector<std::string>{});
   EXPECT_EQ(Probe(file, "stream=width,height,r_frame_rate,nb_read_frames", {"-count_frames"}),
-            "320,240,30/1,60\n");
+            "320," + std::to_string(h) + ",30/1,60\n");
   const std::vector<std::string> flags = Lines(Probe(file, "packet=flags"));
   ASSERT_EQ(flags.size(), 60u);
   int lastKey = -30;
@@ -233,8 +239,8 @@ TEST_P(VideoDialogCodec, ExportReadsBackCloseToTheRenderedFrames) {
       EXPECT_TRUE(key || i - lastKey < 30) << i;
     if (key) lastKey = i;
   }
-  const std::vector<TBitmap32> decoded = DecodeVideo(FOut, file, 320, 240);
-  const std::vector<TBitmap32> rendered = RenderedFrames(FProject, 100, 3, 60, 320, 240);
+  const std::vector<TBitmap32> decoded = DecodeVideo(FOut, file, 320, h);
+  const std::vector<TBitmap32> rendered = RenderedFrames(FProject, 100, 3, 60, 320, h);
   ASSERT_EQ(decoded.size(), rendered.size());
   double worst = Exact;
   for (size_t i = 0; i < decoded.size(); ++i)
@@ -245,6 +251,41 @@ TEST_P(VideoDialogCodec, ExportReadsBackCloseToTheRenderedFrames) {
 
 INSTANTIATE_TEST_SUITE_P(Codecs, VideoDialogCodec, testing::ValuesIn(CodecCases),
                          [](const auto& info) { return std::string(info.param.FourCC); });
+
+// The size shown follows the chosen compressor's rule; a size no rounding helps is refused
+// before anything is asked or written, naming the rule.
+TEST_F(VideoDialog, TheCompressorsSizeRuleIsShownOrNamedWhenItRefuses) {
+  Scene(320, 240);
+  TMVConfig(GetStudioFolder() + "MVStudio.ini").SetCodec("FMP4");
+  Show([&](TfmCreateAVI& d) {
+    auto& f = d.Form();
+    QTest::mouseClick(f.RadioButton4, Qt::LeftButton);
+    QTest::mouseClick(f.cbProportional, Qt::LeftButton);
+    Type(f.Edit1, "322");
+    Type(f.Edit2, "202");
+    EXPECT_EQ(Label(d), "Video Resolution : 322x202");
+    const auto choose = [&](const std::string& fourCC) {
+      f.cbbCodec->setCurrentIndex(CodecIndex(d.Codecs, fourCC));
+    };
+    choose("CVID");
+    EXPECT_EQ(Label(d), "Video Resolution : 322x202 (324x204)");
+    EXPECT_EQ(f.lblImgSize->toolTip(), "Cinepak takes sides in multiples of 4");
+    EXPECT_EQ(d.AviWidth, 324);
+    EXPECT_EQ(d.AviHeight, 204);
+    choose("DIB");
+    EXPECT_EQ(Label(d), "Video Resolution : 322x202");
+    EXPECT_EQ(d.AviWidth, 322);
+
+    choose("FMP4");
+    Type(f.Edit1, "8200");
+    QTest::mouseClick(f.Button4, Qt::LeftButton);
+    EXPECT_FALSE(d.Exporting());
+    EXPECT_TRUE(d.Timer2.isActive());
+  });
+  EXPECT_EQ(FSeam.Messages,
+            std::vector<std::string>{"MPEG-4 Part 2 takes at most 8191 pixels a side"});
+  EXPECT_TRUE(FSeam.FileDialogs.empty());
+}
 
 TEST_F(VideoDialog, EveryListedCompressorHasAnExportCase) {
   ICINFO info;

@@ -11,7 +11,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <optional>
 
 #include "engine/uBVProject.h"
@@ -21,6 +24,7 @@
 #include "studio/FResourceString.h"
 #include "tests/support/DiskAudio.h"
 #include "tests/support/EventWait.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/OffscreenScreen.h"
 #include "tests/support/PackageTool.h"
 #include "tests/support/RecordingSeam.h"
@@ -320,6 +324,28 @@ TEST_F(BuildDialog, WithoutThePlayerTemplateTheWriterSaysWhyAndNothingElseShows)
   EXPECT_EQ(m.substr(m.size() - sizeof(kCancelLine) + 1), kCancelLine);
   EXPECT_FALSE(FileExists(FDir.File("x.scr")));
   EXPECT_FALSE(F().btnRun->isEnabled());
+}
+
+// A disk that fills up while the build is written (a file-size limit just below the build's
+// size): the message names the file chosen and the system's reason, and nothing is left.
+TEST_F(BuildDialog, AFullDiskNamesTheFileAndTheReason) {
+  Open(1);
+  TypeName(FDir.File("sized.scr"));
+  Click(F().BitBtn1);
+  ASSERT_EQ(FSeam.Types.size(), 1u);
+  ASSERT_EQ(FSeam.Types[0], TMsgDlgType::Information);
+  const std::string target = FDir.File("full.scr");
+  TypeName(target);
+  {
+    const TFileSizeLimit limit(rlim_t(ReadFileBytes(FDir.File("sized.scr")).size() - 10));
+    Click(F().BitBtn1);
+  }
+  ASSERT_EQ(FSeam.Messages.size(), 2u);
+  EXPECT_EQ(FSeam.Types[1], TMsgDlgType::Error);
+  EXPECT_EQ(FSeam.Messages[1],
+            "Cannot write file \"" + target + "\". " + std::strerror(EFBIG) + "\r\n" + kCancelLine);
+  for (const auto& entry : std::filesystem::directory_iterator(FDir.Path()))
+    EXPECT_NE(entry.path().filename().string().rfind("full.scr", 0), 0u) << entry.path();
 }
 
 TEST_F(BuildDialog, RunAndInstallStayOffWithAReasonForFilesThatAreNotOurBuilds) {

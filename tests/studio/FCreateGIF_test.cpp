@@ -8,7 +8,9 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTest>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <optional>
@@ -26,6 +28,7 @@
 #include "tests/support/EventWait.h"
 #include "tests/support/ExportDialogTest.h"
 #include "tests/support/ExportScene.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/PictureCompare.h"
 #include "tests/support/RecordingSeam.h"
 #include "tests/support/TestFiles.h"
@@ -242,16 +245,35 @@ TEST_F(GifDialog, DeclinedOverwriteAndCancelKeepTheFile) {
   EXPECT_EQ(FilesIn(FOut.Path()), std::set<std::string>{"old.gif"});
 }
 
-TEST_F(GifDialog, ASaveErrorIsShown) {
+// A missing folder and a disk that fills up while the picture is written (a file-size limit):
+// the message names the file chosen, not the one written beside it, and nothing is left.
+TEST_F(GifDialog, ASaveErrorNamesTheChosenFile) {
   Scene(200, 150);
-  FSeam.FileAnswers.push_back(FOut.File("missing/x.gif"));
-  Show([&](TfmCreateGIF& d) {
-    d.Form().tbSpeed->setValue(20);
-    Build(d);
-  });
-  ASSERT_EQ(FSeam.Messages.size(), 1u);
-  EXPECT_NE(FSeam.Messages[0].find("missing/x.gif"), std::string::npos) << FSeam.Messages[0];
-  EXPECT_EQ(FSeam.Types[0], TMsgDlgType::Error);
+  const struct {
+    std::string File;
+    rlim_t Limit;  // 0: none
+    std::string Message;
+  } cases[] = {
+      {FOut.File("missing/x.gif"), 0, "Cannot create file \"" + FOut.File("missing/x.gif") + "\""},
+      {FOut.File("full.gif"), 2000,
+       "Cannot write file \"" + FOut.File("full.gif") + "\". " + std::strerror(EFBIG)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
+    FSeam.Messages.clear();
+    FSeam.Types.clear();
+    FSeam.FileAnswers.push_back(c.File);
+    Show([&](TfmCreateGIF& d) {
+      d.Form().tbSpeed->setValue(20);
+      std::optional<TFileSizeLimit> limit;
+      if (c.Limit) limit.emplace(c.Limit);
+      Build(d);
+    });
+    ASSERT_EQ(FSeam.Messages.size(), 1u);
+    EXPECT_EQ(FSeam.Messages[0].substr(0, c.Message.size()), c.Message) << FSeam.Messages[0];
+    EXPECT_EQ(FSeam.Types[0], TMsgDlgType::Error);
+    EXPECT_EQ(FilesIn(FOut.Path()), std::set<std::string>{});
+  }
 }
 
 // With "Disable Weather Effect" ticked the file shows no snow: every frame is the rendered one.

@@ -250,36 +250,57 @@ TEST_F(BuildCommands, EachBuildStopsTheLivePreviewAndLeavesItOff) {
   }
 }
 
-TEST_F(BuildCommands, HelpAndWebSiteOpenOnlyWebAddresses) {
+// F1, Help Contents and Open Help open the help page, a web address or a local document, and
+// say so when there is none; Visit Our Website opens web addresses only, silently.
+TEST_F(BuildCommands, HelpOpensAWebAddressOrADocumentAndTheWebSiteOnlyWebAddresses) {
+  const std::string help = FHome.File("help #1.html");
+  WriteFileBytes(help, "<p>help</p>");
+  const std::string helpUrl =
+      QUrl::fromLocalFile(QString::fromStdString(help)).toString(QUrl::FullyEncoded).toStdString();
   struct TCase {
-    const char* Value;
-    bool Opens;
+    std::optional<std::string> Value;
+    bool HelpOpens, SiteOpens;
   };
   const TCase cases[] = {
-      {"https://example.com/help", true},
-      {"http://example.com", true},
-      {nullptr, false},
-      {"", false},
-      {"javascript:x", false},
-      {"file:///etc/passwd", false},
-      {"/usr/bin/xterm", false},
-      {"-x", false},
+      {"https://example.com/help", true, true},
+      {"http://example.com", true, true},
+      {help, true, false},
+      {helpUrl, true, false},
+      {std::nullopt, false, false},
+      {"", false, false},
+      {"javascript:x", false, false},
+      {"file:///no/such/help.html", false, false},
+      {"no-such-help.html", false, false},
+      {"-x", false, false},
   };
   Open();
   for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Value ? c.Value : "unset");
-    TScopedEnvironment help("HELPPAGE", c.Value), site("WEBSITE", c.Value);
+    SCOPED_TRACE(c.Value.value_or("unset"));
+    const char* value = c.Value ? c.Value->c_str() : nullptr;
+    TScopedEnvironment page("HELPPAGE", value), site("WEBSITE", value);
+    FSeam.Documents.clear();
+    FSeam.Messages.clear();
+    FSeam.Types.clear();
+    F().VisitWebpage->trigger();
+    EXPECT_EQ(FSeam.Documents,
+              c.SiteOpens ? std::vector<std::string>{*c.Value} : std::vector<std::string>{});
+    EXPECT_TRUE(FSeam.Messages.empty());
     FSeam.Documents.clear();
     QTest::keyClick(FWindow.get(), Qt::Key_F1);
     F().Content1->trigger();
-    F().VisitWebpage->trigger();
     F().pnlWelcome->show();
     F().pnlWelcome->raise();
     QTest::mouseClick(F().Label16, Qt::LeftButton);
-    const std::vector<std::string> expected =
-        c.Opens ? std::vector<std::string>(4, c.Value) : std::vector<std::string>{};
-    EXPECT_EQ(FSeam.Documents, expected);
-    EXPECT_TRUE(FSeam.Messages.empty());
+    EXPECT_EQ(FSeam.Documents,
+              c.HelpOpens ? std::vector<std::string>(3, *c.Value) : std::vector<std::string>{});
+    ASSERT_EQ(FSeam.Messages.size(), c.HelpOpens ? 0u : 3u);
+    if (!c.HelpOpens) {
+      EXPECT_EQ(FSeam.Types[0], TMsgDlgType::Information);
+      EXPECT_NE(FSeam.Messages[0].find("help page"), std::string::npos) << FSeam.Messages[0];
+      if (c.Value && !c.Value->empty()) {
+        EXPECT_NE(FSeam.Messages[0].find(*c.Value), std::string::npos) << FSeam.Messages[0];
+      }
+    }
   }
 }
 

@@ -470,6 +470,14 @@ TEST_F(EffectsTabs, AStoredNameInAnotherCaseAsksBeforeOverwriting) {
   for (QMenu* menu : {F().Select1, F().Delete1}) EXPECT_EQ(Items(menu).size(), 1u);
   AddPreset("   ");  // an empty answer does nothing
   EXPECT_EQ(FSeam.Messages.size(), 3u);
+
+  // Accented letters too.
+  AddPreset("Étang");
+  AddPreset("éTANG", TModalResult::mrNo);
+  ASSERT_EQ(FSeam.Messages.size(), 4u);
+  EXPECT_EQ(FSeam.Messages[3], FormatRes(Caption(FRes.Form().StrWaterSettingSA), "éTANG") + "\r\n" +
+                                   Caption(FRes.Form().StrDoYouWantToOverw));
+  for (QMenu* menu : {F().Select1, F().Delete1}) EXPECT_EQ(Items(menu).size(), 2u);
 }
 
 TEST_F(EffectsTabs, DeleteAsksAndYesRemovesThePresetFromBothMenus) {

@@ -18,6 +18,7 @@
 
 #include "engine/uBVProject.h"
 #include "engine/uConfig.h"
+#include "platform/FileStream.h"
 #include "platform/LanguageFile.h"
 #include "studio/FResourceString.h"
 #include "tests/support/RecordingSeam.h"
@@ -261,6 +262,33 @@ TEST_F(NewProjectDialog, DropsTakeOneLocalBitmapOrJpg) {
     EXPECT_EQ(d.ImageFile, bmp);
     EXPECT_TRUE(d.Form().Label5->isHidden());
   });
+}
+
+// Printers' JPEGs and run-length BMPs load by button and by drop; a BMP of a kind that is not
+// read (JPEG inside) gets one plain message from both.
+TEST_F(NewProjectDialog, CmykAndRunLengthPicturesLoadAndOthersGetOnePlainMessage) {
+  const std::string cmyk =
+      MakePicture(FHome, "cmyk.jpg", {"-size", "30x20", "xc:#3070a0", "-colorspace", "CMYK"});
+  const std::string rle = MakePicture(
+      FHome, "rle.bmp",
+      {"-size", "30x20", "gradient:red-blue", "-colors", "50", "-compress", "RLE"}, "BMP3:");
+  ASSERT_EQ(ReadFileBytes(rle)[30], 1) << "not RLE8";
+  std::string bytes = ReadFileBytes(Picture("jpeg-in.bmp", 30, 20));
+  bytes[30] = 4;
+  const std::string unsupported = FHome.File("unsupported.bmp");
+  WriteFileBytes(unsupported, bytes);
+  FSeam.FileAnswers = {cmyk, unsupported};
+  RunNew([&](TfmNewProject& d) {
+    Click(d.Form().btnLoadImage);
+    EXPECT_EQ(d.ImageFile, cmyk);
+    Click(d.Form().btnLoadImage);
+    DropFile(d, unsupported);
+    DropFile(d, rle);
+    EXPECT_EQ(d.ImageFile, rle);
+  });
+  ASSERT_EQ(FSeam.Messages.size(), 2u);
+  EXPECT_EQ(FSeam.Messages[0], Text(Res().StrUnsupportedImageFi));
+  EXPECT_EQ(FSeam.Messages[1], Text(Res().StrUnsupportedImageFi));
 }
 
 TEST_F(NewProjectDialog, TheButtonTakesJpegAndRefusesOtherKinds) {

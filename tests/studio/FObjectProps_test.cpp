@@ -532,6 +532,17 @@ TEST_F(ObjectDialog, BrokenPngShowsOneMessage) {
   EXPECT_TRUE(NoMotion());
 }
 
+// The same plain message as the new-project dialog's for a picture of a kind not read.
+TEST_F(ObjectDialog, UnsupportedPictureShowsThePlainMessage) {
+  std::string bmp = ReadFileBytes(MakePicture(FHome, "a.bmp", {"-size", "8x8", "xc:red"}, "BMP3:"));
+  bmp[30] = 4;  // JPEG inside
+  WriteFileBytes(FHome.File("jpeg-in.bmp"), bmp);
+  Show(AddObject<TImgObject>(FHome.File("jpeg-in.bmp")));
+  ASSERT_TRUE(WaitUntil([&] { return FSeam.Messages.size() == 1; }));
+  EXPECT_EQ(FSeam.Messages[0], "Unsupported image file, or not an image!");
+  Click(F().Button2);
+}
+
 TEST_F(ObjectDialog, SpeedEditMovesTheTrackBarASecondLater) {
   TImgObject& obj = AddObject<TImgObject>(Png("g.png", "lime"));
   Show(obj);

@@ -88,6 +88,26 @@ TEST(ExportRules, FourCCTextsAndTheCodecList) {
   EXPECT_EQ(CodecIndex(codecs, "NONE"), 0);
 }
 
+TEST(ExportRules, CompressorSizeRules) {
+  const struct {
+    const char* fourCC;
+    TExportSize size, written;
+    const char* refusal;  // of size
+  } cases[] = {
+      {"DIB", {322, 202}, {322, 202}, ""},
+      {"MJPG", {9998, 9998}, {9998, 9998}, ""},
+      {"CVID", {322, 202}, {324, 204}, "Cinepak takes sides in multiples of 4"},
+      {"CVID", {320, 216}, {320, 216}, ""},
+      {"FMP4", {8192, 100}, {8192, 100}, "MPEG-4 Part 2 takes at most 8191 pixels a side"},
+      {"FMP4", {8190, 8190}, {8190, 8190}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fourCC);
+    EXPECT_EQ(CompressorFrameSize(c.fourCC, c.size), c.written);
+    EXPECT_EQ(CompressorSizeRefusal(c.fourCC, c.size), c.refusal);
+  }
+}
+
 TEST(ExportRules, ProgressTimes) {
   EXPECT_EQ(FormatElapsed(0), "00:00:00");
   EXPECT_EQ(FormatElapsed(61999), "00:01:01");
