@@ -132,6 +132,11 @@ void TFileSaver::SetImage(const TBitmap32& image) {
   FThumbnail.Assign(MakeThumbnail(image), ThumbnailQuality);
 }
 
+void TFileSaver::SetImage(const TBitmap32& image, const std::string& jpeg) {
+  FJPEGImage.LoadFromBytes(jpeg);
+  FThumbnail.Assign(MakeThumbnail(image), ThumbnailQuality);
+}
+
 void TFileSaver::SetParam(const TArrWaveParam& param) { FParam = param; }
 
 void TFileSaver::SetWeather(const TWeatherParam& weather) {
@@ -181,6 +186,7 @@ void TFileSaver::SaveToFile(const std::string& fileName) {
 void TFileLoader::ReadHeader(TMyStream& stream, bool checkId) {
   const std::string id = stream.ReadString(8);
   if (checkId && id != ProjectFileId) throw Exception("Incorrect Project File!");
+  FIdentified = id == ProjectFileId;
   FTitle = ReadText(stream);
   FDescription = ReadText(stream);
   ReadJpeg(stream, FThumbnail);
