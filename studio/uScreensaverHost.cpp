@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "engine/uConfig.h"
 #include "platform/AnsiText.h"
 #include "platform/Exception.h"
 #include "platform/FileNames.h"
@@ -31,8 +32,7 @@ bool ScreensaverHostPresent() {
 }
 
 std::string HostSettingsFile() {
-  const char* home = std::getenv("HOME");
-  return IncludeTrailingPathDelimiter(home ? home : "") + ".xscreensaver";
+  return IncludeTrailingPathDelimiter(GetHomeFolder()) + ".xscreensaver";
 }
 
 namespace {

@@ -1,7 +1,9 @@
 #include "engine/uConfig.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -71,6 +73,19 @@ TEST(Folders, DocumentsFolderFollowsUserDirs) {
   EXPECT_EQ(GetMyDocumentsFolder(), "/srv/docs");
   home.WriteUserDirs("XDG_DOCUMENTS_DIR=\"relative\"\n");
   EXPECT_EQ(GetMyDocumentsFolder(), home.Home() + "/Documents");
+}
+
+TEST(Folders, WithoutHomeTheAccountsHomeFolderIsUsed) {
+  TempHome home;
+  const passwd* account = getpwuid(getuid());
+  ASSERT_NE(account, nullptr);
+  std::string expected = account->pw_dir;
+  while (expected.size() > 1 && expected.back() == '/') expected.pop_back();
+  for (const char* value : {static_cast<const char*>(nullptr), ""}) {
+    value ? setenv("HOME", value, 1) : unsetenv("HOME");
+    EXPECT_EQ(GetStudioFolder(), expected + "/Documents/Corvalis Studio/")
+        << (value ? "empty" : "unset");
+  }
 }
 
 TEST(Folders, ProgramRoutineReplacesThePerUserFolder) {
