@@ -163,7 +163,8 @@ void TFileSaver::SaveToFile(const std::string& fileName) {
   if (FJPEGImage.Bytes().empty()) throw Exception("The project has no picture to save");
   // Written beside the file and renamed over it, so a failed write keeps the old file.
   TPartFile part(fileName);
-  {
+  // The part file's name means nothing to the user: a failure names the file being saved.
+  try {
     TMyStream stream(part.Name(), 0);
     stream.WriteString(ProjectFileId);
     WriteText(stream, FTitle);
@@ -179,6 +180,8 @@ void TFileSaver::SaveToFile(const std::string& fileName) {
     WriteText(stream, FObjectsText);
     WriteText(stream, FExtraInfo);
     WriteLayers(stream, 4);
+  } catch (const std::exception& e) {
+    throw Exception("Cannot save file \"" + fileName + "\". " + e.what());
   }
   part.RenameOver(true);
 }

@@ -71,7 +71,8 @@ void TFileStream::WriteBuffer(const void* buffer, int64_t count) {
   while (done < count) {
     const ssize_t n = ::write(FFd, p + done, static_cast<size_t>(count - done));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw Exception("Stream write error");
+    if (n < 0) throw Exception(std::string("Stream write error: ") + std::strerror(errno));
+    if (n == 0) throw Exception("Stream write error");
     done += n;
   }
 }
