@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -81,7 +80,12 @@ TEST(PartFile, IsNamedAfterItsTargetAndLockedWhileItLives) {
   const std::string target = dir.File("big.kvx");
   TPartFile part(target);
   const std::string name = std::filesystem::path(part.Name()).filename().string();
-  EXPECT_TRUE(std::regex_match(name, std::regex("big\\.kvx\\.part-[0-9a-z]{6}"))) << name;
+  const std::string prefix = "big.kvx.part-";
+  EXPECT_EQ(name.rfind(prefix, 0), 0u) << name;
+  EXPECT_EQ(name.size(), prefix.size() + 6) << name;
+  EXPECT_EQ(name.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyz", prefix.size()),
+            std::string::npos)
+      << name;
   const int fd = ::open(part.Name().c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(fd, 0);
   EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0);  // another open of it cannot take the lock
