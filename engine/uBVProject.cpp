@@ -1,6 +1,9 @@
 #include "engine/uBVProject.h"
 
+#include <sys/stat.h>
+
 #include <atomic>
+#include <cstring>
 #include <utility>
 
 #include "engine/uConfig.h"
@@ -32,6 +35,7 @@ void TProject::CreateData() {
   for (auto& p : FWaveParams) p = new TWaveParam();
   FWeatherParam = std::make_unique<TWeatherParam>();
   FObjects = std::make_unique<TAnimObjects>();
+  FImageJpeg.clear();
   FDataId = ++LastDataId;
 }
 
@@ -48,6 +52,30 @@ void TProject::FreeData() {
 }
 
 namespace {
+// A 64-bit hash of the picture's size and pixels, to tell whether it is still the picture read.
+uint64_t PictureSum(const TBitmap32& picture) {
+  uint64_t h = 0x9E3779B97F4A7C15u ^
+               (uint64_t(uint32_t(picture.Width())) << 32 | uint32_t(picture.Height()));
+  const auto mix = [&h](uint64_t word) {
+    h = (h ^ word) * 0xBF58476D1CE4E5B9u;
+    h ^= h >> 31;
+  };
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(picture.Bits());
+  const size_t size = size_t(picture.Width()) * size_t(picture.Height()) * sizeof(TColor32);
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes + i, 8);
+    mix(word);
+  }
+  if (i < size) {
+    uint64_t word = 0;
+    std::memcpy(&word, bytes + i, size - i);
+    mix(word);
+  }
+  return h;
+}
+
 void ApplyWeatherDefaults(TWeatherParam& w) {
   if (w.WeatherType() == 1 && w.Param5() == 0) w.SetParam5(9);
   if (w.WeatherType() == 2 && w.Param5() == 0) w.SetParam5(6);
@@ -57,19 +85,25 @@ void ApplyWeatherDefaults(TWeatherParam& w) {
 
 bool TProject::LoadFromFile(const std::string& fileName) {
   FLoadError.clear();
+  FLoadDamaged = false;
+  TFileLoader loader;
   try {
-    TFileLoader loader;
     FreeData();
     CreateData();
+    // Taken before reading: a change made while the file is read is seen at the next save.
+    const TFileStamp stamp = StampOf(fileName);
     loader.LoadFromFile(fileName);
     FSaved = true;
     loader.GetMask(*FMask);
     loader.GetImage(*FImage);
+    FImageJpeg = loader.ImageBytes();
+    FImageJpegSum = PictureSum(*FImage);
     loader.GetThumbnail(*FThumbnail);
     loader.GetParam(FWaveParams);
     loader.GetWeather(*FWeatherParam);
     loader.GetSoundEffect(FSoundEffect);
     FFileName = fileName;
+    FFileStamp = stamp;
     FTitle = loader.Title();
     FDescription = loader.Description();
     FSoundFile = loader.SoundFileName();
@@ -91,6 +125,7 @@ bool TProject::LoadFromFile(const std::string& fileName) {
     return true;
   } catch (const std::exception& e) {
     FLoadError = e.what();
+    FLoadDamaged = loader.Identified();
     return false;
   }
 }
@@ -117,7 +152,10 @@ bool TProject::LoadHeaderFromFile(const std::string& fileName) {
 void TProject::SaveToFile(const std::string& fileName) {
   TFileSaver saver;
   saver.SetMask(*FMask);
-  saver.SetImage(*FImage);
+  if (!FImageJpeg.empty() && PictureSum(*FImage) == FImageJpegSum)
+    saver.SetImage(*FImage, FImageJpeg);
+  else
+    saver.SetImage(*FImage);
   saver.SetParam(FWaveParams);
   saver.SetWeather(*FWeatherParam);
   saver.SetSoundEffect(FSoundEffect);
@@ -127,6 +165,7 @@ void TProject::SaveToFile(const std::string& fileName) {
   saver.SetDescription(FDescription);
   saver.SetSoundFileName(FSoundFile);
   saver.SaveToFile(fileName);
+  if (fileName == FFileName) FFileStamp = StampOf(fileName);
 }
 
 void TProject::Save() {
@@ -148,11 +187,34 @@ void TProject::AddToCatalog() {
   config.Save();
 }
 
+void TProject::SetFileName(const std::string& v) {
+  if (v != FFileName) FFileStamp = {};
+  FFileName = v;
+}
+
+TProject::TFileStamp TProject::StampOf(const std::string& fileName) {
+  struct stat st {};
+  if (::stat(fileName.c_str(), &st) != 0) return {};
+  return {true,
+          uint64_t(st.st_dev),
+          uint64_t(st.st_ino),
+          int64_t(st.st_size),
+          int64_t(st.st_mtim.tv_sec),
+          int64_t(st.st_mtim.tv_nsec)};
+}
+
+bool TProject::FileChangedOnDisk() const {
+  if (!FFileStamp.Known) return false;
+  const TFileStamp now = StampOf(FFileName);
+  return now.Known && !(now == FFileStamp);
+}
+
 void TProject::InsertImageFromFile(const std::string& fileName, bool resetMask) {
   FSaved = false;
   TBitmap32 picture;
   LoadPictureFromFile(fileName, picture);
   *FImage = std::move(picture);
+  FImageJpeg.clear();
   FOrgWidth = FImage->Width();
   FOrgHeight = FImage->Height();
   if (resetMask) {
@@ -182,7 +244,11 @@ void TProject::Swap(TProject& other) {
   std::swap(FObjects, other.FObjects);
   std::swap(FExtraInfo, other.FExtraInfo);
   std::swap(FLoadError, other.FLoadError);
+  std::swap(FLoadDamaged, other.FLoadDamaged);
   std::swap(FDataId, other.FDataId);
+  std::swap(FImageJpeg, other.FImageJpeg);
+  std::swap(FImageJpegSum, other.FImageJpegSum);
+  std::swap(FFileStamp, other.FFileStamp);
 }
 
 bool TProject::SaveAsScreenSaver(const std::string& fileName, bool includeSound, bool includeMusic,

@@ -42,6 +42,12 @@ public:
   // Why the last LoadFromFile failed: the message of the error that stopped it; empty after
   // one that succeeded.
   const std::string& LoadError() const { return FLoadError; }
+  // Whether the last failed LoadFromFile met a project file that is damaged or incomplete (it
+  // begins as a project file does), rather than a missing file or another kind of file.
+  bool LoadDamaged() const { return FLoadDamaged; }
+  // Whether another writer has replaced or changed the project's file since this project last
+  // read or wrote it. False before either, and when the file is gone.
+  bool FileChangedOnDisk() const;
   // Reads title, description and thumbnail only; reports a failure in a message box.
   bool LoadHeaderFromFile(const std::string& fileName);
   void SaveToFile(const std::string& fileName);
@@ -60,7 +66,7 @@ public:
 
   bool Active() const { return FActive; }
   const std::string& FileName() const { return FFileName; }
-  void SetFileName(const std::string& v) { FFileName = v; }
+  void SetFileName(const std::string& v);
   TBitmap32& Image() { return *FImage; }
   TBitmap32& Thumbnail() { return *FThumbnail; }
   TBitmap32& Mask() { return *FMask; }
@@ -120,7 +126,21 @@ private:
   std::unique_ptr<TAnimObjects> FObjects;
   std::unique_ptr<TExtraInfo> FExtraInfo;
   std::string FLoadError;
+  bool FLoadDamaged = false;
   uint64_t FDataId = 0;
+  // The picture's JPEG stream as last read, kept while the picture is unchanged (its pixels
+  // still hash to FImageJpegSum), so a save writes it again rather than compressing anew.
+  std::string FImageJpeg;
+  uint64_t FImageJpegSum = 0;
+  // What identified the project's file on disk when this project last read or wrote it.
+  struct TFileStamp {
+    bool Known = false;
+    uint64_t Device = 0, Inode = 0;
+    int64_t Size = 0, ModifiedSec = 0, ModifiedNsec = 0;
+    bool operator==(const TFileStamp&) const = default;
+  };
+  static TFileStamp StampOf(const std::string& fileName);
+  TFileStamp FFileStamp;
 };
 
 // A name without a folder part (no "\\", "/" or ":") means that file in soundFolder; a name with

@@ -1,7 +1,11 @@
 #include "engine/uConfig.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
+#include <vector>
 
 #include "platform/AnsiText.h"
 #include "platform/Exception.h"
@@ -42,18 +46,31 @@ std::string GetProgramFilesDir() {
 }
 
 namespace {
-std::string HomeFolder() {
+// The account's home folder from the user database, for a session without HOME.
+std::string AccountHome() {
+  passwd entry{}, *found = nullptr;
+  std::vector<char> buffer(16384);
+  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
+      !found->pw_dir)
+    return {};
+  return found->pw_dir;
+}
+}  // namespace
+
+std::string GetHomeFolder() {
   const char* env = std::getenv("HOME");
-  std::string home = env ? env : "";
+  std::string home = env && *env ? env : AccountHome();
   while (!home.empty() && home.back() == '/') home.pop_back();
   return home;
 }
+
+namespace {
 
 // The documents entry of the XDG user-dirs file, with "$HOME" expanded.
 std::string XdgDocumentsDir() {
   const char* configHome = std::getenv("XDG_CONFIG_HOME");
   const std::string config =
-      (configHome && *configHome) ? std::string(configHome) : HomeFolder() + "/.config";
+      (configHome && *configHome) ? std::string(configHome) : GetHomeFolder() + "/.config";
   std::ifstream in(config + "/user-dirs.dirs");
   std::string line;
   while (std::getline(in, line)) {
@@ -63,7 +80,7 @@ std::string XdgDocumentsDir() {
     std::string value = line.substr(key.size());
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
       value = value.substr(1, value.size() - 2);
-    if (value.compare(0, 5, "$HOME") == 0) value = HomeFolder() + value.substr(5);
+    if (value.compare(0, 5, "$HOME") == 0) value = GetHomeFolder() + value.substr(5);
     if (!value.empty() && value[0] == '/') return value;
   }
   return {};
@@ -75,7 +92,7 @@ std::unique_ptr<TMVConfig> gMVConfig;
 
 std::string GetMyDocumentsFolder() {
   std::string dir = XdgDocumentsDir();
-  if (dir.empty()) dir = HomeFolder() + "/Documents";
+  if (dir.empty()) dir = GetHomeFolder() + "/Documents";
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   return dir;
 }

@@ -12,6 +12,8 @@ int WinVersionCode(int platformId, int major, int minor, const std::string& serv
 // Always answers as Windows NT 6.1, so that the per-user folders are used.
 int GetWinVersion();
 std::string GetProgramFilesDir();
+// HOME, or the account's home folder when HOME is unset or empty; without a trailing "/".
+std::string GetHomeFolder();
 std::string GetMyDocumentsFolder();  // the XDG documents folder, without a trailing "/"
 std::string GetStudioFolder();       // My Documents + "/Corvalis Studio/"
 // The per-user folder of the running program: the studio folder unless the program sets its

@@ -132,6 +132,11 @@ void TFileSaver::SetImage(const TBitmap32& image) {
   FThumbnail.Assign(MakeThumbnail(image), ThumbnailQuality);
 }
 
+void TFileSaver::SetImage(const TBitmap32& image, const std::string& jpeg) {
+  FJPEGImage.LoadFromBytes(jpeg);
+  FThumbnail.Assign(MakeThumbnail(image), ThumbnailQuality);
+}
+
 void TFileSaver::SetParam(const TArrWaveParam& param) { FParam = param; }
 
 void TFileSaver::SetWeather(const TWeatherParam& weather) {
@@ -158,7 +163,8 @@ void TFileSaver::SaveToFile(const std::string& fileName) {
   if (FJPEGImage.Bytes().empty()) throw Exception("The project has no picture to save");
   // Written beside the file and renamed over it, so a failed write keeps the old file.
   TPartFile part(fileName);
-  {
+  // The part file's name means nothing to the user: a failure names the file being saved.
+  try {
     TMyStream stream(part.Name(), 0);
     stream.WriteString(ProjectFileId);
     WriteText(stream, FTitle);
@@ -174,6 +180,8 @@ void TFileSaver::SaveToFile(const std::string& fileName) {
     WriteText(stream, FObjectsText);
     WriteText(stream, FExtraInfo);
     WriteLayers(stream, 4);
+  } catch (const std::exception& e) {
+    throw Exception("Cannot save file \"" + fileName + "\". " + e.what());
   }
   part.RenameOver(true);
 }
@@ -181,6 +189,7 @@ void TFileSaver::SaveToFile(const std::string& fileName) {
 void TFileLoader::ReadHeader(TMyStream& stream, bool checkId) {
   const std::string id = stream.ReadString(8);
   if (checkId && id != ProjectFileId) throw Exception("Incorrect Project File!");
+  FIdentified = id == ProjectFileId;
   FTitle = ReadText(stream);
   FDescription = ReadText(stream);
   ReadJpeg(stream, FThumbnail);

@@ -54,6 +54,9 @@ public:
   void SetMask(const TBitmap32& mask);
   // Compresses the picture and a fresh thumbnail of it; raises for an empty picture.
   void SetImage(const TBitmap32& image);
+  // The same, but the picture item is jpeg as it stands (the stream that image was read from),
+  // so an unchanged picture is not compressed once more at every save.
+  void SetImage(const TBitmap32& image, const std::string& jpeg);
   void SetParam(const TArrWaveParam& param);  // keeps the references
   void SetWeather(const TWeatherParam& weather);
   void SetSoundEffect(const TArrSound& soundEffect);
@@ -100,6 +103,11 @@ public:
   void GetWeather(TWeatherParam& weather) const;
   void GetSoundEffect(TArrSound& soundEffect) const;
 
+  // The picture's JPEG stream as read.
+  const std::string& ImageBytes() const { return FJPEGImage.Bytes(); }
+  // Whether the file began with the project identifier: a later failure means a damaged or
+  // incomplete project rather than some other file.
+  bool Identified() const { return FIdentified; }
   const std::string& ObjData() const { return FObjData; }
   const std::string& Title() const { return FTitle; }
   const std::string& Description() const { return FDescription; }
@@ -121,4 +129,5 @@ private:
   std::string FDescription;
   std::string FSoundFile;
   std::string FExtraInfo;
+  bool FIdentified = false;
 };

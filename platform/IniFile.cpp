@@ -4,6 +4,7 @@
 #include "platform/Exception.h"
 #include "platform/FileNames.h"
 #include "platform/FileStream.h"
+#include "platform/PartFile.h"
 
 namespace {
 bool Quoted(std::string_view value) {
@@ -223,7 +224,7 @@ void TIniFile::Change(const std::function<void(TIniDocument&)>& edit) {
   FDoc.SetText(ReadIfPresent(FileName()));
   edit(FDoc);
   try {
-    WriteFileBytes(FileName(), FDoc.Text());
+    ReplaceFileBytes(FileName(), FDoc.Text());
   } catch (const Exception&) {
     throw Exception("Unable to write to " + FileName());
   }
@@ -235,4 +236,4 @@ TMemIniFile::TMemIniFile(std::string fileName) : TCustomIniFile(std::move(fileNa
 
 TMemIniFile::TMemIniFile() : TCustomIniFile(std::string()) { FDoc.Clear(); }
 
-void TMemIniFile::UpdateFile() const { WriteFileBytes(FileName(), FDoc.Text()); }
+void TMemIniFile::UpdateFile() const { ReplaceFileBytes(FileName(), FDoc.Text()); }

@@ -24,6 +24,7 @@
 #include "platform/FileNames.h"
 #include "platform/GuardedConnect.h"
 #include "platform/LanguageFile.h"
+#include "platform/ModalSeam.h"
 #include "platform/QtText.h"
 #include "platform/Skin.h"
 #include "platform/TempFolder.h"
@@ -246,6 +247,7 @@ void TfmStudio::FormShow() {
   ws.SetPaintTool(1, 24);
   OpenDlg.InitialDir = SaveDlg.InitialDir = GetCommonFolder() + "Files";
   for (int i = 0; i < 8; ++i) TWaveSettingManager::SetDefault(FProject->GetWaveParam(i));
+  ReportStudioFolderProblem();
   OpenCommandLineProject();
   fmAddEditSound = new TfmAddEditSound(this);
   FillWelcomeGrids();
@@ -272,8 +274,13 @@ void TfmStudio::closeEvent(QCloseEvent* event) {
 
 // False when the save question's Yes failed to save: the window stays open.
 bool TfmStudio::FormClose() {
-  // An unwritable settings file shows its message; the close goes on.
-  TApplication::Instance().Guard([] { MVConfig().SetSkin(CurrentSkinName()); });
+  // An unwritable settings file shows its message, unless start-up has said so already; the
+  // close goes on.
+  try {
+    MVConfig().SetSkin(CurrentSkinName());
+  } catch (const std::exception& e) {
+    if (!FStudioFolderReported) ModalSeam().MessageDlg(e.what(), TMsgDlgType::Error, mbOK);
+  }
   if (!AskSaveChanges()) return false;
   DeleteFile(ProgramFolder() + "BVScr2.exe");
   StopAutoPreviewLoop();

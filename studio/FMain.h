@@ -293,8 +293,13 @@ private:
   // "File: <name>" and the reason, and leaves the window as it was.
   bool OpenProjectFile(const std::string& FileName);
   void NewProjectFrom(const std::string& ImageFile);
+  // Asks whether to overwrite the project's file, which another program changed; true: Yes.
+  bool ConfirmOverwriteChangedFile();
   // Copies the missing samples, then fills both grids.
   void FillWelcomeGrids();
+  // Says once, at start-up, which of its folders the studio cannot read or write.
+  void ReportStudioFolderProblem();
+  bool FStudioFolderReported = false;
   // The cell's text, with the header of the file it names read once for painting.
   void SetCellText(QTableWidget& Grid, int ACol, const std::string& Text);
   bool FSaveFailed = false;

@@ -25,6 +25,7 @@
 #include "platform/FileNames.h"
 #include "platform/GuardedConnect.h"
 #include "platform/ModalSeam.h"
+#include "platform/PictureIO.h"
 #include "platform/QtText.h"
 #include "studio/FMain.h"
 #include "studio/FNewProject.h"
@@ -104,6 +105,18 @@ QImage ReadThumbnail(const std::string& path) {
 QString MenuText(const std::string& path) {
   return ToQ(path).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
+
+// Paths travel through the widgets as their bytes, so that a name that is not UTF-8 still
+// names its file.
+QVariant PathData(const std::string& path) { return QByteArray::fromStdString(path); }
+std::string PathOf(const QVariant& data) { return data.toByteArray().toStdString(); }
+
+// A dropped file's name as the file system knows it: the address keeps the bytes of a name
+// that is not UTF-8 percent-encoded, which QUrl::toLocalFile would replace.
+std::string DroppedFileName(const QUrl& url) {
+  if (!url.isLocalFile()) return {};
+  return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+}
 }  // namespace
 
 void TfmStudio::ConnectProjectHandlers() {
@@ -152,8 +165,10 @@ bool TfmStudio::SaveThroughButton() {
 bool TfmStudio::OpenProjectFile(const std::string& FileName) {
   TProject loaded;
   if (!loaded.LoadFromFile(FileName)) {
-    ModalSeam().MessageDlg("File: " + FileName + "\r\n" + loaded.LoadError(), TMsgDlgType::Error,
-                           mbOK);
+    const std::string damaged =
+        loaded.LoadDamaged() ? Caption(fmRes->Form().StrTheProjectFileIsDam) : std::string();
+    ModalSeam().MessageDlg("File: " + FileName + "\r\n" + damaged + loaded.LoadError(),
+                           TMsgDlgType::Error, mbOK);
     return false;
   }
   // The old content goes with the scratch project once nothing refers to it any more.
@@ -194,6 +209,7 @@ void TfmStudio::Open1Click() {
 void TfmStudio::Save1Click() {
   FSaveFailed = true;
   StopActivePreview();
+  if (FProject->FileChangedOnDisk() && !ConfirmOverwriteChangedFile()) return;
   std::string playlistFailure;
   try {
     FProject->Save();
@@ -204,6 +220,16 @@ void TfmStudio::Save1Click() {
   AddToRecent(FProject->FileName());
   FEdited = false;
   if (!playlistFailure.empty()) ModalSeam().MessageDlg(playlistFailure, TMsgDlgType::Warning, mbOK);
+}
+
+// Another program (a second studio, say) wrote the project's file since it was read or saved
+// here: No leaves that file, and the edits stay unsaved.
+bool TfmStudio::ConfirmOverwriteChangedFile() {
+  const Ui::fmRes& res = fmRes->Form();
+  const std::string text = FormatRes(Caption(res.StrFileSChangedSince), FProject->FileName()) +
+                           "\r\n" + Caption(res.StrDoYouWantToOverw);
+  return ModalSeam().MessageDlg(text, TMsgDlgType::Confirmation, mbYes | mbNo) ==
+         TModalResult::mrYes;
 }
 
 void TfmStudio::SaveAsClick() { SaveAs1Click(); }
@@ -272,17 +298,29 @@ void TfmStudio::RefreshRecentList() {
   for (size_t i = 0; i < list.size(); ++i) {
     if (int(i) < FUi->sgRecent->columnCount()) SetCellText(*FUi->sgRecent, int(i), list[i]);
     QAction* a = menu.addAction(MenuText(list[i]));
-    a->setData(ToQ(list[i]));
+    a->setData(PathData(list[i]));
     GuardedConnect(a, &QAction::triggered, this, [this, a] { RecentClick(a); });
   }
 }
 
 void TfmStudio::RecentClick(const QAction* Sender) {
-  const std::string name = FromQ(Sender->data().toString());
+  const std::string name = PathOf(Sender->data());
   if (!FileExists(name)) return ShowError(fmRes->Form().StrFileDoesNotExist);
   if (!AskSaveChanges()) return;
   StopPreview();
   if (OpenProjectFile(name)) AddToRecent(name);
+}
+
+// --- the studio folder -----------------------------------------------------------------------
+
+void TfmStudio::ReportStudioFolderProblem() {
+  const std::optional<TStudioFolderProblem> problem = StudioFolderProblem(GetStudioFolder());
+  FStudioFolderReported = problem.has_value();
+  if (!problem) return;
+  const Ui::fmRes& res = fmRes->Form();
+  const QLabel* text = problem->Unreadable ? res.StrCannotReadFolderS : res.StrCannotWriteFolderS;
+  ModalSeam().MessageDlg(FormatRes(Caption(text), problem->Folder) + "\r\n" + problem->Reason,
+                         TMsgDlgType::Warning, mbOK);
 }
 
 // --- the welcome grids -----------------------------------------------------------------------
@@ -297,7 +335,7 @@ void TfmStudio::FillWelcomeGrids() {
 void TfmStudio::SetCellText(QTableWidget& Grid, int ACol, const std::string& Text) {
   auto* item = new QTableWidgetItem();
   item->setFlags(Qt::ItemIsEnabled);
-  item->setData(CellTextRole, ToQ(Text));
+  item->setData(CellTextRole, PathData(Text));
   item->setData(CellThumbRole, ReadThumbnail(SplitCellText(Text).Path));
   Grid.setItem(0, ACol, item);
 }
@@ -307,7 +345,7 @@ void TfmStudio::sgSamplesDrawCell(const QTableWidget& Grid, int ACol, int ARow, 
   Canvas.fillRect(Rect, Qt::white);
   const QTableWidgetItem* item = Grid.item(ARow, ACol);
   if (!item) return;
-  const TCellText cell = SplitCellText(FromQ(item->data(CellTextRole).toString()));
+  const TCellText cell = SplitCellText(PathOf(item->data(CellTextRole)));
   if (!FileExists(cell.Path)) return;
   const QColor grey{QRgb(WelcomeGrey)};
   const int left = Rect.left(), top = Rect.top();
@@ -336,7 +374,7 @@ void TfmStudio::sgSamplesMouseUp(const QTableWidget& Grid, int X, int Y) {
   if (column < 0 || Grid.rowAt(Y) < 0) return;
   const QTableWidgetItem* item = Grid.item(0, column);
   if (!item) return;
-  const std::string path = SplitCellText(FromQ(item->data(CellTextRole).toString())).Path;
+  const std::string path = SplitCellText(PathOf(item->data(CellTextRole))).Path;
   if (FileExists(path)) OpenAndPreview(path);
 }
 
@@ -359,15 +397,20 @@ void TfmStudio::dropEvent(QDropEvent* event) {
 }
 
 // One local file: a picture starts a new project from it, a project file opens. Either asks
-// the save question first.
+// the save question first. A picture that cannot be read says why, once, and opens nothing:
+// the new-project dialog would only fail on it again at OK.
 void TfmStudio::WMDropFiles(const QList<QUrl>& Urls) {
   if (Urls.isEmpty()) return;
   if (Urls.size() > 1) return ShowMessage(Caption(fmRes->Form().StrYouCanDropOnlyOn));
   const QUrl& url = Urls.front();
-  const std::string name = url.isLocalFile() ? FromQ(url.toLocalFile()) : std::string();
+  const std::string name = DroppedFileName(url);
   const bool picture = IsLoadablePicture(name, true);
   if (name.empty() || (!picture && !IsProjectFileName(name)))
     return ShowError(fmRes->Form().StrPleaseDropAJPEGO);
+  if (picture) {
+    TBitmap32 readable;
+    LoadPictureFromFile(name, readable);
+  }
   if (!AskSaveChanges()) return;
   StopPreview();
   if (picture)

@@ -38,7 +38,5 @@ std::vector<std::string> WithRecentFile(std::vector<std::string> list,
 }
 
 void WriteRecentList(const std::string& listFile, const std::vector<std::string>& list) {
-  TPartFile part(listFile);
-  WriteFileBytes(part.Name(), JoinLines(list));
-  part.RenameOver(true);
+  ReplaceFileBytes(listFile, JoinLines(list));
 }

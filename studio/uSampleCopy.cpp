@@ -38,7 +38,12 @@ void CopyMissingSamples(const std::string& sampleFolder, const std::string& data
     const std::string folder = TargetFolder(name);
     if (folder.empty() || !FileExists(entry.path().string())) continue;
     const std::string target = dataFolder + folder + name;
-    if (std::filesystem::exists(std::filesystem::symlink_status(target))) continue;
+    // Only a sample known to be missing is copied: a folder that cannot be searched is
+    // reported once at start-up, and its samples are skipped.
+    std::error_code ignored;
+    if (std::filesystem::symlink_status(target, ignored).type() !=
+        std::filesystem::file_type::not_found)
+      continue;
     try {
       CopyNew(entry.path().string(), target);
     } catch (const std::exception&) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/uConfig.h"
 #include "platform/AnsiText.h"
 #include "platform/Exception.h"
 #include "platform/FileNames.h"
@@ -34,8 +35,7 @@ bool ScreensaverHostPresent() {
 }
 
 std::string HostSettingsFile() {
-  const char* home = std::getenv("HOME");
-  return IncludeTrailingPathDelimiter(home ? home : "") + ".xscreensaver";
+  return IncludeTrailingPathDelimiter(GetHomeFolder()) + ".xscreensaver";
 }
 
 namespace {

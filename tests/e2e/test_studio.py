@@ -55,12 +55,17 @@ class StudioTest(ProgramTest):
         super().setUp()
         self.studio_folder = os.path.join(self.home, "Documents", TITLE)
 
-    def start(self, *args):
+    def start(self, *args, unset=(), prefix=()):
+        """The studio on ARGS, with the variables in UNSET removed and the command PREFIX (an
+        unshare, say) in front."""
         env = {k: v for k, v in os.environ.items()
                if k not in ("QT_QPA_PLATFORM", "XDG_CONFIG_HOME")}
         env.update(DISPLAY=self.x.display, HOME=self.home, XDG_RUNTIME_DIR=self.run_dir)
+        for name in unset:
+            env.pop(name, None)
         log = open(os.path.join(self.tmp, "studio-%d.log" % len(self.procs)), "wb")
-        p = subprocess.Popen([STUDIO, *args], env=env, stdout=log, stderr=subprocess.STDOUT)
+        p = subprocess.Popen([*prefix, STUDIO, *args], env=env, stdout=log,
+                             stderr=subprocess.STDOUT)
         log.close()
         self.procs.append(p)
         return p
@@ -236,16 +241,22 @@ class Previews(StudioTest):
         self.assertEqual(self.close(p, win), 0)
 
 
-def main():
+def main_of(doc):
+    """The main routine of a studio test module with the usage DOC: BUILD_DIR, then unittest's
+    arguments."""
     global STUDIO
     if len(sys.argv) < 2:
-        print(__doc__)
+        print(doc)
         return 2
     STUDIO = os.path.join(sys.argv[1], "studio", "CorvalisStudio")
     if not os.access(STUDIO, os.X_OK):
         print("no studio at " + STUDIO)
         return 2
     return run_tests([sys.argv[0]] + sys.argv[2:])
+
+
+def main():
+    return main_of(__doc__)
 
 
 if __name__ == "__main__":

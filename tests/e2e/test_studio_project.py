@@ -14,7 +14,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import test_studio as studio  # noqa: E402
 from test_studio import GREY, SHOT_TIMEOUT, START_TIMEOUT, StudioTest, box_of, near  # noqa: E402
-from xsession import run_tests, wait_until  # noqa: E402
+from xsession import wait_until  # noqa: E402
 
 READER = os.path.join(HERE, "..", "fixtures", "project_reader.py")
 SAMPLES = ["Waterfall.kvx", "Northen Lights.kvx", "Snowy Alps.kvx", "Silent Night.kvx",
@@ -171,15 +171,8 @@ class ProjectCommands(StudioTest):
 
 
 def main():
-    if len(sys.argv) < 2:
-        print(__doc__)
-        return 2
     os.environ["SDL_AUDIODRIVER"] = "dummy"  # the samples' sounds play nowhere
-    studio.STUDIO = os.path.join(sys.argv[1], "studio", "CorvalisStudio")
-    if not os.access(studio.STUDIO, os.X_OK):
-        print("no studio at " + studio.STUDIO)
-        return 2
-    return run_tests([sys.argv[0]] + sys.argv[2:])
+    return studio.main_of(__doc__)
 
 
 if __name__ == "__main__":

@@ -1,5 +1,7 @@
 // ctest-labels: asan
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -9,6 +11,7 @@
 #include "engine/uMaskCodec.h"
 #include "engine/uObject.h"
 #include "platform/FileStream.h"
+#include "platform/PictureIO.h"
 #include "tests/support/PictureCompare.h"
 #include "tests/support/RecordingSeam.h"
 #include "tests/support/TestFiles.h"
@@ -69,6 +72,18 @@ void FillScene(TProject& p, const TTempDir& dir) {
   p.ExtraInfo().BuildScrMusicFile = "/m/a.mp3";
   p.ExtraInfo().BuildExeFile = "/out/Lake.exe";
   p.ExtraInfo().BuildExeSound = false;
+}
+
+// Where a project file's mask elements (width, height, runs) begin.
+size_t MaskAt(const std::string& file) {
+  size_t at = 8;  // the identifier
+  const auto skipCounted = [&] {
+    int32_t n = 0;
+    std::memcpy(&n, file.data() + at, 4);
+    at += 4 + size_t(n);
+  };
+  for (int item = 0; item < 3; ++item) skipCounted();  // title, description, thumbnail
+  return at + 4 + 4 * sizeof(TWaveParamRec) + 4;       // the first layers, the mask count
 }
 
 // FillScene's scene saved as dir/good.kvx; returns the file's bytes.
@@ -200,12 +215,19 @@ TEST(TProjectFile, FailedLoadsSayWhy) {
   const std::string bytes = SavedScene(dir);
   WriteFileBytes(dir.File("wrong.kvx"), "NOTAPROJECTFILE" + bytes.substr(8));
   WriteFileBytes(dir.File("short.kvx"), bytes.substr(0, bytes.size() / 3));
+  // The mask's height set to 1: its runs overflow it when the loaded file is decoded.
+  std::string badMask = bytes;
+  const int32_t one = 1;
+  std::memcpy(&badMask[MaskAt(bytes) + 4], &one, 4);
+  WriteFileBytes(dir.File("mask.kvx"), badMask);
   const struct {
     std::string File, Reason;
+    bool Damaged;
   } cases[] = {
-      {"missing.kvx", "\"" + dir.File("missing.kvx") + "\". No such file or directory"},
-      {"wrong.kvx", "Incorrect Project File!"},
-      {"short.kvx", "Stream read error"},
+      {"missing.kvx", "\"" + dir.File("missing.kvx") + "\". No such file or directory", false},
+      {"wrong.kvx", "Incorrect Project File!", false},
+      {"short.kvx", "Stream read error", true},
+      {"mask.kvx", "Scan line index out of range", true},
   };
   TProject p;
   for (const auto& c : cases) {
@@ -217,6 +239,7 @@ TEST(TProjectFile, FailedLoadsSayWhy) {
     EXPECT_EQ(p.FileName(), dir.File("good.kvx"));  // kept from the load before
     const std::string& reason = p.LoadError();
     EXPECT_EQ(reason.substr(reason.size() - std::min(reason.size(), c.Reason.size())), c.Reason);
+    EXPECT_EQ(p.LoadDamaged(), c.Damaged);
   }
 }
 
@@ -242,4 +265,73 @@ TEST(TProjectFile, DamagedFilesNeverCrash) {
     }
   EXPECT_GT(failed, 0);
   EXPECT_GT(loaded, 0);
+}
+
+namespace {
+// The SHA-256 of the picture's JPEG stream, as the independent reader finds it in the file.
+std::string PictureStream(const std::string& file) {
+  const TCommandResult r = RunCommand({"python3", FixturePath("project_reader.py"), file});
+  EXPECT_EQ(r.ExitCode, 0) << r.Output;
+  const std::string key = "picture-sha256 ";
+  const size_t at = r.Output.find(key);
+  return at == std::string::npos ? std::string() : r.Output.substr(at + key.size(), 64);
+}
+}  // namespace
+
+// Nine saves of an unchanged project write the picture exactly as ImageMagick made it; a
+// changed pixel, or another picture, is compressed anew.
+TEST(TProjectFile, AnUnchangedPictureIsSavedAsTheStreamItWasReadFrom) {
+  TTempDir dir;
+  const std::string file = dir.File("lake.kvx");
+  ASSERT_EQ(RunCommand({"python3", FixturePath("project_writer.py"), file}).ExitCode, 0);
+  const std::string loaded = PictureStream(file);
+  ASSERT_EQ(loaded.size(), 64u);
+  TProject p;
+  ASSERT_TRUE(p.LoadFromFile(file));
+  for (int i = 0; i < 9; ++i) p.Save();
+  EXPECT_EQ(PictureStream(file), loaded);
+  p.SaveToFile(dir.File("copy.kvx"));
+  EXPECT_EQ(PictureStream(dir.File("copy.kvx")), loaded);
+
+  const TBitmap32 before = p.Image();
+  p.Image().SetPixel(0, 0, 0xFF00FF00);
+  p.Save();
+  EXPECT_NE(PictureStream(file), loaded);
+  TProject back;
+  ASSERT_TRUE(back.LoadFromFile(file));
+  EXPECT_GT(Psnr(back.Image(), p.Image()), 25);  // the changed picture, as JPEG keeps it
+
+  ASSERT_TRUE(p.LoadFromFile(dir.File("copy.kvx")));
+  WriteFileBytes(dir.File("other.jpg"), EncodeJpeg(before, 95));
+  p.InsertImageFromFile(dir.File("other.jpg"), false);
+  p.SaveToFile(file);
+  EXPECT_NE(PictureStream(file), loaded);
+}
+
+TEST(TProjectFile, KnowsWhenAnotherWriterChangedItsFileSinceItsLastLoadOrSave) {
+  TTempDir dir;
+  SavedScene(dir);
+  const std::string file = dir.File("good.kvx");
+  TProject a, b;
+  EXPECT_FALSE(a.FileChangedOnDisk());  // no file yet
+  ASSERT_TRUE(a.LoadFromFile(file));
+  ASSERT_TRUE(b.LoadFromFile(file));
+  EXPECT_FALSE(a.FileChangedOnDisk());
+  b.Save();
+  EXPECT_TRUE(a.FileChangedOnDisk());
+  EXPECT_FALSE(b.FileChangedOnDisk());
+  a.Save();
+  EXPECT_FALSE(a.FileChangedOnDisk());
+  EXPECT_TRUE(b.FileChangedOnDisk());
+  // Rewritten in place with the same size, as a copy over it would: only its time tells.
+  const timespec times[2] = {{0, UTIME_OMIT}, {12345, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+  EXPECT_TRUE(a.FileChangedOnDisk());
+  ASSERT_TRUE(a.LoadFromFile(file));
+  EXPECT_FALSE(a.FileChangedOnDisk());
+  a.SetFileName(dir.File("elsewhere.kvx"));  // a new file of the project's: nothing to lose
+  b.SaveToFile(dir.File("elsewhere.kvx"));
+  EXPECT_FALSE(a.FileChangedOnDisk());
+  std::filesystem::remove(file);  // gone: nothing to lose either
+  EXPECT_FALSE(b.FileChangedOnDisk());
 }

@@ -1,14 +1,19 @@
 #include "engine/uConfig.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
+#include "engine/uWaveSettingManager.h"
 #include "platform/Exception.h"
 #include "platform/FileStream.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -68,6 +73,19 @@ TEST(Folders, DocumentsFolderFollowsUserDirs) {
   EXPECT_EQ(GetMyDocumentsFolder(), "/srv/docs");
   home.WriteUserDirs("XDG_DOCUMENTS_DIR=\"relative\"\n");
   EXPECT_EQ(GetMyDocumentsFolder(), home.Home() + "/Documents");
+}
+
+TEST(Folders, WithoutHomeTheAccountsHomeFolderIsUsed) {
+  TempHome home;
+  const passwd* account = getpwuid(getuid());
+  ASSERT_NE(account, nullptr);
+  std::string expected = account->pw_dir;
+  while (expected.size() > 1 && expected.back() == '/') expected.pop_back();
+  for (const char* value : {static_cast<const char*>(nullptr), ""}) {
+    value ? setenv("HOME", value, 1) : unsetenv("HOME");
+    EXPECT_EQ(GetStudioFolder(), expected + "/Documents/Corvalis Studio/")
+        << (value ? "empty" : "unset");
+  }
 }
 
 TEST(Folders, ProgramRoutineReplacesThePerUserFolder) {
@@ -138,4 +156,45 @@ TEST(TMVConfig, GlobalInstanceExistsOnlyAfterStartUp) {
   CreateGlobalMVConfig();
   EXPECT_EQ(MVConfig().Codec(), "DIB");
   FreeGlobalMVConfig();
+}
+
+// A full disk, as a file-size limit makes it: each store's file keeps its old content byte for
+// byte, and no part file stays beside it.
+TEST(SettingsStores, AWriteThatFailsLeavesTheOldFileWhole) {
+  TTempDir dir;
+  std::string big;
+  for (int i = 0; big.size() < 20000; ++i)
+    big += "[Preset" + std::to_string(i) + "]\r\nParam1=TRUE\r\nParam4=360\r\n\r\n";
+  const struct {
+    const char* file;
+    std::function<void(const std::string&)> write;
+  } stores[] = {
+      {"MVStudio.ini", [](const std::string& f) { TMVConfig(f).SetAVIFps(25); }},
+      {"WaveSetting.ini",
+       [](const std::string& f) {
+         TWaveParam layer;
+         TWaveSettingManager(std::filesystem::path(f).parent_path().string() + "/")
+             .SaveSetting("Lake", layer);
+       }},
+      {"Brivanta.ini",
+       [](const std::string& f) {
+         TConfig config(f);
+         config.AddToCatalog("/home/u/Lake.kvx");
+         config.Save();
+       }},
+  };
+  for (const auto& s : stores) {
+    const std::string file = dir.File(s.file);
+    WriteFileBytes(file, big);
+    {
+      const TFileSizeLimit limit(8192);
+      EXPECT_THROW(s.write(file), Exception) << s.file;
+    }
+    const std::string after = ReadFileBytes(file);
+    EXPECT_TRUE(after == big) << s.file << ": " << after.size() << " bytes left of " << big.size();
+    s.write(file);  // with room again the write lands
+    EXPECT_GT(ReadFileBytes(file).size(), big.size()) << s.file;
+    std::filesystem::remove(file);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }

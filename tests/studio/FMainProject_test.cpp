@@ -113,6 +113,9 @@ public:
   void Drop(const QList<QUrl>& urls) {
     QMimeData mime;
     mime.setUrls(urls);
+    Drop(mime);
+  }
+  void Drop(const QMimeData& mime) {
     QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(FWindow.get(), &enter);
     ASSERT_TRUE(enter.isAccepted());
@@ -124,11 +127,13 @@ public:
   }
   std::vector<std::string> Recent() { return ReadRecentList(RecentListFile()); }
   QAction* RecentItem(int i) { return F().fOpenRecent->actions().value(i); }
+  // One box for a damaged project file: its name, then what is wrong with it.
   void ExpectOneLoadBox(const std::string& file) {
     ASSERT_EQ(FSeam.Messages.size(), 1u);
     EXPECT_EQ(FSeam.Types[0], TMsgDlgType::Error);
-    EXPECT_EQ(FSeam.Messages[0].rfind("File: " + file + "\r\n", 0), 0u) << FSeam.Messages[0];
-    EXPECT_GT(FSeam.Messages[0].size(), ("File: " + file + "\r\n").size());
+    const std::string head = "File: " + file + "\r\n" + Caption(Res().StrTheProjectFileIsDam);
+    EXPECT_EQ(FSeam.Messages[0].rfind(head, 0), 0u) << FSeam.Messages[0];
+    EXPECT_GT(FSeam.Messages[0].size(), head.size());
   }
   std::string Question(bool fileExists) const {
     return Caption(fileExists ? Res().StrYouHaveMadeSomeC : Res().StrYouHaveNotSavedY) + "\r\n" +
@@ -315,7 +320,10 @@ TEST_F(ProjectCommands, ASaveCutShortByAFileSizeLimitLeavesTheOldFileByteForByte
     F().btnSave->trigger();
   }
   EXPECT_TRUE(w.SaveFailed());
-  EXPECT_EQ(FSeam.Messages.size(), 1u);
+  ASSERT_EQ(FSeam.Messages.size(), 1u);
+  // The file being saved and the system's reason, not a part file's name.
+  EXPECT_EQ(FSeam.Messages[0],
+            "Cannot save file \"" + file + "\". Stream write error: " + std::strerror(EFBIG));
   EXPECT_TRUE(w.Edited());
   EXPECT_EQ(ReadFileBytes(file), saved);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FFiles), {}), 1);  // no part left
@@ -723,3 +731,136 @@ TEST_F(WelcomeGrids, ARecentCellOpensItsProjectAndTheLinksClickNewAndOpen) {
   EXPECT_EQ(FSeam.ModalForms, std::vector<std::string>{"fmNewProject"});
 }
 }  // namespace
+
+// --- a file that another program changed ----------------------------------------------------
+
+TEST_F(ProjectCommands, SaveAsksBeforeOverwritingAFileAnotherStudioSavedSinceTheLoad) {
+  const std::string file = MakeProject(FFiles + "shared.kvx");
+  TfmStudio& w = Open(file);
+  Edit();
+  TProject other;  // a second studio on the same file saves first
+  ASSERT_TRUE(other.LoadFromFile(file));
+  other.SetTitle("theirs");
+  other.Save();
+  const std::string theirs = ReadFileBytes(file);
+  const std::string question = FormatRes(Caption(Res().StrFileSChangedSince), file) + "\r\n" +
+                               Caption(Res().StrDoYouWantToOverw);
+
+  // No keeps their file and our edits; a closing window stays open with them.
+  FSeam.Answers = {TModalResult::mrNo};
+  F().btnSave->trigger();
+  ASSERT_EQ(FSeam.Messages, std::vector<std::string>{question});
+  EXPECT_EQ(FSeam.Types[0], TMsgDlgType::Confirmation);
+  EXPECT_TRUE(w.SaveFailed());
+  EXPECT_TRUE(w.Edited());
+  EXPECT_EQ(ReadFileBytes(file), theirs);
+  FSeam.Answers = {TModalResult::mrYes, TModalResult::mrNo};  // save? yes; overwrite? no
+  w.close();
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_EQ(FSeam.Messages.back(), question);
+  EXPECT_EQ(ReadFileBytes(file), theirs);
+
+  // Yes writes ours; the next save asks nothing, until the file changes again.
+  FSeam.Messages.clear();
+  FSeam.Answers = {TModalResult::mrYes};
+  F().Save1->trigger();
+  EXPECT_EQ(FSeam.Messages, std::vector<std::string>{question});
+  EXPECT_FALSE(w.Edited());
+  EXPECT_EQ(ReaderLine(Reader(file), "title"), "title " + QByteArray("T").toHex().toStdString());
+  Edit();
+  F().Save1->trigger();
+  EXPECT_EQ(FSeam.Messages.size(), 1u);
+  EXPECT_FALSE(w.Edited());
+}
+
+// --- names that are not UTF-8 ------------------------------------------------------------------
+
+TEST_F(ProjectCommands, AFileNameThatIsNotUtf8OpensFromTheRecentListTheGridAndADrop) {
+  const std::string file = MakeProject(FFiles + "lake \xff\xfe.kvx", 64, 48, Blue, "Bytes");
+  const std::vector<std::pair<const char*, std::function<void(ProjectCommands&)>>> commands = {
+      {"Recent item", [](ProjectCommands& t) { t.RecentItem(0)->trigger(); }},
+      {"Recent cell",
+       [](ProjectCommands& t) {
+         QTest::mouseClick(t.F().sgRecent->viewport(), Qt::LeftButton, {}, QPoint(50, 40));
+       }},
+      // As a file manager sends it: the name's bytes percent-encoded in the address.
+      {"Drop",
+       [&](ProjectCommands& t) {
+         QMimeData mime;
+         mime.setData("text/uri-list",
+                      "file://" + QByteArray::fromStdString(file).toPercentEncoding("/") + "\r\n");
+         t.Drop(mime);
+       }},
+  };
+  for (const auto& [name, command] : commands) {
+    SCOPED_TRACE(name);
+    WriteRecentList(RecentListFile(), {file});
+    TfmStudio& w = Open();
+    command(*this);
+    EXPECT_TRUE(FSeam.Messages.empty()) << (FSeam.Messages.empty() ? "" : FSeam.Messages[0]);
+    EXPECT_EQ(w.Project().FileName(), file);
+    EXPECT_EQ(w.Project().Title(), "Bytes");
+  }
+}
+
+// --- a dropped picture that cannot be read -----------------------------------------------------
+
+TEST_F(ProjectCommands, ABrokenDroppedPictureShowsItsErrorOnce) {
+  const std::string broken = FHome.File("broken.jpg");
+  WriteFileBytes(broken, "\xff\xd8 not really a picture");
+  TfmStudio& w = Open();
+  bool dialogShown = false;
+  DriveDialog([&](TfmNewProject& d) {
+    dialogShown = true;
+    Ok(d);
+    if (d.isVisible()) QTest::mouseClick(d.Form().Button2, Qt::LeftButton);
+  });
+  DropFile(broken);
+  ASSERT_EQ(FSeam.Messages.size(), 1u) << (dialogShown ? "with the dialog" : "");
+  EXPECT_NE(FSeam.Messages[0].find(broken), std::string::npos) << FSeam.Messages[0];
+  EXPECT_EQ(FSeam.Types[0], TMsgDlgType::Error);
+  EXPECT_TRUE(F().pnlWelcome->isVisible());
+  EXPECT_FALSE(w.Project().Active());
+}
+
+// --- the studio's folders at start-up ----------------------------------------------------------
+
+TEST_F(ProjectCommands, AFolderTheStudioCannotReadOrWriteIsNamedOnceAtStartUp) {
+  const std::string studio = GetStudioFolder();
+  const struct {
+    const char* sub;
+    std::function<void(const std::string&)> spoil;
+    const QLabel* text;
+    const char* reason;
+  } cases[] = {
+      {"Sounds/",
+       [](const std::string& f) {
+         std::filesystem::remove_all(f);
+         std::filesystem::create_symlink("Sounds", f);  // looking into it fails
+       },
+       Res().StrCannotReadFolderS, "Too many levels of symbolic links"},
+      {"images/",
+       [](const std::string& f) {
+         std::filesystem::remove_all(f);
+         WriteFileBytes(f, "a file where the folder would go");
+       },
+       Res().StrCannotWriteFolderS, "Not a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sub);
+    const std::string folder = studio + c.sub;
+    c.spoil(folder.substr(0, folder.size() - 1));
+    FSeam.Messages.clear();
+    FSeam.Types.clear();
+    TfmStudio& w = Open();
+    ASSERT_EQ(FSeam.Messages.size(), 1u);
+    EXPECT_EQ(FSeam.Messages[0], FormatRes(Caption(c.text), folder) + "\r\n" + c.reason);
+    EXPECT_EQ(FSeam.Types[0], TMsgDlgType::Warning);
+    EXPECT_TRUE(F().pnlWelcome->isVisible());
+    w.close();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(FSeam.Messages.size(), 1u);
+    std::filesystem::remove(folder.substr(0, folder.size() - 1));
+    CreateStudioFolders(studio);
+  }
+}

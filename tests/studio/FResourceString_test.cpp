@@ -91,6 +91,13 @@ const std::pair<const char*, const char*> kDesignedTexts[] = {
     {"StrUnsupportedImageFi", "Unsupported image file, or not an image!"},
     {"StrClickToSetTheOb", "*Click to set the object position"},
     {"StrClickAndDragToS", "*Click and Drag to set the movement area"},
+    {"StrFileSChangedSince",
+     "File %s has been changed by another program since it was opened or saved here."},
+    {"StrTheProjectFileIsDam", "The project file is damaged or incomplete: "},
+    {"StrCannotReadFolderS", "The studio cannot read the folder %s; what it holds is left out."},
+    {"StrCannotWriteFolderS",
+     "The studio cannot write to the folder %s, so it cannot keep its settings, water settings, "
+     "recent projects or samples there."},
 };
 
 std::string gDataFolder;

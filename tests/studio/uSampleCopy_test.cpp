@@ -38,6 +38,20 @@ TEST(SampleCopy, CopiesWhatIsMissingAndNeverReplacesAFile) {
   EXPECT_FALSE(std::filesystem::exists(dir.File("nowhere")));
 }
 
+// "Files" a link to itself: looking into it fails, as in a folder the user cannot search.
+TEST(SampleCopy, AFolderThatCannotBeSearchedIsSkippedAndTheOthersStillGetTheirs) {
+  const TTempDir dir;
+  const std::string samples = dir.File("Samples/"), data = dir.File("data/");
+  std::filesystem::create_directory(samples);
+  CreateStudioFolders(data);
+  std::filesystem::remove(data + "Files");
+  std::filesystem::create_symlink("Files", data + "Files");
+  WriteFileBytes(samples + "Lake.kvx", "lake");
+  WriteFileBytes(samples + "surf.wav", "surf");
+  EXPECT_NO_THROW(CopyMissingSamples(samples, data));
+  EXPECT_EQ(ReadFileBytes(data + "Sounds/surf.wav"), "surf");
+}
+
 TEST(SampleCopy, AMissingSampleFolderOrDataFolderIsNoError) {
   const TTempDir dir;
   EXPECT_NO_THROW(CopyMissingSamples(dir.File("none/"), dir.File("data/")));
