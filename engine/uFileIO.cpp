@@ -11,8 +11,8 @@
 // Records and counts are written as they lie in memory.
 static_assert(std::endian::native == std::endian::little);
 
-TMyStream::TMyStream(const std::string& fileName, uint16_t mode)
-    : FFile(fileName, mode == 0 ? TFileMode::Create : TFileMode::OpenRead) {}
+TMyStream::TMyStream(const std::string& fileName, uint16_t mode, const std::string& shownName)
+    : FFile(fileName, mode == 0 ? TFileMode::Create : TFileMode::OpenRead, 0644, shownName) {}
 
 void TMyStream::WriteBuffer(const void* buffer, int64_t size) { FFile.WriteBuffer(buffer, size); }
 
@@ -164,8 +164,8 @@ void TFileSaver::SaveToFile(const std::string& fileName) {
   // Written beside the file and renamed over it, so a failed write keeps the old file.
   TPartFile part(fileName);
   // The part file's name means nothing to the user: a failure names the file being saved.
-  try {
-    TMyStream stream(part.Name(), 0);
+  {
+    TMyStream stream(part.Name(), 0, fileName);
     stream.WriteString(ProjectFileId);
     WriteText(stream, FTitle);
     WriteText(stream, FDescription);
@@ -180,8 +180,6 @@ void TFileSaver::SaveToFile(const std::string& fileName) {
     WriteText(stream, FObjectsText);
     WriteText(stream, FExtraInfo);
     WriteLayers(stream, 4);
-  } catch (const std::exception& e) {
-    throw Exception("Cannot save file \"" + fileName + "\". " + e.what());
   }
   part.RenameOver(true);
 }

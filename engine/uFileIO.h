@@ -21,8 +21,9 @@ inline constexpr int PictureQuality = 90;
 // read or write.
 class TMyStream {
 public:
-  // Mode 0 creates (or empties) the file for writing; mode 1 opens it for reading only.
-  TMyStream(const std::string& fileName, uint16_t mode);
+  // Mode 0 creates (or empties) the file for writing; mode 1 opens it for reading only. Errors
+  // name ShownName when one is given (the file a part file stands in for).
+  TMyStream(const std::string& fileName, uint16_t mode, const std::string& shownName = {});
 
   void WriteBuffer(const void* buffer, int64_t size);
   void ReadBuffer(void* buffer, int64_t size);

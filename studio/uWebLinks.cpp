@@ -28,7 +28,10 @@ std::string HelpDocument(const std::string& value) {
 
 void OpenHelpDocument(const std::string& value) {
   const std::string document = HelpDocument(value);
-  if (!document.empty()) return ModalSeam().OpenDocument(document);
+  if (!document.empty()) {
+    ModalSeam().OpenDocument(document);
+    return;
+  }
   ModalSeam().MessageDlg(value.empty() ? "No help page is set up (HELPPAGE is empty)."
                                        : "The help page \"" + value +
                                              "\" is neither an existing file nor a web address.",

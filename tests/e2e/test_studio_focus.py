@@ -24,8 +24,8 @@ AMP = sf.WATER_LAYER[0]
 # the window keeps its designed size): the Amplitude spin box's text and its up arrow, and the
 # rows and columns of its text.
 AMPLITUDE_TEXT = (132, 244)
-AMPLITUDE_UP = (157, 239)
-AMPLITUDE_BOX = (118, 234, 150, 254)  # left, top, right, bottom
+AMPLITUDE_UP = (150, 240)
+AMPLITUDE_BOX = (118, 236, 142, 252)  # left, top, right, bottom
 OFF_THE_WORK_AREA = (600, 780)  # the status bar
 
 
