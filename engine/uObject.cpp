@@ -928,11 +928,13 @@ std::string TAnimObjects::SaveAsData() const {
 
 void TAnimObjects::CreateObjectsFromData(const std::string& st) {
   Clear();
-  TMemIniFile ini;
+  TIniDocument ini;
   ini.SetText(st);
   constexpr int kMaxObjects = 101;
   for (int i = 0; i < kMaxObjects; ++i) {
-    const std::string type = ini.ReadString("Obj" + IntToStr(i), "ObjType", "");
+    const std::string section = "Obj" + IntToStr(i);
+    std::string type;
+    ini.ReadValue(section, "ObjType", type);
     std::unique_ptr<TAnimObject> obj;
     if (type == "GIF")
       obj = std::make_unique<TGifObject>();
@@ -943,9 +945,10 @@ void TAnimObjects::CreateObjectsFromData(const std::string& st) {
     else
       continue;
     // Read from the section in which the type was found; Add then numbers the object by its
-    // position, so that sections with gaps keep their settings.
+    // position, so that sections with gaps keep their settings. Each object gets its section
+    // alone, which it reads as it would the whole text: the text is read once, not per object.
     obj->SetObjIndex(i);
-    obj->SetData(st);
+    obj->SetData(ini.SectionText(section));
     Add(std::move(obj));
   }
 }
