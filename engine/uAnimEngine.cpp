@@ -449,7 +449,9 @@ TAnimEngine::TOverlayPlan TAnimEngine::PlanObjects() {
       right = ClampToInt32(Round(left + w * obj.WidthScale() * obj.WidthSize() / 100));
       bottom = ClampToInt32(Round(top + h * obj.HeightScale() * obj.HeightSize() / 100));
     }
-    plan.Draws.push_back({src, {left, top, right, bottom}, {0, 0, w, h}, src->MasterAlpha(), {}});
+    // The picture may be kept smaller than its own size (scaled down to the frame on load).
+    plan.Draws.push_back(
+        {src, {left, top, right, bottom}, src->BoundsRect(), src->MasterAlpha(), {}});
     plan.Locks.push_back(std::move(lock));
   }
   return plan;

@@ -573,6 +573,54 @@ std::string TAnimImgObject::FindPictureFile(const std::string& fileName) {
   return GetCommonFolder() + "images/" + name;
 }
 
+std::pair<int, int> TAnimObject::DrawnSize(int w, int h) const {
+  const TRect frame = FDisplayRect.Get();
+  if (!FScaled || FImgWidth <= 0 || FImgHeight <= 0 || frame.Right <= 0 || frame.Bottom <= 0)
+    return {w, h};
+  const auto drawn = [](int size, int frameSize, int imgSize, int percent) {
+    const double d = double(size) * frameSize / imgSize * std::max(percent, 0) / 100;
+    return static_cast<int>(std::clamp<double>(std::ceil(d), 1, size));
+  };
+  return {drawn(w, frame.Right, FImgWidth, FWidthSize),
+          drawn(h, frame.Bottom, FImgHeight, FHeightSize)};
+}
+
+namespace {
+std::atomic<int64_t> gPicturePixels{0};
+}  // namespace
+
+TPictureClaim::TPictureClaim(int64_t pixels, int64_t credit) {
+  const int64_t held = gPicturePixels.fetch_add(pixels) + pixels;
+  if (held - credit > ObjectPicturePixelBudget) {
+    gPicturePixels.fetch_sub(pixels);
+    throw Exception("Picture too large: the object pictures would take more than " +
+                    IntToStr(ObjectPicturePixelBudget * 4 >> 20) + " MB");
+  }
+  FPixels = pixels;
+}
+
+TPictureClaim& TPictureClaim::operator=(TPictureClaim&& other) noexcept {
+  if (this != &other) {
+    Release();
+    FPixels = std::exchange(other.FPixels, 0);
+  }
+  return *this;
+}
+
+void TPictureClaim::Resize(int64_t pixels, int64_t credit) {
+  if (pixels > FPixels) {
+    TPictureClaim more(pixels - FPixels, credit);  // raises past the budget, the old claim kept
+    FPixels += std::exchange(more.FPixels, 0);
+  } else {
+    gPicturePixels.fetch_sub(FPixels - pixels);
+    FPixels = pixels;
+  }
+}
+
+void TPictureClaim::Release() { gPicturePixels.fetch_sub(std::exchange(FPixels, 0)); }
+
+int64_t ObjectPicturePixelsInUse() { return gPicturePixels.load(); }
+
 // --- TTextObject -----------------------------------------------------------------------------
 
 TTextObject::~TTextObject() { EndMotion(); }
@@ -667,6 +715,32 @@ void TImgObject::Init() {
   TAnimObject::Init();
 }
 
+namespace {
+int64_t PixelsOf(const TBitmap32& b) { return int64_t(b.Width()) * b.Height(); }
+
+// A picture and its own alpha (width x height values) stretched to w x h, as the renderer's
+// draft filter shrinks them: each pixel the mean of the area it covers.
+void ShrinkPicture(TBitmap32& picture, std::vector<uint8_t>& alpha, int w, int h) {
+  TBitmap32 shrunk(w, h);
+  shrunk.StretchCopy(picture, TStretchFilter::sfDraft);
+  if (!alpha.empty()) {
+    TBitmap32 grey(picture.Width(), picture.Height());
+    for (int y = 0; y < grey.Height(); ++y)
+      for (int x = 0; x < grey.Width(); ++x) {
+        const uint32_t a = alpha[size_t(y) * size_t(grey.Width()) + size_t(x)];
+        grey.SetPixel(x, y, 0xFF000000u | a << 16 | a << 8 | a);
+      }
+    TBitmap32 shrunkGrey(w, h);
+    shrunkGrey.StretchCopy(grey, TStretchFilter::sfDraft);
+    alpha.assign(size_t(w) * size_t(h), 0);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        alpha[size_t(y) * size_t(w) + size_t(x)] = uint8_t(shrunkGrey.Pixel(x, y) & 0xFF);
+  }
+  picture = std::move(shrunk);
+}
+}  // namespace
+
 void TImgObject::LoadImage(const std::string& fileName) {
   if (!FileExists(fileName)) return;
   // Built aside and put in place whole, so that a picture that fails to load (the error
@@ -674,7 +748,22 @@ void TImgObject::LoadImage(const std::string& fileName) {
   auto bmp = std::make_unique<TBitmap32>();
   TPictureAlpha alpha;
   LoadPictureFromFile(fileName, *bmp, alpha);
+  TPictureClaim claim(PixelsOf(*bmp), FPictureClaim.Pixels());
   const bool png = IsPngName(fileName);
+  const int width = bmp->Width(), height = bmp->Height();
+  // The key is taken from the bottom-left pixel, or from the chosen colour (its low 24 bits;
+  // loaded pixels are opaque, and so is the key).
+  const TColor32 key =
+      FTransparentType == ttManual
+          ? Color32FromRGB(static_cast<uint32_t>(FTransparentColor) & 0xFFFFFF, 255)
+          : bmp->Pixel(0, height - 1);
+  // A picture beyond the frame is kept at the size it is drawn at: the frame shows the same.
+  const auto [w, h] = DrawnSize(width, height);
+  if ((width > FDisplayRect.Get().Right || height > FDisplayRect.Get().Bottom) &&
+      (w < width || h < height))
+    ShrinkPicture(*bmp, alpha.Values, w, h);
+  // Only an object that turns to face its way needs room for the mirrored copy.
+  claim.Resize(PixelsOf(*bmp) * (FDirFlip ? 2 : 1), FPictureClaim.Pixels());
   // Without an alpha channel the picture's own alpha is never used: it is drawn a run at a time.
   const auto setUp = [&](TBitmap32& b) {
     b.DrawMode = TDrawMode::dmCustom;
@@ -686,22 +775,23 @@ void TImgObject::LoadImage(const std::string& fileName) {
       b.OnPixelGetAlpha = [this](int X, int Y, int a) { return PixelGetAlpha(X, Y, a); };
   };
   setUp(*bmp);
-  auto flip = std::make_unique<TBitmap32>(bmp->Width(), bmp->Height());
+  // The mirrored copy is made when the object first shows mirrored (FramePicture).
+  auto flip = std::make_unique<TBitmap32>();
   setUp(*flip);
 
   const std::lock_guard<std::mutex> lock(FPictureLock);
   FPngImg = png;
   FPngHasAlpha = png && alpha.HasAlpha;
   FPngAlpha = png ? std::move(alpha.Values) : std::vector<uint8_t>{};
-  // The key is taken from the bottom-left pixel, or from the chosen colour (its low 24 bits;
-  // loaded pixels are opaque, and so is the key).
-  FBackgroundColor = FTransparentType == ttManual
-                         ? Color32FromRGB(static_cast<uint32_t>(FTransparentColor) & 0xFFFFFF, 255)
-                         : bmp->Pixel(0, bmp->Height() - 1);
-  FObjWidth = bmp->Width();
-  FObjHeight = bmp->Height();
+  FAlphaWidth = bmp->Width();
+  FAlphaHeight = bmp->Height();
+  FBackgroundColor = key;
+  // Motion and placement go by the picture's own size, whatever size it is kept at.
+  FObjWidth = width;
+  FObjHeight = height;
   FBmp = std::move(bmp);
   FFlipBmp = std::move(flip);
+  FPictureClaim = std::move(claim);
 }
 
 namespace {
@@ -746,7 +836,7 @@ int TImgObject::PixelGetAlpha(int X, int Y, int alpha) const {
   // Without its own alpha in use, the picture is drawn at its master alpha, so that opacity
   // and fades apply to it as to any other picture.
   if (!(FTransparent && FTransparentType == ttGif && FPngHasAlpha)) return alpha;
-  const int w = FObjWidth, h = FObjHeight;
+  const int w = FAlphaWidth, h = FAlphaHeight;
   if (FPictureMirrored) X = w - 1 - X;  // the mirrored copy is drawn: read the mirrored column
   if (X < 0 || Y < 0 || X >= w || Y >= h) return 0;
   const size_t i = static_cast<size_t>(X) + static_cast<size_t>(Y) * static_cast<size_t>(w);
@@ -825,8 +915,15 @@ void TGifObject::LoadImage(const std::string& fileName) {
   // as it got.
   try {
     StopThread();
-    FGif->LoadFromFile(fileName, MaxGifScreenPixels);
+    // The frames and, at the logical screen's size, Bmp with the painter's background, canvas
+    // and frame (and the mirrored copy for an object that turns) come out of the budget.
+    const int64_t own = FPictureClaim.Pixels();
+    const int64_t room = ObjectPicturePixelBudget - ObjectPicturePixelsInUse() + own;
+    FGif->LoadFromFile(fileName, MaxGifScreenPixels, room);
     TGifImage& gif = *FGif;
+    int64_t framePixels = 0;
+    for (const TGifFrame& frame : gif.Frames) framePixels += int64_t(frame.Pixels.size());
+    TPictureClaim claim(framePixels + int64_t(gif.Width) * gif.Height * (FDirFlip ? 5 : 4), own);
     const TBitmap32 first =
         gif.Frames.empty() ? TBitmap32() : TBitmap32(TGifCompositor(gif).Render(0));
     for (TGifFrame& frame : gif.Frames) {
@@ -850,8 +947,8 @@ void TGifObject::LoadImage(const std::string& fileName) {
     const int64_t speed = FAnimSpeed;
     gif.AnimationSpeed = ClampToInt32(speed <= 10 ? speed * 10 : 100 + (speed - 10) * 50);
 
-    const auto makeBitmap = [&] {
-      auto b = std::make_unique<TBitmap32>(gif.Width, gif.Height);
+    const auto makeBitmap = [&](int width, int height) {
+      auto b = std::make_unique<TBitmap32>(width, height);
       b->DrawMode = TDrawMode::dmCustom;
       b->OnPixelCombine = [this](TColor32 F, TColor32& B, TColor32 M) { PixelCombine(F, B, M); };
       b->OnRowCombine = [this](const TColor32* F, TColor32* B, int n, TColor32 M) {
@@ -862,9 +959,10 @@ void TGifObject::LoadImage(const std::string& fileName) {
     };
     {
       const std::lock_guard<std::mutex> lock(FPictureLock);
-      FBmp = makeBitmap();
-      FFlipBmp = makeBitmap();
+      FBmp = makeBitmap(gif.Width, gif.Height);
+      FFlipBmp = makeBitmap(0, 0);  // made when the object first shows mirrored
       FBackgroundColor = kGifKey;
+      FPictureClaim = std::move(claim);
     }
     if (gif.Frames.size() > 1)
       FGifPainter = std::make_unique<TGifPainter>(gif, *FBmp, FPictureLock);
@@ -936,11 +1034,13 @@ std::string TAnimObjects::SaveAsData() const {
 
 void TAnimObjects::CreateObjectsFromData(const std::string& st) {
   Clear();
-  TMemIniFile ini;
+  TIniDocument ini;
   ini.SetText(st);
   constexpr int kMaxObjects = 101;
   for (int i = 0; i < kMaxObjects; ++i) {
-    const std::string type = ini.ReadString("Obj" + IntToStr(i), "ObjType", "");
+    const std::string section = "Obj" + IntToStr(i);
+    std::string type;
+    ini.ReadValue(section, "ObjType", type);
     std::unique_ptr<TAnimObject> obj;
     if (type == "GIF")
       obj = std::make_unique<TGifObject>();
@@ -951,9 +1051,10 @@ void TAnimObjects::CreateObjectsFromData(const std::string& st) {
     else
       continue;
     // Read from the section in which the type was found; Add then numbers the object by its
-    // position, so that sections with gaps keep their settings.
+    // position, so that sections with gaps keep their settings. Each object gets its section
+    // alone, which it reads as it would the whole text: the text is read once, not per object.
     obj->SetObjIndex(i);
-    obj->SetData(st);
+    obj->SetData(ini.SectionText(section));
     Add(std::move(obj));
   }
 }

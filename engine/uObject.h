@@ -15,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/Bitmap32.h"
@@ -111,6 +112,33 @@ std::string Encode64(const std::string& text);
 std::string Decode64(const std::string& symbols);
 
 class TAnimObject;
+
+// The decoded pictures of all objects share one budget of pixels (32-bit ones, 1 GB in all),
+// so that no scene can make its objects take more memory than that. A claim holds its pixels
+// until it is released or goes; a claim past the budget raises "Picture too large" and holds
+// nothing. A claim for a picture that replaces another counts the old one's pixels (credit)
+// as free, since they go when the new picture is put in place.
+inline constexpr int64_t ObjectPicturePixelBudget = int64_t(1) << 28;
+class TPictureClaim {
+public:
+  TPictureClaim() = default;
+  explicit TPictureClaim(int64_t pixels, int64_t credit = 0);
+  ~TPictureClaim() { Release(); }
+  TPictureClaim(TPictureClaim&& other) noexcept : FPixels(std::exchange(other.FPixels, 0)) {}
+  TPictureClaim& operator=(TPictureClaim&& other) noexcept;
+  TPictureClaim(const TPictureClaim&) = delete;
+  TPictureClaim& operator=(const TPictureClaim&) = delete;
+
+  int64_t Pixels() const { return FPixels; }
+  // Holds pixels instead (raising as the constructor does, and then holding what it held).
+  void Resize(int64_t pixels, int64_t credit = 0);
+  void Release();
+
+private:
+  int64_t FPixels = 0;
+};
+// The pixels that all claims hold now.
+int64_t ObjectPicturePixelsInUse();
 
 // The motion thread of one object: one step, then 5 ms, until paused or ended. Created
 // parked; the system thread starts with the first Resume. Pausing is cooperative: Pause
@@ -321,7 +349,12 @@ protected:
   // FDataStr's section with the empty line that ends it.
   std::string SectionText() const;
 
+  // The size at which a picture of w x h pixels is drawn on the frame, never above w x h:
+  // its own size while the frame is not known.
+  std::pair<int, int> DrawnSize(int w, int h) const;
+
   std::mutex FPictureLock;
+  TPictureClaim FPictureClaim;  // what Bmp and FlipBmp take of the budget
   TShared<int> FMasterAlpha{255};
   bool FPictureMirrored = false;  // FramePicture's last choice, under the picture lock
 
@@ -416,7 +449,9 @@ private:
 
   TShared<bool> FPngImg;
   TShared<bool> FPngHasAlpha;
+  // Bmp's size (FAlphaWidth x FAlphaHeight), which a picture scaled on load makes smaller.
   std::vector<uint8_t> FPngAlpha;
+  TShared<int> FAlphaWidth, FAlphaHeight;
 };
 
 class TGifPainter;

@@ -86,6 +86,31 @@ public:
     if (image.Frames.empty()) throw Exception("The GIF picture has no frames");
   }
 
+  // The pixels of all frames as Read keeps them, from the frames' descriptors alone: their
+  // pixel data is skipped, not decoded.
+  int64_t FramePixels() {
+    int64_t pixels = 0;
+    GifRecordType type = UNDEFINED_RECORD_TYPE;
+    do {
+      Check(DGifGetRecordType(FGif, &type));
+      if (type == IMAGE_DESC_RECORD_TYPE) {
+        Check(DGifGetImageDesc(FGif));
+        const GifImageDesc& desc = FGif->Image;
+        const TRect shown =
+            IntersectRect({desc.Left, desc.Top, desc.Left + desc.Width, desc.Top + desc.Height},
+                          {0, 0, FGif->SWidth, FGif->SHeight});
+        if (!shown.IsEmpty()) pixels += int64_t(shown.Width()) * shown.Height();
+        SkipPixelData();
+      } else if (type == EXTENSION_RECORD_TYPE) {
+        int code = 0;
+        GifByteType* block = nullptr;
+        Check(DGifGetExtension(FGif, &code, &block));
+        while (block) Check(DGifGetExtensionNext(FGif, &block));
+      }
+    } while (type != TERMINATE_RECORD_TYPE);
+    return pixels;
+  }
+
 private:
   void Check(int result) {
     if (result == GIF_ERROR) GifFail(FGif->Error);
@@ -381,9 +406,13 @@ int TGifFrame::Index(int x, int y) const {
   return Pixels[size_t(y) * size_t(Width) + size_t(x)];
 }
 
-void TGifImage::LoadFromFile(const std::string& fileName, int64_t maxScreenPixels) {
+void TGifImage::LoadFromFile(const std::string& fileName, int64_t maxScreenPixels,
+                             int64_t maxFramePixels) {
   try {
     const std::string bytes = ReadFileBytes(fileName);
+    if (maxFramePixels != NoFramePixelLimit &&
+        TGifReader(bytes, maxScreenPixels).FramePixels() > maxFramePixels)
+      throw Exception("Picture too large");
     TGifImage loaded;
     loaded.AnimationSpeed = AnimationSpeed;
     TGifReader(bytes, maxScreenPixels).Read(loaded);

@@ -53,7 +53,11 @@ public:
   // anything of their size is allocated; frames are clipped to the logical screen (a frame
   // entirely outside keeps its position with size 0) and interlaced frames are stored in
   // row order. Extensions other than graphic control and the looping extension are dropped.
-  void LoadFromFile(const std::string& fileName, int64_t maxScreenPixels = MaxPicturePixels);
+  // Frames whose pixels (as clipped) come to more than maxFramePixels in all are refused
+  // before any is decoded.
+  void LoadFromFile(const std::string& fileName, int64_t maxScreenPixels = MaxPicturePixels,
+                    int64_t maxFramePixels = NoFramePixelLimit);
+  static constexpr int64_t NoFramePixelLimit = INT64_MAX;
   // Writes GIF89a: the global map, the looping extension before the first frame, then each
   // frame's graphic control extension and its pixels, not interlaced. Raises an Exception
   // ("Cannot save GIF picture ...") for a frame outside the screen, a pixel count that does

@@ -39,7 +39,7 @@ std::vector<std::string> LanguageFileNames(const std::string& folder) {
 TLanguageFile::TLanguageFile(const std::string& fileName) : FFileName(fileName) {
   std::string text = ReadFileBytes(fileName);
   if (text.starts_with(ByteOrderMark)) text.erase(0, ByteOrderMark.size());
-  FDoc.SetText(text);
+  FDoc.SetText(std::move(text));
   std::string id;
   if (FDoc.ReadValue(HeaderSection, "ID", id)) FID = StrToIntDef(id, 0);
   if (FID <= 0) throw Exception(fileName + " is not a language file");
@@ -49,16 +49,13 @@ TLanguageFile::TLanguageFile(const std::string& fileName) : FFileName(fileName) 
 std::vector<TLanguageEntry> TLanguageFile::Entries(std::string_view form) const {
   std::vector<TLanguageEntry> entries;
   if (SameText(form, HeaderSection)) return entries;
-  std::set<std::string> seen;
-  for (const std::string& key : FDoc.KeyNames(form)) {
+  FDoc.ForEachValue(form, [&](std::string_view key, std::string_view value) {
     const size_t dot = key.find('.');
-    if (dot == std::string::npos || !seen.insert(LowerCase(key)).second) continue;
-    TLanguageEntry e{Trim(key.substr(0, dot)), Trim(key.substr(dot + 1)), {}};
-    if (e.Component.empty() || e.Property.empty()) continue;
-    FDoc.ReadValue(form, key, e.Text);
-    e.Text = Unquoted(e.Text);
-    entries.push_back(std::move(e));
-  }
+    if (dot == std::string_view::npos) return;
+    TLanguageEntry e{Trim(key.substr(0, dot)), Trim(key.substr(dot + 1)),
+                     Unquoted(std::string(value))};
+    if (!e.Component.empty() && !e.Property.empty()) entries.push_back(std::move(e));
+  });
   return entries;
 }
 

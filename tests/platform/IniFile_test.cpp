@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "platform/Exception.h"
 #include "platform/FileStream.h"
+#include "tests/support/ChildLimits.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -138,4 +142,105 @@ TEST(IniFile, PythonConfigParserReadsWhatWeWrite) {
   const auto r = RunCommand({"python3", "-c", script, file});
   ASSERT_EQ(r.ExitCode, 0) << r.Output;
   EXPECT_EQ(r.Output, "AVI|Codec|DIB\nAVI|Width|-320\nAVI|AutoView|1\nGeneral|Skin|Athen Blue\n");
+}
+
+// Every byte that an edit does not touch stays, line breaks of every kind included; new lines
+// end in CR LF.
+TEST(IniFile, EditsKeepEveryOtherByte) {
+  const struct {
+    const char* Text;
+    std::function<bool(TIniDocument&)> Edit;
+    const char* Want;
+  } cases[] = {
+      {"a\n[S]\rk=1\r\n\n  \n", [](TIniDocument& d) { return d.WriteValue("s", "K", "2"); },
+       "a\n[S]\rK=2\r\n\n  \n"},
+      {"a\n[S]\rk=1\r\n\n  \n", [](TIniDocument& d) { return d.WriteValue("S", "new", "x"); },
+       "a\n[S]\rk=1\r\nnew=x\r\n\n  \n"},
+      {"[S]\nk=1", [](TIniDocument& d) { return d.WriteValue("S", "j", "2"); },
+       "[S]\nk=1\r\nj=2\r\n"},
+      {"[S]", [](TIniDocument& d) { return d.WriteValue("S", "j", "2"); }, "[S]\r\nj=2\r\n"},
+      {"x=1", [](TIniDocument& d) { return d.WriteValue("N", "k", "v"); },
+       "x=1\r\n\r\n[N]\r\nk=v\r\n"},
+      {"x=1\n\n", [](TIniDocument& d) { return d.WriteValue("N", "k", "v"); },
+       "x=1\n\n[N]\r\nk=v\r\n"},
+      {"[S]\nk=1\nj=2\n", [](TIniDocument& d) { return d.DeleteKey("S", "k"); }, "[S]\nj=2\n"},
+      {"[A]\na=1\r[B]\nb=1", [](TIniDocument& d) { return d.EraseSection("a"); }, "[B]\nb=1"},
+      // Writing the value a key already has, or removing what is not there, changes nothing.
+      {"[S]\n k = v \n", [](TIniDocument& d) { return !d.WriteValue("S", "K", "v"); },
+       "[S]\n k = v \n"},
+      {"[S]\nk=v\n", [](TIniDocument& d) { return !d.DeleteKey("S", "j") && !d.EraseSection("T"); },
+       "[S]\nk=v\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    TIniDocument doc;
+    doc.SetText(c.Text);
+    EXPECT_TRUE(c.Edit(doc));
+    EXPECT_EQ(doc.Text(), c.Want);
+  }
+}
+
+// Of two sections or keys of one name the first counts, for reading and writing alike; lines
+// before the first header belong to no section.
+TEST(IniFile, TheFirstOfTwoNamesCounts) {
+  TIniDocument doc;
+  doc.SetText("k=0\n[S]\nk=1\nK=2\n[s]\nk=3\nj=4\n[T]\n");
+  std::string v;
+  EXPECT_TRUE(doc.ReadValue("S", "k", v));
+  EXPECT_EQ(v, "1");
+  EXPECT_FALSE(doc.ReadValue("s", "j", v));
+  EXPECT_EQ(doc.KeyNames("S"), (std::vector<std::string>{"k", "K"}));
+  EXPECT_EQ(doc.SectionNames(), (std::vector<std::string>{"S", "s", "T"}));
+  std::vector<std::string> visited;
+  doc.ForEachValue("s", [&](std::string_view key, std::string_view value) {
+    visited.push_back(std::string(key) + "=" + std::string(value));
+  });
+  EXPECT_EQ(visited, std::vector<std::string>{"k=1"});
+  EXPECT_EQ(doc.SectionText("s"), "[S]\nk=1\nK=2\n");
+  EXPECT_EQ(doc.SectionText("T"), "[T]\n");
+  EXPECT_EQ(doc.SectionText("U"), "");
+  doc.WriteValue("s", "j", "5");
+  EXPECT_EQ(doc.Text(), "k=0\n[S]\nk=1\nK=2\nj=5\r\n[s]\nk=3\nj=4\n[T]\n");
+}
+
+// A garbage file: reading it leaves it as it is, a store's write adds its key and nothing else,
+// and writing the same value again does not touch the file at all.
+TEST(IniFile, ADirectFileIsWrittenOnlyWhenItChanges) {
+  TTempDir dir;
+  const std::string file = dir.File("garbage.ini");
+  std::string garbage;
+  uint32_t seed = 12345;
+  const char alphabet[] = "\r\n[]=; \tab\0\xff";
+  for (int i = 0; i < 200000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    garbage += alphabet[(seed >> 16) % (sizeof alphabet - 1)];
+  }
+  WriteFileBytes(file, garbage);
+  TIniFile ini(file);
+  EXPECT_EQ(ini.ReadString("General", "Skin", "Athen"), "Athen");
+  ini.WriteString("General", "Skin", "Athen");
+  const std::string written = ReadFileBytes(file);
+  ASSERT_EQ(written.substr(0, garbage.size()), garbage);
+  EXPECT_EQ(ini.ReadString("General", "Skin", ""), "Athen");
+
+  const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
+  std::filesystem::last_write_time(file, old);
+  ini.WriteString("General", "Skin", "Athen");
+  EXPECT_EQ(ReadFileBytes(file), written);
+  EXPECT_EQ(std::filesystem::last_write_time(file), old);
+}
+
+// A 10 MB file of short lines: reading costs a few times the file, not tens of times.
+TEST(IniFile, ALargeFileReadsInAFewTimesItsSize) {
+  TTempDir dir;
+  const std::string file = dir.File("large.ini");
+  std::string text = "[AVI]\r\nWidth=640\r\n";
+  for (int i = 0; text.size() < 10 * kMiB; ++i)
+    text += "[" + std::to_string(i % 7) + "]\r\na=1\r\n";
+  WriteFileBytes(file, text);
+  const int result = RunWithLimits({.GrowthBytes = 80 * kMiB}, [&] {
+    TIniFile ini(file);
+    return ini.ReadInteger("avi", "width", 0) == 640 && ini.ReadSections().size() > 1000000 ? 0 : 1;
+  });
+  EXPECT_EQ(result, 0);
 }

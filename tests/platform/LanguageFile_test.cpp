@@ -6,6 +6,7 @@
 
 #include "platform/Exception.h"
 #include "platform/FileStream.h"
+#include "tests/support/ChildLimits.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -104,4 +105,24 @@ TEST(LanguageManager, OffersTheFolderLanguagesByName) {
   EXPECT_EQ(manager.LanguageID(), TLanguageManager::BuiltInLanguageID);
   manager.ScanForLangFiles(dir.File("missing/"));
   EXPECT_EQ(manager.LanguageCount(), 1);
+}
+
+// A section of 380,000 short keys (11 MB): finding each key in its section is a search, not a
+// walk through the section, so the entries take well under a second of processor time rather
+// than minutes. The limit counts processor time, which a busy machine does not stretch.
+TEST(LanguageFile, ALargeSectionReadsInLinearTime) {
+  TTempDir dir;
+  std::string text = Header(1031) + "[fmRes]\r\n";
+  constexpr int kKeys = 380000;
+  for (int i = 0; i < kKeys; ++i)
+    text += "S" + std::to_string(i) + ".Caption=Text " + std::to_string(i) + "\r\n";
+  text += "s0.caption=second of a pair\r\n";
+  WriteFileBytes(dir.File("big.lng"), text);
+  const int result = RunWithLimits({.GrowthBytes = 400 * kMiB, .CpuSeconds = 30}, [&] {
+    const TLanguageFile file(dir.File("big.lng"));
+    const std::vector<TLanguageEntry> entries = file.Entries("fmRes");
+    if (entries.size() != kKeys) return 1;
+    return entries.front().Text == "Text 0" && entries.back().Component == "S379999" ? 0 : 2;
+  });
+  EXPECT_EQ(result, 0);
 }
