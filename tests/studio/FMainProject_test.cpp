@@ -322,8 +322,7 @@ TEST_F(ProjectCommands, ASaveCutShortByAFileSizeLimitLeavesTheOldFileByteForByte
   EXPECT_TRUE(w.SaveFailed());
   ASSERT_EQ(FSeam.Messages.size(), 1u);
   // The file being saved and the system's reason, not a part file's name.
-  EXPECT_EQ(FSeam.Messages[0],
-            "Cannot write file \"" + file + "\". " + std::strerror(EFBIG));
+  EXPECT_EQ(FSeam.Messages[0], "Cannot write file \"" + file + "\". " + std::strerror(EFBIG));
   EXPECT_TRUE(w.Edited());
   EXPECT_EQ(ReadFileBytes(file), saved);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FFiles), {}), 1);  // no part left
