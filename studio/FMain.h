@@ -145,6 +145,7 @@ public:
   void CreateAnimatedGIF1Click();
   void Content1Click();
   void Label34Click();
+  void OpenHelp();
   void VisitWebpageClick();
   void About1Click();
   // What every build command does: for a new project that was edited and never saved, the
