@@ -342,7 +342,7 @@ void TfmWorksheet::PaintFrame(QPainter& painter, const QRegion& region) {
   const QPoint at(FViewDst.Left - FViewSrc.Left, FViewDst.Top - FViewSrc.Top);
   // The frame may have changed its size since the redraw: no pixel beyond it is read.
   const QRect shown = ToQRect(FFrameArea) & frame.rect().translated(at);
-  for (const QRect& r : region& shown) {
+  for (const QRect& r : region.intersected(shown)) {
     painter.setClipRect(r);
     painter.drawImage(r.topLeft(), frame, r.translated(-at));
   }

@@ -662,11 +662,12 @@ TEST_F(WorkArea, PreviewAtZoom100PaintsTheFramesOwnPixels) {
     int W, H, ScrollX, ScrollY;
     QPoint Pointer;  // the outline's place, in picture coordinates
   };
+  TBitmap32 frame;  // the work area keeps it from one case to the next
   for (const TCase& c : {TCase{400, 300, 37, 21, {100, 90}}, TCase{120, 80, 0, 0, {2, 40}}}) {
     SCOPED_TRACE(c.W);
     Bind(NewProject(c.W, c.H));
     Mask().Clear(MaskPixelValues[1]);
-    TBitmap32 frame = Picture(c.W, c.H);
+    frame = Picture(c.W, c.H);
     for (int i = 0; i < c.W * c.H; ++i) frame.Bits()[i] ^= 0x00A5C3E1;
     ws->SetPreviewImage(&frame);
     ws->SetPreviewMode(true);
