@@ -207,10 +207,16 @@ void TfmWorksheet::ShowImage(int pX, int pY) {
   FUi->vScrollBar->setValue(pY);
   const int tmpW = ZoomToPicture(width(), FZoom), tmpH = ZoomToPicture(height(), FZoom);
   const int scrW = ZoomToScreen(tmpW, FZoom), scrH = ZoomToScreen(tmpH, FZoom);
-  const bool resized = scrW != FScrBmp->Width() || scrH != FScrBmp->Height();
-  FScrBmp->SetSizeForOverwrite(scrW, scrH);
   FViewSrc = {pX, pY, pX + tmpW, pY + tmpH};
   FViewDst = {FOrgX, FOrgY, FOrgX + scrW, FOrgY + scrH};
+  if (FPreviewMode && FPreview && FZoom == 100) {
+    ShowFrame();
+    return;
+  }
+  // After the frame itself showed, FScrBmp holds an older view, perhaps of another layout.
+  const bool resized = FFrameDirect || scrW != FScrBmp->Width() || scrH != FScrBmp->Height();
+  FFrameDirect = false;
+  FScrBmp->SetSizeForOverwrite(scrW, scrH);
   const TRect all = IntersectRect(FScrBmp->BoundsRect(), PictureWindow());
   const TRect shown = FPreviewMode && FPreview ? StretchPixels(*FScrBmp, all, FViewDst, *FPreview,
                                                                FViewSrc, TPixelOp::Copy)
@@ -224,6 +230,21 @@ void TfmWorksheet::ShowImage(int pX, int pY) {
     UpdateView(shown);
   }
   FPictureArea = shown;
+}
+
+// At zoom 100 the view maps the picture one to one: the frame shows where StretchPixels would
+// have copied it.
+void TfmWorksheet::ShowFrame() {
+  const int dx = FViewDst.Left - FViewSrc.Left, dy = FViewDst.Top - FViewSrc.Top;
+  const TRect frame = {dx, dy, dx + FPreview->Width(), dy + FPreview->Height()};
+  const TRect view = IntersectRect({0, 0, width(), height()}, PictureWindow());
+  const TRect shown = IntersectRect(IntersectRect(view, FViewDst), frame);
+  if (!FFrameDirect || shown != FFrameArea || !FPaintBound)
+    UpdateView({0, 0, FCnvWidth, FCnvHeight});
+  else
+    UpdateView(shown);
+  FFrameDirect = true;
+  FFrameArea = shown;
 }
 
 void TfmWorksheet::ShowImageArea2(int X1, int Y1, int X2, int Y2) {
@@ -296,6 +317,10 @@ void TfmWorksheet::DrawOutlineBeyondView(QPainter& painter) {
 // each rectangle shows view and outline.
 void TfmWorksheet::FormPaint(const QRegion& region) {
   QPainter painter(this);
+  if (FFrameDirect && FPreview) {
+    PaintFrame(painter, region);
+    return;
+  }
   const QImage view = FScrBmp->OpaqueImageView();
   InvertOutline();
   for (const QRect& r : region) {
@@ -309,6 +334,27 @@ void TfmWorksheet::FormPaint(const QRegion& region) {
   painter.setClipping(false);
   for (const QRect& r : region - view.rect()) painter.fillRect(r, QColor::fromRgb(BandColor));
   DrawOutlineBeyondView(painter);
+}
+
+// The outline's pixels take the inverse of the frame's pixel or the band colour under them.
+void TfmWorksheet::PaintFrame(QPainter& painter, const QRegion& region) {
+  const QImage frame = FPreview->OpaqueImageView();
+  const QPoint at(FViewDst.Left - FViewSrc.Left, FViewDst.Top - FViewSrc.Top);
+  // The frame may have changed its size since the redraw: no pixel beyond it is read.
+  const QRect shown = ToQRect(FFrameArea) & frame.rect().translated(at);
+  for (const QRect& r : region.intersected(shown)) {
+    painter.setClipRect(r);
+    painter.drawImage(r.topLeft(), frame, r.translated(-at));
+  }
+  painter.setClipping(false);
+  for (const QRect& r : region - shown) painter.fillRect(r, QColor::fromRgb(BandColor));
+  if (FOutlineBox.IsEmpty()) return;
+  for (const TPoint& p : FOutlinePixels) {
+    const QPoint q(FOutlineAt.X + p.X, FOutlineAt.Y + p.Y);
+    const TColor32 under =
+        shown.contains(q) ? FPreview->Pixel(q.x() - at.x(), q.y() - at.y()) : BandColor;
+    painter.fillRect(QRect(q, QSize(1, 1)), QColor::fromRgb(Inverted(under)));
+  }
 }
 
 // ---- painting the mask ----
@@ -440,6 +486,7 @@ void TfmWorksheet::paintEvent(QPaintEvent* event) {
   Guarded([&] {
     if (FPaintBound) {
       FormPaint(event->region());
+      if (FPreviewMode && FPreview && FFrameShown) FFrameShown();
       return;
     }
     QPainter painter(this);

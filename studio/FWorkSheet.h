@@ -7,7 +7,8 @@
 //
 // The view is composed off screen in FScrBmp by ShowImage and ShowImageArea2 alone; painting
 // copies FScrBmp and draws the brush outline over it, so what shows is exactly FScrBmp and the
-// outline.
+// outline. The preview frame at zoom 100 is the exception: painting draws it straight from the
+// renderer's bitmap, as the player does, and FScrBmp is left as it was.
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -31,6 +32,7 @@ struct TPaintTool {
 using TScreenAdjustedEvent = std::function<void()>;
 using TMaskChangedEvent = std::function<void()>;
 using TMaskErasedEvent = std::function<void()>;
+using TFrameShownEvent = std::function<void()>;
 
 class TfmWorksheet : public QWidget {
   Q_OBJECT
@@ -87,6 +89,8 @@ public:
   void SetOnMaskChanged(TMaskChangedEvent v) { FMaskChanged = std::move(v); }
   const TMaskErasedEvent& OnMaskErased() const { return FMaskErased; }
   void SetOnMaskErased(TMaskErasedEvent v) { FMaskErased = std::move(v); }
+  // Raised after each paint in preview mode, once the frame is on the screen.
+  void SetOnFrameShown(TFrameShownEvent v) { FFrameShown = std::move(v); }
   int MaskIndex() const { return FMaskIndex; }
   void SetMaskIndex(int v) { FMaskIndex = v; }
   TUndoRedo& UndoRedo() { return *FUndoRedo; }
@@ -134,6 +138,9 @@ private:
   void InvertOutline();
   // The outline's pixels beyond FScrBmp, where the view shows the band colour.
   void DrawOutlineBeyondView(QPainter& painter);
+  // The full redraw and the paint of the preview frame at zoom 100, from the frame itself.
+  void ShowFrame();
+  void PaintFrame(QPainter& painter, const QRegion& region);
 
   std::unique_ptr<Ui::fmWorksheet> FUi;
 
@@ -167,6 +174,11 @@ private:
   TRect FViewSrc, FViewDst;
   // The part of FScrBmp that may hold other pixels than the band colour.
   TRect FPictureArea;
+  // The last full redraw left the view to the preview frame itself, which shows in FFrameArea
+  // (client coordinates).
+  bool FFrameDirect = false;
+  TRect FFrameArea;
+  TFrameShownEvent FFrameShown;
 
   // The stroke: where it started, whether Ctrl was held then, and the axis it keeps
   // (0 not decided, 1 vertical, 2 horizontal).
