@@ -10,8 +10,8 @@
 #include <thread>
 #include <utility>
 
-#include "engine/uWorkerPool.h"
 #include "platform/Rounding.h"
+#include "platform/SystemClock.h"
 
 namespace {
 
@@ -926,15 +926,27 @@ bool RowsApart(const TWaveFrame& frame) {
 }  // namespace
 
 TWaveRenderer::TWaveRenderer()
-    : FThreadCount(std::clamp(int(std::thread::hardware_concurrency()), 1, 8)) {}
+    : FRule(std::clamp(int(std::thread::hardware_concurrency()), 1, 8)), FCpuClock(ThreadCpuTime) {
+  FRule.SetBudget(std::chrono::milliseconds(32));
+}
 
 TWaveRenderer::~TWaveRenderer() = default;
 
-void TWaveRenderer::SetThreadCount(int threads) {
-  threads = std::max(threads, 1);
-  if (threads == FThreadCount) return;
-  FThreadCount = threads;
-  FPool.reset();
+int TWaveRenderer::ThreadCount() const {
+  return FFixedThreads > 0 ? FFixedThreads : FRule.Threads();
+}
+
+void TWaveRenderer::SetThreadCount(int threads) { FFixedThreads = std::max(threads, 0); }
+
+void TWaveRenderer::BeginFrame() {
+  if (FPool) FPool->TakeWorkerTime();
+  FFrameStart = FCpuClock();
+}
+
+void TWaveRenderer::EndFrame() {
+  const std::chrono::nanoseconds workers =
+      FPool ? FPool->TakeWorkerTime() : std::chrono::nanoseconds(0);
+  FRule.AddFrame(FCpuClock() - FFrameStart + workers);
 }
 
 void TWaveRenderer::Render(const TWaveFrame& frame) {
@@ -996,9 +1008,10 @@ void TWaveRenderer::RenderFast(const TWaveFrame& frame) {
   constexpr int BandsPerThread = 4, MinBandRows = 16, MinStripColumns = 64;
   const bool rowsApart = RowsApart(frame);
   int parts = 1;
-  if (FThreadCount > 1 && int64_t(w) * h >= MinThreadedPixels)
-    parts = rowsApart ? std::clamp(h / MinBandRows, 1, FThreadCount * BandsPerThread)
-                      : std::clamp(w / MinStripColumns, 1, FThreadCount);
+  const int threads = ThreadCount();
+  if (threads > 1 && int64_t(w) * h >= MinThreadedPixels)
+    parts = rowsApart ? std::clamp(h / MinBandRows, 1, threads * BandsPerThread)
+                      : std::clamp(w / MinStripColumns, 1, threads);
   auto part = [&](int i) {
     if (rowsApart)
       RenderArea(frame, 0, w, int(int64_t(h) * i / parts), int(int64_t(h) * (i + 1) / parts));
@@ -1013,7 +1026,14 @@ void TWaveRenderer::RenderFast(const TWaveFrame& frame) {
   Pool().Run(parts, part);
 }
 
+// Made anew when the count or the pace changes, which the rule keeps rare: a pool of one
+// thread has no workers at all.
 TWorkerPool& TWaveRenderer::Pool() {
-  if (!FPool) FPool = std::make_unique<TWorkerPool>(FThreadCount);
+  const int threads = ThreadCount();
+  const TPoolIdle idle = FRule.Budget().count() == 0 ? TPoolIdle::SpinFirst : TPoolIdle::Sleep;
+  if (!FPool || FPool->Threads() != threads || FPool->Idle() != idle) {
+    FPool.reset();
+    FPool = std::make_unique<TWorkerPool>(threads, idle);
+  }
   return *FPool;
 }

@@ -10,13 +10,13 @@
 // offsets move the destination row is written by destination row instead, each pixel once
 // with the value of its last write.
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "engine/uWorkerPool.h"
 #include "platform/Bitmap32.h"
-
-class TWorkerPool;
 
 inline constexpr int WaveLayerCount = 8;
 
@@ -104,9 +104,21 @@ public:
 
   TWaveKernel Kernel() const { return FKernel; }
   void SetKernel(TWaveKernel kernel) { FKernel = kernel; }
-  // Threads the fast kernel may use, the calling one included (at least 1).
-  int ThreadCount() const { return FThreadCount; }
+  // Threads the next frame uses, the calling one included: as many as SetThreadCount fixed, or
+  // by default as the thread rule chooses from the frames before it (see TThreadRule).
+  int ThreadCount() const;
+  // A fixed count (tests and benchmarks); 0 leaves the choice to the rule again.
   void SetThreadCount(int threads);
+  // The rule, its budget the time between frames that the caller keeps: 32 ms unless set, 0
+  // for frames that follow each other back to back (exports), which take every thread.
+  TThreadRule& ThreadRule() { return FRule; }
+  // The processor time of each frame, summed over its threads, goes to the rule: a frame is
+  // measured from BeginFrame to EndFrame on the caller's clock, its workers' share added. The
+  // clock is this thread's processor time unless a test sets another.
+  using TCpuClock = std::chrono::nanoseconds (*)();
+  void SetCpuClock(TCpuClock clock) { FCpuClock = clock; }
+  void BeginFrame();
+  void EndFrame();
   // The fast kernel uses AVX2 when the processor has it; tests switch it off to cover the
   // portable path.
   void SetUseSimd(bool on) { FUseSimd = on; }
@@ -127,7 +139,10 @@ private:
   void RenderFast(const TWaveFrame& frame);
 
   TWaveKernel FKernel = TWaveKernel::Fast;
-  int FThreadCount = 1;
+  int FFixedThreads = 0;
+  TThreadRule FRule;
+  TCpuClock FCpuClock;
+  std::chrono::nanoseconds FFrameStart{0};
   bool FUseSimd = true;
   bool FVector = false;                    // the frame set up takes the AVX2 path
   std::vector<TWaveRowValues> FRowValues;  // H rows of 8 layers
