@@ -22,6 +22,9 @@ inline constexpr int WaveLayerCount = 8;
 
 enum class TWaveKernel { Reference, Fast };
 
+// Instruction sets the fast kernel may use, each where the processor has it.
+enum class TSimd { None, Avx2, Avx512 };
+
 // One layer as a frame reads it. Values come from files, so the set-up has made them safe:
 // Remainder is never 0 but keeps the file's sign, Rand holds W offsets of 0 or more.
 struct TWaveLayer {
@@ -119,9 +122,9 @@ public:
   void SetCpuClock(TCpuClock clock) { FCpuClock = clock; }
   void BeginFrame();
   void EndFrame();
-  // The fast kernel uses AVX2 when the processor has it; tests switch it off to cover the
-  // portable path.
-  void SetUseSimd(bool on) { FUseSimd = on; }
+  // The fast kernel uses AVX2, and AVX-512 for some steps, when the processor has them; tests
+  // hold it to less to cover the other paths.
+  void SetSimd(TSimd simd) { FSimd = simd; }
   // The worker threads, ThreadCount() of them; the compositor shares them between frames.
   TWorkerPool& Pool();
 
@@ -143,8 +146,9 @@ private:
   TThreadRule FRule;
   TCpuClock FCpuClock;
   std::chrono::nanoseconds FFrameStart{0};
-  bool FUseSimd = true;
+  TSimd FSimd = TSimd::Avx512;
   bool FVector = false;                    // the frame set up takes the AVX2 path
+  bool FAvx512 = false;                    // … and AVX-512 where it has a step for it
   std::vector<TWaveRowValues> FRowValues;  // H rows of 8 layers
   std::array<TPixelWaveTable, WaveLayerCount> FPixelWaves;
   std::unique_ptr<TWorkerPool> FPool;

@@ -441,21 +441,22 @@ void RandomScene(std::mt19937& g, TScene& scene, bool hostile) {
 }
 
 // Renders frames of the scene with the reference kernel and with the fast one on several
-// thread counts, with and without SIMD, and expects the same pixels after every frame.
+// thread counts and instruction sets, and expects the same pixels after every frame.
 void ExpectKernelsAgree(TSeededTime& time, std::mt19937& g, TScene& scene, bool useTimer,
                         const std::string& what) {
   struct TVariant {
     int threads;
-    bool simd;
+    TSimd simd;
   };
-  const TVariant variants[] = {{1, true}, {3, true}, {8, true}, {2, false}};
+  const TVariant variants[] = {
+      {1, TSimd::Avx512}, {3, TSimd::Avx2}, {8, TSimd::Avx512}, {2, TSimd::None}};
   TAnimEngine reference;
   std::vector<std::unique_ptr<TAnimEngine>> fast;
   reference.WaveRenderer().SetKernel(TWaveKernel::Reference);
   for (const TVariant& v : variants) {
     fast.push_back(std::make_unique<TAnimEngine>());
     fast.back()->WaveRenderer().SetThreadCount(v.threads);
-    fast.back()->WaveRenderer().SetUseSimd(v.simd);
+    fast.back()->WaveRenderer().SetSimd(v.simd);
   }
   const uint32_t seed = uint32_t(g());
   auto start = [&](TAnimEngine& e) {
