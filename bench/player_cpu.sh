@@ -40,7 +40,7 @@ hz=$(getconf CLK_TCK)
 frames=$(<"$work/frames.txt")
 awk -v c="$((c1 - c0))" -v hz="$hz" -v t0="$t0" -v t1="$t1" -v f="$frames" -v s="$start" \
   -v e="$end" -v size="${screen/x/ x }" 'BEGIN {
-    printf "player CPU: %.2f of one core over %.1f s of play at %s\n", c / hz / (t1 - t0), t1 - t0, size
+    printf "player CPU: %.3f of one core over %.1f s of play at %s\n", c / hz / (t1 - t0), t1 - t0, size
     printf "frames: %d in %.1f s (%.1f per second)\n", f, e - s, f / (e - s)
     cap = (e - s) * 1000 / 32 + 2
     printf "pacing: %s (%d to %d frames)\n", (f <= cap && f >= 0.9 * cap) ? "kept" : "NOT kept", 0.9 * cap, cap
