@@ -3,7 +3,8 @@
 // every layer whose band holds the row gets its wave values, then every pixel of a wave layer
 // in that row is moved by its layer's wave. The reference kernel does one pixel at a time in
 // the plain order; the fast one works on blocks of eight pixels (AVX2 when the processor has
-// it) and may split the frame between worker threads. Every write of a pixel stays in the
+// it; rows moved by their random offsets in blocks of sixteen with AVX-512) and may split the
+// frame between worker threads. Every write of a pixel stays in the
 // pixel's own column, so column strips that keep their rows in ascending order give the
 // reference kernel's frame bit for bit; when no random offset moves a destination row, every
 // write stays in its own row too, and bands of rows serve as well. A run of rows whose random
