@@ -5,6 +5,9 @@
 // compose/snow and compose/rain: scene a with two picture objects, a caption, the clock and
 // 1000 flakes or drops; besides the whole frame they report what composition adds on top of
 // the wave frame of the same scene without them (compose_x_copy).
+// Each runs on one thread, with the threads the renderer's rule gives frames paced as the
+// players pace them (the third argument 0), and as an export renders them, back to back (-1);
+// frame_ms is wall time, cpu_ms the processor time of all the process's threads, per frame.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -12,10 +15,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bench/BenchFolder.h"
@@ -60,15 +63,51 @@ double CopySeconds(const TBitmap32& frame) {
   return best;
 }
 
-// Seconds per frame, the mean of the best of several runs of ten frames.
-double FrameSeconds(TAnimEngine& engine) {
-  double best = 1e9;
+// The processor time of the whole process, every thread's.
+double ProcessCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// Seconds per frame, wall and processor time, of the run of ten frames that took the least wall
+// time among several.
+struct TFrameTime {
+  double Wall = 1e9, Cpu = 0;
+};
+TFrameTime FrameSeconds(TAnimEngine& engine) {
+  TFrameTime best;
   for (int rep = 0; rep < 10; ++rep) {
     const auto t0 = Clock::now();
+    const double c0 = ProcessCpuSeconds();
     for (int i = 0; i < 10; ++i) engine.RenderNext();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count() / 10);
+    const double wall = std::chrono::duration<double>(Clock::now() - t0).count() / 10;
+    if (wall < best.Wall) best = {wall, (ProcessCpuSeconds() - c0) / 10};
   }
   return best;
+}
+
+// How many threads a benchmark gives the renderer: one, or what the renderer's own rule
+// chooses for frames paced as the players pace them, or for frames rendered back to back as an
+// export renders them.
+enum TThreads { kOneThread = 1, kPlayerRule = 0, kExportRule = -1 };
+
+void SetThreads(TAnimEngine& engine, int threads) {
+  if (threads == kOneThread) engine.WaveRenderer().SetThreadCount(1);
+  if (threads == kExportRule) engine.WaveRenderer().ThreadRule().SetBudget({});
+}
+
+std::string ThreadsLabel(int threads) {
+  return threads == kOneThread    ? "1 thread"
+         : threads == kPlayerRule ? "player's rule"
+                                  : "export's rule";
+}
+
+// The frame's wall and processor time, and the threads that the last frame used.
+void ReportFrame(benchmark::State& state, TAnimEngine& engine, const TFrameTime& frame) {
+  state.counters["frame_ms"] = frame.Wall * 1e3;
+  state.counters["cpu_ms"] = frame.Cpu * 1e3;
+  state.counters["threads"] = engine.WaveRenderer().ThreadCount();
 }
 
 void BM_Frame(benchmark::State& state, char scenario, TWaveKernel kernel) {
@@ -77,7 +116,7 @@ void BM_Frame(benchmark::State& state, char scenario, TWaveKernel kernel) {
   MakeScene(project, scenario, w, h);
   TAnimEngine engine;
   engine.WaveRenderer().SetKernel(kernel);
-  engine.WaveRenderer().SetThreadCount(threads);
+  SetThreads(engine, threads);
   engine.SetUseTimer(false);
   engine.SetProject(project);
   engine.InitRender();
@@ -88,13 +127,13 @@ void BM_Frame(benchmark::State& state, char scenario, TWaveKernel kernel) {
   // Frame and copy both as their best runs, so that a busy moment on the machine weighs on
   // neither; the copy again after the frames, so that a busy moment before them leaves it
   // unaffected.
-  const double frame = FrameSeconds(engine);
+  const TFrameTime frame = FrameSeconds(engine);
   copy = std::min(copy, CopySeconds(engine.Result()));
-  state.counters["frame_ms"] = frame * 1e3;
+  ReportFrame(state, engine, frame);
   state.counters["copy_ms"] = copy * 1e3;
-  state.counters["x_copy"] = frame / copy;
+  state.counters["x_copy"] = frame.Wall / copy;
   state.SetLabel(std::string(kernel == TWaveKernel::Fast ? "fast" : "reference") + " kernel, " +
-                 std::to_string(threads) + (threads == 1 ? " thread" : " threads"));
+                 ThreadsLabel(threads));
 }
 
 // Two 240 x 160 picture objects and a two-line caption over the scene.
@@ -133,7 +172,7 @@ void BM_Composed(benchmark::State& state, int weatherType) {
 
   TAnimEngine wave, engine;
   for (TAnimEngine* e : {&wave, &engine}) {
-    e->WaveRenderer().SetThreadCount(threads);
+    SetThreads(*e, threads);
     e->SetUseTimer(false);
   }
   wave.SetProject(waveOnly);
@@ -145,29 +184,31 @@ void BM_Composed(benchmark::State& state, int weatherType) {
   engine.RenderNext();
 
   const double copy = CopySeconds(engine.Result());
-  const double waveFrame = FrameSeconds(wave);
+  const double waveFrame = FrameSeconds(wave).Wall;
   int64_t frames = 0;
   const auto t0 = Clock::now();
+  const double c0 = ProcessCpuSeconds();
   for (auto _ : state) {
     engine.RenderNext();
     ++frames;
   }
+  const TFrameTime frame{std::chrono::duration<double>(Clock::now() - t0).count() / double(frames),
+                         (ProcessCpuSeconds() - c0) / double(frames)};
+  ReportFrame(state, engine, frame);
   engine.RenderStop();
-  const double frame = std::chrono::duration<double>(Clock::now() - t0).count() / double(frames);
-  state.counters["frame_ms"] = frame * 1e3;
   state.counters["wave_ms"] = waveFrame * 1e3;
   state.counters["copy_ms"] = copy * 1e3;
-  state.counters["x_copy"] = frame / copy;
-  state.counters["compose_x_copy"] = (frame - waveFrame) / copy;
-  state.SetLabel(std::to_string(threads) + (threads == 1 ? " thread" : " threads"));
+  state.counters["x_copy"] = frame.Wall / copy;
+  state.counters["compose_x_copy"] = (frame.Wall - waveFrame) / copy;
+  state.SetLabel(ThreadsLabel(threads));
 }
 
 void Register() {
-  const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+  const int threadChoices[] = {kOneThread, kPlayerRule, kExportRule};
   const std::pair<int, int> sizes[] = {{1920, 1080}, {3840, 2160}};
   for (char scenario : {'a', 'b', 'c'}) {
     for (auto [w, h] : sizes) {
-      for (int threads : {1, cores}) {
+      for (int threads : threadChoices) {
         benchmark::RegisterBenchmark((std::string("fast/") + scenario).c_str(), BM_Frame, scenario,
                                      TWaveKernel::Fast)
             ->Args({w, h, threads})
@@ -181,7 +222,7 @@ void Register() {
           ->UseRealTime();
     }
   }
-  for (int threads : {1, cores}) {
+  for (int threads : threadChoices) {
     benchmark::RegisterBenchmark("compose/snow", BM_Composed, 1)
         ->Arg(threads)
         ->Unit(benchmark::kMillisecond)

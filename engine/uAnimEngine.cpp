@@ -236,6 +236,7 @@ TWaveFrame TAnimEngine::MakeFrame() const {
 
 void TAnimEngine::RenderNext() {
   CheckBuffers();
+  FWaveRenderer.BeginFrame();
   const uint32_t now = GetTickCount();
   const uint32_t elapsed = now - FTick;
   FTick = now;
@@ -266,6 +267,7 @@ void TAnimEngine::RenderNext() {
       FCounter[i] += s;
   }
   Compose(elapsed, byRows ? &frame : nullptr);
+  FWaveRenderer.EndFrame();
 }
 
 // --- composition ---------------------------------------------------------------------------

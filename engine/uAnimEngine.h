@@ -94,8 +94,8 @@ public:
   TSnow* Snow() const { return FSnow.get(); }
   TRain* Rain() const { return FRain.get(); }
 
-  // Which kernel renders the water and on how many threads (tests and benchmarks); the
-  // composed frame uses as many.
+  // Which kernel renders the water and on how many threads (tests and benchmarks), and the
+  // pace its callers keep (exports render back to back); the composed frame uses as many.
   TWaveRenderer& WaveRenderer() { return FWaveRenderer; }
   // Bands the composed frame is drawn in (tests and benchmarks); 0, the default, takes bands
   // of a height that suits the processor's caches. Bands beyond the frame's rows are empty.

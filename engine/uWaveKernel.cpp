@@ -10,8 +10,8 @@
 #include <thread>
 #include <utility>
 
-#include "engine/uWorkerPool.h"
 #include "platform/Rounding.h"
+#include "platform/SystemClock.h"
 
 namespace {
 
@@ -622,6 +622,16 @@ VP_AVX2 inline int SelectBlocks(TColor32* dst, const TColor32* const* from, cons
   return x;
 }
 
+// Columns x … x1 − 1 of a selection one by one.
+inline void SelectRest(TColor32* dst, const TSelectRun* runs, int count, const int32_t* rand, int x,
+                       int x1) {
+  for (; x < x1; ++x) {
+    int j = 0;
+    while (j + 1 < count && runs[j + 1].Below < rand[x]) ++j;
+    dst[x] = runs[j].From[x];
+  }
+}
+
 // Columns x0 … x1−1 of a row, whose reads need no clamp, eight at a time, the rest one by one.
 // The number of runs is fixed at compile time, so that the comparands stay in registers.
 // Aligned blocks are stored past the caches: the frame is written whole and not read back while
@@ -638,23 +648,57 @@ VP_AVX2 void SelectRunsOf(TColor32* dst, const TSelectRun* runs, const int32_t* 
   int x = reinterpret_cast<uintptr_t>(dst + x0) % 32 == 0
               ? SelectBlocks<Runs, true>(dst, from, below, rand, ahead, x0, x1)
               : SelectBlocks<Runs, false>(dst, from, below, rand, ahead, x0, x1);
-  for (; x < x1; ++x) {
-    int j = 0;
-    while (j + 1 < Runs && runs[j + 1].Below < rand[x]) ++j;
-    dst[x] = from[j][x];
+  SelectRest(dst, runs, Runs, rand, x, x1);
+}
+
+#define VP_AVX512 __attribute__((target("avx512f")))
+
+// SelectRunsOf with sixteen pixels a block, for processors with AVX-512.
+template <int Runs, bool Stream>
+VP_AVX512 inline int SelectBlocks512(TColor32* dst, const TColor32* const* from,
+                                     const __m512i* below, const int32_t* rand,
+                                     const TColor32* ahead, int x, int x1) {
+  for (; x + 16 <= x1; x += 16) {
+    _mm_prefetch(reinterpret_cast<const char*>(ahead + x), _MM_HINT_T0);
+    const __m512i r = _mm512_loadu_si512(rand + x);
+    __m512i pixels = _mm512_loadu_si512(from[0] + x);
+    for (int j = 1; j < Runs; ++j)
+      pixels = _mm512_mask_blend_epi32(_mm512_cmpgt_epi32_mask(r, below[j]), pixels,
+                                       _mm512_loadu_si512(from[j] + x));
+    if (Stream)
+      _mm512_stream_si512(reinterpret_cast<__m512i*>(dst + x), pixels);
+    else
+      _mm512_storeu_si512(dst + x, pixels);
   }
+  return x;
+}
+
+template <int Runs>
+VP_AVX512 void SelectRunsOf512(TColor32* dst, const TSelectRun* runs, const int32_t* rand,
+                               const TColor32* ahead, int x0, int x1) {
+  const TColor32* from[Runs];
+  __m512i below[Runs];
+  for (int j = 0; j < Runs; ++j) {
+    from[j] = runs[j].From;
+    below[j] = _mm512_set1_epi32(runs[j].Below);
+  }
+  int x = reinterpret_cast<uintptr_t>(dst + x0) % 64 == 0
+              ? SelectBlocks512<Runs, true>(dst, from, below, rand, ahead, x0, x1)
+              : SelectBlocks512<Runs, false>(dst, from, below, rand, ahead, x0, x1);
+  SelectRest(dst, runs, Runs, rand, x, x1);
 }
 
 template <int... Runs>
 constexpr auto SelectRunsTable(std::integer_sequence<int, Runs...>) {
   using TSelect = void (*)(TColor32*, const TSelectRun*, const int32_t*, const TColor32*, int, int);
-  return std::array<TSelect, sizeof...(Runs)>{&SelectRunsOf<Runs + 1>...};
+  return std::array<std::array<TSelect, sizeof...(Runs)>, 2>{
+      {{&SelectRunsOf<Runs + 1>...}, {&SelectRunsOf512<Runs + 1>...}}};
 }
 
 void SelectRuns(TColor32* dst, int runCount, const TSelectRun* runs, const int32_t* rand,
-                const TColor32* ahead, int x0, int x1) {
+                const TColor32* ahead, int x0, int x1, bool avx512) {
   static constexpr auto table = SelectRunsTable(std::make_integer_sequence<int, MaxSelectRuns>());
-  table[size_t(runCount) - 1](dst, runs, rand, ahead, x0, x1);
+  table[avx512 ? 1 : 0][size_t(runCount) - 1](dst, runs, rand, ahead, x0, x1);
 }
 
 // The destination rows' eight-pixel selections, kept until every row's runs are known.
@@ -693,7 +737,7 @@ void SelectRow(const TWaveFrame& f, const TDestinationRuns& runs, int maxRand, c
 // row ± Reach: the tile's part of the row that comes into reach a few rows on is fetched ahead
 // while the row is selected. The streamed stores are fenced before the frame is handed on.
 VP_AVX2 void SelectTiles(const TWaveFrame& f, const TSelections& selections, int32_t reach,
-                         const int32_t* rand, int x0, int x1) {
+                         const int32_t* rand, int x0, int x1, bool avx512) {
   constexpr int Ahead = 3;
   for (int tx = x0; tx < x1; tx += SelectTileColumns) {
     const int tx1 = std::min(x1, tx + SelectTileColumns);
@@ -702,14 +746,14 @@ VP_AVX2 void SelectTiles(const TWaveFrame& f, const TSelections& selections, int
       if (a < b)
         SelectRuns(f.Result + size_t(row.Y) * size_t(f.W), row.Runs,
                    selections.Runs.data() + row.FirstRun, rand,
-                   f.Sample[ClampRow(int64_t(row.Y) + reach + Ahead, f.H)], a, b);
+                   f.Sample[ClampRow(int64_t(row.Y) + reach + Ahead, f.H)], a, b, avx512);
     }
   }
   _mm_sfence();
 }
 
 void DestinationRows(const TWaveFrame& f, const TWaveRowValues* rows, size_t L, int y0, int y1,
-                     int x0, int x1) {
+                     int x0, int x1, bool avx512) {
   const TWaveLayer& l = f.Layers[L];
   thread_local TRunShifts run;
   thread_local TSelections selections;
@@ -724,7 +768,7 @@ void DestinationRows(const TWaveFrame& f, const TWaveRowValues* rows, size_t L, 
       EdgeRuns(f, run, l.MaxRand, t, runs);
     SelectRow(f, runs, l.MaxRand, l.Rand, t, x0, x1, selections);
   }
-  SelectTiles(f, selections, run.Reach, l.Rand, x0, x1);
+  SelectTiles(f, selections, run.Reach, l.Rand, x0, x1, avx512);
 }
 
 // A row's moves, worked out block by block and carried out afterwards: per column the index
@@ -849,8 +893,9 @@ struct TArea {
   int X0, X1, Y0, Y1;
 };
 
+// avx512: the processor has AVX-512 and the renderer may use it.
 VP_AVX2 void RenderStripAvx2(const TWaveFrame& f, const TWaveRowValues* rows,
-                             const TPixelWaveTable* pixelWaves, TArea area) {
+                             const TPixelWaveTable* pixelWaves, TArea area, bool avx512) {
   const int x0 = area.X0, x1 = area.X1;
   std::array<TFastLayer, WaveLayerCount> layers;
   TRowMoves moves(x1 - x0);
@@ -875,7 +920,7 @@ VP_AVX2 void RenderStripAvx2(const TWaveFrame& f, const TWaveRowValues* rows,
       }
       if (!checked && p.RandDst && p.MaxRand <= MaxDestinationRand) {
         const int last = UncheckedRun(f, rows, size_t(rowLayer), y);
-        DestinationRows(f, rows, size_t(rowLayer), y, last, x0, x1);
+        DestinationRows(f, rows, size_t(rowLayer), y, last, x0, x1, avx512);
         y = last;
         continue;
       }
@@ -916,6 +961,11 @@ bool HaveAvx2() {
   return have;
 }
 
+bool HaveAvx512() {
+  static const bool have = __builtin_cpu_supports("avx512f");
+  return have;
+}
+
 // True when every write of the frame stays in its own row (no random offset moves a
 // destination row): then any split into bands of rows gives the same frame.
 bool RowsApart(const TWaveFrame& frame) {
@@ -926,15 +976,27 @@ bool RowsApart(const TWaveFrame& frame) {
 }  // namespace
 
 TWaveRenderer::TWaveRenderer()
-    : FThreadCount(std::clamp(int(std::thread::hardware_concurrency()), 1, 8)) {}
+    : FRule(std::clamp(int(std::thread::hardware_concurrency()), 1, 8)), FCpuClock(ThreadCpuTime) {
+  FRule.SetBudget(std::chrono::milliseconds(32));
+}
 
 TWaveRenderer::~TWaveRenderer() = default;
 
-void TWaveRenderer::SetThreadCount(int threads) {
-  threads = std::max(threads, 1);
-  if (threads == FThreadCount) return;
-  FThreadCount = threads;
-  FPool.reset();
+int TWaveRenderer::ThreadCount() const {
+  return FFixedThreads > 0 ? FFixedThreads : FRule.Threads();
+}
+
+void TWaveRenderer::SetThreadCount(int threads) { FFixedThreads = std::max(threads, 0); }
+
+void TWaveRenderer::BeginFrame() {
+  if (FPool) FPool->TakeWorkerTime();
+  FFrameStart = FCpuClock();
+}
+
+void TWaveRenderer::EndFrame() {
+  const std::chrono::nanoseconds workers =
+      FPool ? FPool->TakeWorkerTime() : std::chrono::nanoseconds(0);
+  FRule.AddFrame(FCpuClock() - FFrameStart + workers);
 }
 
 void TWaveRenderer::Render(const TWaveFrame& frame) {
@@ -957,7 +1019,8 @@ void TWaveRenderer::PrepareFast(const TWaveFrame& frame) {
   FRowValues.resize(size_t(frame.H) * WaveLayerCount);
   TWaveRowSetup setup(frame);
   for (int y = 0; y < frame.H; ++y) setup.Row(y, FRowValues.data() + size_t(y) * WaveLayerCount);
-  FVector = FUseSimd && HaveAvx2() && VectorSafe(frame);
+  FVector = FSimd >= TSimd::Avx2 && HaveAvx2() && VectorSafe(frame);
+  FAvx512 = FVector && FSimd >= TSimd::Avx512 && HaveAvx512();
   if (FVector)
     for (size_t i = 0; i < WaveLayerCount; ++i)
       BuildPixelWaveTable(frame, FRowValues.data(), i, FPixelWaves[i]);
@@ -966,7 +1029,7 @@ void TWaveRenderer::PrepareFast(const TWaveFrame& frame) {
 void TWaveRenderer::RenderArea(const TWaveFrame& frame, int x0, int x1, int y0, int y1) {
   const TArea area{x0, x1, y0, y1};
   if (FVector)
-    RenderStripAvx2(frame, FRowValues.data(), FPixelWaves.data(), area);
+    RenderStripAvx2(frame, FRowValues.data(), FPixelWaves.data(), area, FAvx512);
   else
     RenderStripPlain(frame, FRowValues.data(), area);
 }
@@ -996,9 +1059,10 @@ void TWaveRenderer::RenderFast(const TWaveFrame& frame) {
   constexpr int BandsPerThread = 4, MinBandRows = 16, MinStripColumns = 64;
   const bool rowsApart = RowsApart(frame);
   int parts = 1;
-  if (FThreadCount > 1 && int64_t(w) * h >= MinThreadedPixels)
-    parts = rowsApart ? std::clamp(h / MinBandRows, 1, FThreadCount * BandsPerThread)
-                      : std::clamp(w / MinStripColumns, 1, FThreadCount);
+  const int threads = ThreadCount();
+  if (threads > 1 && int64_t(w) * h >= MinThreadedPixels)
+    parts = rowsApart ? std::clamp(h / MinBandRows, 1, threads * BandsPerThread)
+                      : std::clamp(w / MinStripColumns, 1, threads);
   auto part = [&](int i) {
     if (rowsApart)
       RenderArea(frame, 0, w, int(int64_t(h) * i / parts), int(int64_t(h) * (i + 1) / parts));
@@ -1013,7 +1077,14 @@ void TWaveRenderer::RenderFast(const TWaveFrame& frame) {
   Pool().Run(parts, part);
 }
 
+// Made anew when the count or the pace changes, which the rule keeps rare: a pool of one
+// thread has no workers at all.
 TWorkerPool& TWaveRenderer::Pool() {
-  if (!FPool) FPool = std::make_unique<TWorkerPool>(FThreadCount);
+  const int threads = ThreadCount();
+  const TPoolIdle idle = FRule.Budget().count() == 0 ? TPoolIdle::SpinFirst : TPoolIdle::Sleep;
+  if (!FPool || FPool->Threads() != threads || FPool->Idle() != idle) {
+    FPool.reset();
+    FPool = std::make_unique<TWorkerPool>(threads, idle);
+  }
   return *FPool;
 }

@@ -3,24 +3,28 @@
 // every layer whose band holds the row gets its wave values, then every pixel of a wave layer
 // in that row is moved by its layer's wave. The reference kernel does one pixel at a time in
 // the plain order; the fast one works on blocks of eight pixels (AVX2 when the processor has
-// it) and may split the frame between worker threads. Every write of a pixel stays in the
+// it; rows moved by their random offsets in blocks of sixteen with AVX-512) and may split the
+// frame between worker threads. Every write of a pixel stays in the
 // pixel's own column, so column strips that keep their rows in ascending order give the
 // reference kernel's frame bit for bit; when no random offset moves a destination row, every
 // write stays in its own row too, and bands of rows serve as well. A run of rows whose random
 // offsets move the destination row is written by destination row instead, each pixel once
 // with the value of its last write.
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "engine/uWorkerPool.h"
 #include "platform/Bitmap32.h"
-
-class TWorkerPool;
 
 inline constexpr int WaveLayerCount = 8;
 
 enum class TWaveKernel { Reference, Fast };
+
+// Instruction sets the fast kernel may use, each where the processor has it.
+enum class TSimd { None, Avx2, Avx512 };
 
 // One layer as a frame reads it. Values come from files, so the set-up has made them safe:
 // Remainder is never 0 but keeps the file's sign, Rand holds W offsets of 0 or more.
@@ -104,12 +108,24 @@ public:
 
   TWaveKernel Kernel() const { return FKernel; }
   void SetKernel(TWaveKernel kernel) { FKernel = kernel; }
-  // Threads the fast kernel may use, the calling one included (at least 1).
-  int ThreadCount() const { return FThreadCount; }
+  // Threads the next frame uses, the calling one included: as many as SetThreadCount fixed, or
+  // by default as the thread rule chooses from the frames before it (see TThreadRule).
+  int ThreadCount() const;
+  // A fixed count (tests and benchmarks); 0 leaves the choice to the rule again.
   void SetThreadCount(int threads);
-  // The fast kernel uses AVX2 when the processor has it; tests switch it off to cover the
-  // portable path.
-  void SetUseSimd(bool on) { FUseSimd = on; }
+  // The rule, its budget the time between frames that the caller keeps: 32 ms unless set, 0
+  // for frames that follow each other back to back (exports), which take every thread.
+  TThreadRule& ThreadRule() { return FRule; }
+  // The processor time of each frame, summed over its threads, goes to the rule: a frame is
+  // measured from BeginFrame to EndFrame on the caller's clock, its workers' share added. The
+  // clock is this thread's processor time unless a test sets another.
+  using TCpuClock = std::chrono::nanoseconds (*)();
+  void SetCpuClock(TCpuClock clock) { FCpuClock = clock; }
+  void BeginFrame();
+  void EndFrame();
+  // The fast kernel uses AVX2, and AVX-512 for some steps, when the processor has them; tests
+  // hold it to less to cover the other paths.
+  void SetSimd(TSimd simd) { FSimd = simd; }
   // The worker threads, ThreadCount() of them; the compositor shares them between frames.
   TWorkerPool& Pool();
 
@@ -127,9 +143,13 @@ private:
   void RenderFast(const TWaveFrame& frame);
 
   TWaveKernel FKernel = TWaveKernel::Fast;
-  int FThreadCount = 1;
-  bool FUseSimd = true;
+  int FFixedThreads = 0;
+  TThreadRule FRule;
+  TCpuClock FCpuClock;
+  std::chrono::nanoseconds FFrameStart{0};
+  TSimd FSimd = TSimd::Avx512;
   bool FVector = false;                    // the frame set up takes the AVX2 path
+  bool FAvx512 = false;                    // … and AVX-512 where it has a step for it
   std::vector<TWaveRowValues> FRowValues;  // H rows of 8 layers
   std::array<TPixelWaveTable, WaveLayerCount> FPixelWaves;
   std::unique_ptr<TWorkerPool> FPool;

@@ -3,13 +3,15 @@
 #include <immintrin.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cmath>
 #include <exception>
 #include <utility>
 
+#include "platform/SystemClock.h"
+
 namespace {
 
-// How long an idle thread spins before it sleeps.
+// How long an idle thread of a pool that spins first spins before it sleeps.
 constexpr std::chrono::microseconds SpinTime{200};
 
 // Spins until done() holds or the spin time has passed; true when done() holds.
@@ -25,7 +27,7 @@ bool SpinUntil(TDone done) {
 
 }  // namespace
 
-TWorkerPool::TWorkerPool(int threads) {
+TWorkerPool::TWorkerPool(int threads, TPoolIdle idle) : FIdle(idle) {
   for (int i = 1; i < std::max(threads, 1); ++i) FWorkers.emplace_back([this] { WorkerLoop(); });
 }
 
@@ -49,14 +51,18 @@ void TWorkerPool::Run(int count, const std::function<void(int)>& job) {
     FError = nullptr;
     FGeneration.fetch_add(1);
   }
-  if (count > 1) FWake.notify_all();
+  if (count > 1 && !FWorkers.empty()) FWake.notify_all();
   TakeJobs();
   // Every job has been taken once TakeJobs returns; wait for those still running elsewhere.
-  SpinUntil([this] { return FRunning.load() == 0; });
+  if (FIdle == TPoolIdle::SpinFirst) SpinUntil([this] { return FRunning.load() == 0; });
   std::unique_lock<std::mutex> lock(FLock);
   FDone.wait(lock, [this] { return FRunning.load() == 0; });
   FJob = nullptr;
   if (FError) std::rethrow_exception(std::exchange(FError, nullptr));
+}
+
+std::chrono::nanoseconds TWorkerPool::TakeWorkerTime() {
+  return std::chrono::nanoseconds(FWorkerNs.exchange(0));
 }
 
 void TWorkerPool::TakeJobs() {
@@ -81,13 +87,41 @@ void TWorkerPool::TakeJobs() {
 void TWorkerPool::WorkerLoop() {
   uint64_t seen = 0;
   for (;;) {
-    SpinUntil([&] { return FGeneration.load() != seen; });
+    if (FIdle == TPoolIdle::SpinFirst) SpinUntil([&] { return FGeneration.load() != seen; });
     {
       std::unique_lock<std::mutex> lock(FLock);
       FWake.wait(lock, [&] { return FStopping || FGeneration.load() != seen; });
       if (FStopping) return;
       seen = FGeneration.load();
     }
+    const std::chrono::nanoseconds start = ThreadCpuTime();
     TakeJobs();
+    FWorkerNs.fetch_add((ThreadCpuTime() - start).count());
   }
+}
+
+// --- thread rule ---------------------------------------------------------------------------
+
+TThreadRule::TThreadRule(int maxThreads) : FMax(std::max(maxThreads, 1)), FBudget(0) {}
+
+void TThreadRule::SetMaxThreads(int threads) { FMax = std::max(threads, 1); }
+
+void TThreadRule::SetBudget(std::chrono::microseconds budget) {
+  FBudget = std::max(budget, std::chrono::microseconds(0));
+}
+
+int TThreadRule::Threads() const { return FBudget.count() == 0 ? FMax : std::min(FThreads, FMax); }
+
+void TThreadRule::AddFrame(std::chrono::nanoseconds cost) {
+  FRecent[FFrames++ % Window] = cost;
+  if (FFrames < Window || FBudget.count() == 0) return;
+  const auto [least, most] = std::minmax_element(FRecent.begin(), FRecent.end());
+  // A frame's share of the budget on each thread; coming down, the share is three quarters.
+  const double share = std::chrono::duration<double, std::nano>(FBudget).count() / 2;
+  const auto threadsFor = [&](std::chrono::nanoseconds c, double part) {
+    return int(std::clamp(std::ceil(double(c.count()) / part), 1.0, double(FMax)));
+  };
+  const int current = std::min(FThreads, FMax);
+  const int up = threadsFor(*least, share), down = threadsFor(*most, share * 0.75);
+  FThreads = up > current ? up : down < current ? down : current;
 }

@@ -33,6 +33,12 @@ TLocalTime TSystemTimeSource::Now() {
           static_cast<int>(ts.tv_nsec / 1000000)};
 }
 
+std::chrono::nanoseconds ThreadCpuTime() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+}
+
 void TSystemTimeSource::Sleep(uint32_t ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Ticks, local time, sleeping and the shared random generator behind one replaceable source,
 // so that tests can drive time and randomness.
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -48,6 +49,9 @@ public:
 private:
   TTimeSource* FPrevious;
 };
+
+// The processor time the calling thread has used; the real one, whatever the source.
+std::chrono::nanoseconds ThreadCpuTime();
 
 inline uint32_t GetTickCount() { return static_cast<uint32_t>(TimeSource().TickCount64()); }
 inline uint64_t GetTickCount64() { return TimeSource().TickCount64(); }

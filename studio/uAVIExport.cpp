@@ -20,9 +20,11 @@ TAVIFileOptions VideoExportOptions(int width, int height, int fps, const std::st
 }
 
 TAVIExport::TAVIExport(TAnimEngine& engine, int width, int height)
-    : FEngine(engine), FFrame(width, height) {
+    : FEngine(engine), FFrame(width, height), FBudget(engine.WaveRenderer().ThreadRule().Budget()) {
   FEngine.InitRender();
   for (int i = 0; i < 3; ++i) FEngine.RenderNext();
+  // Last, so that a start that fails leaves the pace as it was.
+  FEngine.WaveRenderer().ThreadRule().SetBudget(std::chrono::microseconds(0));
 }
 
 TAVIExport::~TAVIExport() {
@@ -30,6 +32,7 @@ TAVIExport::~TAVIExport() {
   FWriter.reset();
   FPart.reset();
   SetFilters(TStretchFilter::sfNearest);
+  FEngine.WaveRenderer().ThreadRule().SetBudget(FBudget);
 }
 
 void TAVIExport::SetFilters(TStretchFilter filter) {

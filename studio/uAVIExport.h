@@ -2,6 +2,7 @@
 // The frames of a video export: rendered one at a time from a lent renderer, scaled to the
 // video's size and written into a new file beside the target, which replaces the target only
 // when the whole video was written.
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -18,7 +19,8 @@ TAVIFileOptions VideoExportOptions(int width, int height, int fps, const std::st
 
 class TAVIExport {
 public:
-  // Restarts the renderer and renders three frames ahead; the renderer must outlive the export.
+  // Restarts the renderer and renders three frames ahead; the renderer must outlive the export,
+  // and renders its frames back to back until the export ends.
   TAVIExport(TAnimEngine& engine, int width, int height);
   // Closes a writer still open, drops the new file and sets the renderer's filters back.
   ~TAVIExport();
@@ -46,4 +48,5 @@ private:
   std::unique_ptr<TPartFile> FPart;
   std::unique_ptr<TAVICompressor> FWriter;
   std::string FTarget;
+  std::chrono::microseconds FBudget;  // the renderer's pace before the export
 };

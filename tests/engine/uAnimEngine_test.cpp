@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -12,6 +14,7 @@
 #include "engine/uBVProject.h"
 #include "engine/uMaskCodec.h"
 #include "engine/uObject.h"
+#include "engine/uWorkerPool.h"
 #include "platform/Exception.h"
 #include "platform/FileStream.h"
 #include "platform/SystemClock.h"
@@ -438,21 +441,22 @@ void RandomScene(std::mt19937& g, TScene& scene, bool hostile) {
 }
 
 // Renders frames of the scene with the reference kernel and with the fast one on several
-// thread counts, with and without SIMD, and expects the same pixels after every frame.
+// thread counts and instruction sets, and expects the same pixels after every frame.
 void ExpectKernelsAgree(TSeededTime& time, std::mt19937& g, TScene& scene, bool useTimer,
                         const std::string& what) {
   struct TVariant {
     int threads;
-    bool simd;
+    TSimd simd;
   };
-  const TVariant variants[] = {{1, true}, {3, true}, {8, true}, {2, false}};
+  const TVariant variants[] = {
+      {1, TSimd::Avx512}, {3, TSimd::Avx2}, {8, TSimd::Avx512}, {2, TSimd::None}};
   TAnimEngine reference;
   std::vector<std::unique_ptr<TAnimEngine>> fast;
   reference.WaveRenderer().SetKernel(TWaveKernel::Reference);
   for (const TVariant& v : variants) {
     fast.push_back(std::make_unique<TAnimEngine>());
     fast.back()->WaveRenderer().SetThreadCount(v.threads);
-    fast.back()->WaveRenderer().SetUseSimd(v.simd);
+    fast.back()->WaveRenderer().SetSimd(v.simd);
   }
   const uint32_t seed = uint32_t(g());
   auto start = [&](TAnimEngine& e) {
@@ -531,6 +535,61 @@ TEST(WaveKernels, FastFramesEqualReferenceFramesOnWholeRowsOfWater) {
       l.SetMirror(pick(0, 1));
       scene.Layer(1).SetWaveParamRec(scene.Layer(0).WaveParamRec());
       ExpectKernelsAgree(time, g, scene, pick(0, 1), "case " + std::to_string(caseNo++));
+    }
+  }
+}
+
+// The renderer's processor clock for the test below: each reading moves it on by the step, so
+// that a frame, measured from its start to its end, costs one step.
+std::atomic<int64_t> FakeCpuNs{0}, FakeCpuStepNs{0};
+std::chrono::nanoseconds FakeCpu() { return std::chrono::nanoseconds(FakeCpuNs += FakeCpuStepNs); }
+
+// Threads follow the measured cost of the frames before (32 ms budget, at most 4 threads), the
+// workers sleep while frames are paced and spin first when they follow back to back, and the
+// frames stay the reference kernel's whatever the count.
+TEST(WaveKernels, ThreadsFollowTheFramesCostAndFramesStayTheSame) {
+  using namespace std::chrono_literals;
+  TSeededTime time;
+  TScopedTimeSource scope(time);
+  std::mt19937 g(31);
+  TScene scene(320, 240);  // large enough to be split
+  RandomScene(g, scene, false);
+  TAnimEngine reference, fast;
+  reference.WaveRenderer().SetKernel(TWaveKernel::Reference);
+  TWaveRenderer& renderer = fast.WaveRenderer();
+  renderer.SetCpuClock(FakeCpu);
+  renderer.ThreadRule().SetMaxThreads(4);
+  FakeCpuStepNs = std::chrono::nanoseconds(1ms).count();
+  for (TAnimEngine* e : {&reference, &fast}) {
+    time.Seed(9);
+    e->SetProject(scene.Project);
+    e->InitRender();
+  }
+  const struct {
+    std::chrono::milliseconds Step, Budget;
+    std::vector<int> Threads;  // after each frame
+  } phases[] = {
+      {1ms, 32ms, {1, 1, 1}},
+      {40ms, 32ms, {1, 1, 3}},
+      {1ms, 32ms, {3, 3, 1}},
+      {1ms, 0ms, {4, 4}},
+  };
+  const size_t bytes = size_t(320) * 240 * sizeof(TColor32);
+  int frame = 0;
+  for (const auto& phase : phases) {
+    FakeCpuStepNs = std::chrono::nanoseconds(phase.Step).count();
+    renderer.ThreadRule().SetBudget(phase.Budget);
+    for (int threads : phase.Threads) {
+      time.Advance(33);
+      reference.RenderNext();
+      fast.RenderNext();
+      ++frame;
+      ASSERT_EQ(std::memcmp(fast.Result().Bits(), reference.Result().Bits(), bytes), 0)
+          << "frame " << frame;
+      EXPECT_EQ(renderer.ThreadCount(), threads) << "frame " << frame;
+      EXPECT_EQ(renderer.Pool().Threads(), threads) << "frame " << frame;
+      EXPECT_EQ(renderer.Pool().Idle(),
+                phase.Budget.count() == 0 ? TPoolIdle::SpinFirst : TPoolIdle::Sleep);
     }
   }
 }
