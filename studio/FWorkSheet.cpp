@@ -35,6 +35,12 @@ QRect ToQRect(const TRect& r) {
   return QRect(r.Left, r.Top, static_cast<int>(r.Width()), static_cast<int>(r.Height()));
 }
 
+// What the work area shows before a picture is bound.
+const TBitmap32& NoPicture() {
+  static const TBitmap32 none;
+  return none;
+}
+
 template <class F>
 void Guarded(F&& f) {
   TApplication::Instance().Guard(std::forward<F>(f));
@@ -48,7 +54,7 @@ TfmWorksheet::TfmWorksheet(QWidget* parent)
     : QWidget(parent),
       FUi(std::make_unique<Ui::fmWorksheet>()),
       FUndoRedo(std::make_unique<TUndoRedo>()),
-      FOriginalImage(std::make_unique<TBitmap32>()),
+      FOriginalImage(&NoPicture()),
       FScrBmp(std::make_unique<TBitmap32>()) {
   FUi->setupUi(this);
   FUi->Panel1->hide();
@@ -91,7 +97,7 @@ void TfmWorksheet::SetProject(TProject& Project) {
 void TfmWorksheet::SetMask(TBitmap32* Mask) { FMask = Mask; }
 
 void TfmWorksheet::SetImage(const TBitmap32& Image) {
-  *FOriginalImage = Image;
+  FOriginalImage = &Image;
   FUi->hScrollBar->setEnabled(true);
   FUi->vScrollBar->setEnabled(true);
   FZoom = 100;

@@ -38,10 +38,12 @@ public:
   explicit TfmWorksheet(QWidget* parent = nullptr);
   ~TfmWorksheet() override;
 
-  // Binds a project: the history holds its mask as the first snapshot, the picture is copied,
-  // zoom 100, scroll position (0, 0).
+  // Binds a project: the history holds its mask as the first snapshot, zoom 100, scroll
+  // position (0, 0).
   void SetProject(TProject& Project);
   void SetMask(TBitmap32* Mask);
+  // Shows Image, which is shared, not copied: like the mask, it must outlive its binding (the
+  // project's picture does until the next project is bound).
   void SetImage(const TBitmap32& Image);
   // Back to the state without a project; nothing is freed or redrawn.
   void CloseProject();
@@ -146,7 +148,7 @@ private:
   int FMaskIndex = 0;
   int FImgPosX = 0, FImgPosY = 0;
   int FOrgX = 0, FOrgY = 0;
-  std::unique_ptr<TBitmap32> FOriginalImage;
+  const TBitmap32* FOriginalImage;
   std::unique_ptr<TBitmap32> FScrBmp;
   TBitmap32* FMask = nullptr;
   const TBitmap32* FPreview = nullptr;

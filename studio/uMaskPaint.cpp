@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/uCommonConst.h"
+#include "engine/uMaskCodec.h"
 
 uint32_t GetMaskColor(int index) {
   return index >= 0 && index <= 5 ? MaskColors[static_cast<size_t>(index)] : 0;
@@ -82,20 +83,6 @@ struct TCapsule {
   }
 };
 
-// The first index from i on, before end, whose pixel is not old; end when all are.
-int SkipOld(const TColor32* p, int i, int end, TColor32 old) {
-  // Whole blocks first, which the compiler compares as vectors.
-  constexpr int Block = 8;
-  while (end - i >= Block) {
-    TColor32 differ = 0;
-    for (int k = 0; k < Block; ++k) differ |= p[i + k] ^ old;
-    if (differ != 0) break;
-    i += Block;
-  }
-  while (i < end && p[i] == old) ++i;
-  return i;
-}
-
 }  // namespace
 
 void PenSegment(TBitmap32& mask, TPoint from, TPoint to, int size, TColor32 c) {
@@ -158,7 +145,7 @@ void FloodFill(TBitmap32& mask, int x, int y, TColor32 c) {
       left = i;
     }
     for (;;) {
-      const int end = SkipOld(p, i, w, old);
+      const int end = int(RunEnd(p, size_t(i), size_t(w), old));
       std::fill(p + i, p + end, c);
       i = end;
       push(row, left, i - 1, run.Dir);
