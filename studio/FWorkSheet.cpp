@@ -23,14 +23,6 @@ TPoint PointerAt(const QMouseEvent* event) {
           static_cast<int>(std::floor(event->position().y()))};
 }
 
-// The smallest rectangle holding a and b.
-TRect Bounding(const TRect& a, const TRect& b) {
-  if (a.IsEmpty()) return b;
-  if (b.IsEmpty()) return a;
-  return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
-          std::max(a.Bottom, b.Bottom)};
-}
-
 QRect ToQRect(const TRect& r) {
   return QRect(r.Left, r.Top, static_cast<int>(r.Width()), static_cast<int>(r.Height()));
 }
@@ -196,11 +188,6 @@ TRect TfmWorksheet::PictureWindow() const {
   return {FOrgX, FOrgY, FCnvWidth - FOrgX, FCnvHeight - FOrgY};
 }
 
-TRect TfmWorksheet::ComposeView(const TRect& clip) {
-  return ComposePixels(*FScrBmp, clip, FViewDst, *FOriginalImage, FMask, FViewSrc,
-                       FInvertMaskColor ? TPixelOp::Xor : TPixelOp::Or);
-}
-
 void TfmWorksheet::ShowImage(int pX, int pY) {
   if (FZoom <= 0) return;
   const QScrollBar& h = *FUi->hScrollBar;
@@ -213,22 +200,33 @@ void TfmWorksheet::ShowImage(int pX, int pY) {
   FUi->vScrollBar->setValue(pY);
   const int tmpW = ZoomToPicture(width(), FZoom), tmpH = ZoomToPicture(height(), FZoom);
   const int scrW = ZoomToScreen(tmpW, FZoom), scrH = ZoomToScreen(tmpH, FZoom);
-  const bool resized = scrW != FScrBmp->Width() || scrH != FScrBmp->Height();
-  FScrBmp->SetSizeForOverwrite(scrW, scrH);
+  const bool preview = FPreviewMode && FPreview;
+  bool resized =
+      scrW != FViewArea.Width() || scrH != FViewArea.Height() || preview != FShowsPreview;
+  FViewArea = {0, 0, scrW, scrH};
+  FShowsPreview = preview;
   FViewSrc = {pX, pY, pX + tmpW, pY + tmpH};
   FViewDst = {FOrgX, FOrgY, FOrgX + scrW, FOrgY + scrH};
-  const TRect all = IntersectRect(FScrBmp->BoundsRect(), PictureWindow());
-  const TRect shown = FPreviewMode && FPreview ? StretchPixels(*FScrBmp, all, FViewDst, *FPreview,
-                                                               FViewSrc, TPixelOp::Copy)
-                                               : ComposeView(all);
-  // Bands that FScrBmp and the screen hold already are neither filled nor repainted again;
-  // the first redraw after binding repaints all, as the screen may show anything until then.
-  if (resized || shown != FPictureArea || !FPaintBound) {
-    FillOutside(*FScrBmp, shown, BandColor);
-    UpdateView({0, 0, FCnvWidth, FCnvHeight});
+  const TRect all = IntersectRect(FViewArea, PictureWindow());
+  TRect shown;
+  if (preview) {
+    resized = resized || scrW != FScrBmp->Width() || scrH != FScrBmp->Height();
+    FScrBmp->SetSizeForOverwrite(scrW, scrH);
+    shown = StretchPixels(*FScrBmp, all, FViewDst, *FPreview, FViewSrc, TPixelOp::Copy);
+    if (resized || shown != FPictureArea || !FPaintBound) FillOutside(*FScrBmp, shown, BandColor);
   } else {
-    UpdateView(shown);
+    // Picture and mask are composed when they are painted (PaintView); until the next preview
+    // the view needs no bitmap of its own.
+    *FScrBmp = TBitmap32();
+    FViewMap = MapView(all, FViewDst, FOriginalImage->Width(), FOriginalImage->Height(), FViewSrc);
+    shown = FViewMap.Drawn();
   }
+  // Bands that the screen shows already are not repainted again; the first redraw after
+  // binding repaints all, as the screen may show anything until then.
+  if (resized || shown != FPictureArea || !FPaintBound)
+    UpdateView({0, 0, FCnvWidth, FCnvHeight});
+  else
+    UpdateView(shown);
   FPictureArea = shown;
 }
 
@@ -250,11 +248,8 @@ void TfmWorksheet::ShowImageArea2(int X1, int Y1, int X2, int Y2) {
   const int sy = ZoomToScreen(int64_t{Y1} - FImgPosY, FZoom) + FOrgY;
   const int sw = ZoomToScreen(X2 + 1 - X1, FZoom), sh = ZoomToScreen(Y2 + 1 - Y1, FZoom);
   const TRect area = IntersectRect(
-      IntersectRect({sx - 1, sy - 1, sx + sw + 1, sy + sh + 1}, FScrBmp->BoundsRect()),
-      PictureWindow());
-  if (area.IsEmpty()) return;
-  FPictureArea = Bounding(FPictureArea, ComposeView(area));
-  update(ToQRect(area));
+      IntersectRect({sx - 1, sy - 1, sx + sw + 1, sy + sh + 1}, FViewArea), PictureWindow());
+  if (!area.IsEmpty()) update(ToQRect(area));
 }
 
 void TfmWorksheet::UpdateView(const TRect& r) {
@@ -271,6 +266,9 @@ void TfmWorksheet::ShowCursor(int X, int Y) {
     FOutlineShape = shape;
     FOutlineRadius = radius;
     FOutlinePixels = OutlinePixels(shape, radius);
+    // By rows, so that a band of rows finds its own pixels at once.
+    std::sort(FOutlinePixels.begin(), FOutlinePixels.end(),
+              [](const TPoint& a, const TPoint& b) { return a.Y != b.Y ? a.Y < b.Y : a.X < b.X; });
   }
   if (!FOutlinePixels.empty()) {
     FOutlineBox = OutlineBox(shape, radius, X, Y);
@@ -280,18 +278,23 @@ void TfmWorksheet::ShowCursor(int X, int Y) {
   LastOutlinePos = {X, Y};
 }
 
-void TfmWorksheet::InvertOutline() {
-  if (FOutlineBox.IsEmpty()) return;
-  for (const TPoint& p : FOutlinePixels) {
-    const int x = FOutlineAt.X + p.X, y = FOutlineAt.Y + p.Y;
-    FScrBmp->SetPixelS(x, y, Inverted(FScrBmp->PixelS(x, y)));
+void TfmWorksheet::InvertOutline(TBitmap32& target, TPoint at) {
+  const TRect inTarget{at.X, at.Y, at.X + target.Width(), at.Y + target.Height()};
+  if (IntersectRect(FOutlineBox, inTarget).IsEmpty()) return;
+  const auto byRow = [](const TPoint& p, int y) { return p.Y < y; };
+  const auto first = std::lower_bound(FOutlinePixels.begin(), FOutlinePixels.end(),
+                                      inTarget.Top - FOutlineAt.Y, byRow);
+  for (auto p = first; p != FOutlinePixels.end() && FOutlineAt.Y + p->Y < inTarget.Bottom; ++p) {
+    const int x = FOutlineAt.X + p->X - at.X, y = FOutlineAt.Y + p->Y - at.Y;
+    target.SetPixelS(x, y, Inverted(target.PixelS(x, y)));
   }
 }
 
 void TfmWorksheet::DrawOutlineBeyondView(QPainter& painter) {
   if (FOutlineBox.IsEmpty()) return;
   const QColor inverted = QColor::fromRgb(Inverted(BandColor));
-  const QRect view(0, 0, FScrBmp->Width(), FScrBmp->Height());
+  const QRect view = ToQRect(FViewArea);
+  if (view.contains(ToQRect(FOutlineBox))) return;
   for (const TPoint& p : FOutlinePixels) {
     const QPoint at(FOutlineAt.X + p.X, FOutlineAt.Y + p.Y);
     if (!view.contains(at)) painter.fillRect(QRect(at, QSize(1, 1)), inverted);
@@ -302,8 +305,12 @@ void TfmWorksheet::DrawOutlineBeyondView(QPainter& painter) {
 // each rectangle shows view and outline.
 void TfmWorksheet::FormPaint(const QRegion& region) {
   QPainter painter(this);
+  if (!FShowsPreview) {
+    PaintView(painter, region);
+    return;
+  }
   const QImage view = FScrBmp->OpaqueImageView();
-  InvertOutline();
+  InvertOutline(*FScrBmp, {});
   for (const QRect& r : region) {
     const QRect part = r & view.rect();
     if (part.isEmpty()) continue;
@@ -311,9 +318,40 @@ void TfmWorksheet::FormPaint(const QRegion& region) {
     painter.setClipRect(part);
     painter.drawImage(part.topLeft(), view, part);
   }
-  InvertOutline();
+  InvertOutline(*FScrBmp, {});
+  PaintBeyondView(painter, region);
+}
+
+// Picture and mask go to the screen in bands of rows that stay in the processor's cache from
+// being composed to being copied, each composed as the last full redraw maps them.
+void TfmWorksheet::PaintView(QPainter& painter, const QRegion& region) {
+  constexpr int BandRows = 32;
+  const TPixelOp op = FInvertMaskColor ? TPixelOp::Xor : TPixelOp::Or;
+  const QRect view = ToQRect(FViewArea);
+  for (const QRect& r : region) {
+    const QRect part = r & view;
+    for (int top = part.top(); top <= part.bottom(); top += BandRows) {
+      const TRect band{part.left(), top, part.right() + 1,
+                       std::min(top + BandRows, part.bottom() + 1)};
+      const TPoint at{band.Left, band.Top};
+      FBand.SetSizeForOverwrite(static_cast<int>(band.Width()), static_cast<int>(band.Height()));
+      const TRect drawn = ComposeMapped(FBand, at, FViewMap, band, *FOriginalImage, FMask, op);
+      FillOutside(FBand,
+                  {drawn.Left - at.X, drawn.Top - at.Y, drawn.Right - at.X, drawn.Bottom - at.Y},
+                  BandColor);
+      InvertOutline(FBand, at);
+      const QRect target = ToQRect(band);
+      painter.setClipRect(target);
+      painter.drawImage(target.topLeft(), FBand.OpaqueImageView());
+    }
+  }
+  PaintBeyondView(painter, region);
+}
+
+void TfmWorksheet::PaintBeyondView(QPainter& painter, const QRegion& region) {
+  const QRect view = ToQRect(FViewArea);
   painter.setClipping(false);
-  for (const QRect& r : region - view.rect()) painter.fillRect(r, QColor::fromRgb(BandColor));
+  for (const QRect& r : region - view) painter.fillRect(r, QColor::fromRgb(BandColor));
   DrawOutlineBeyondView(painter);
 }
 

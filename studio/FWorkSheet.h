@@ -17,6 +17,7 @@
 #include "platform/Geometry.h"
 #include "studio/FirstShow.h"
 #include "studio/uUndoRedo.h"
+#include "studio/uWorksheetView.h"
 
 namespace Ui {
 class fmWorksheet;
@@ -123,18 +124,18 @@ private:
   bool BoundAndActive() const;
   // The picture point under a client point.
   TPoint ToPicture(int X, int Y) const;
-  // Composes picture and mask into the part clip of the view as the last full redraw maps
-  // them, so that a partial redraw gives the pixels a full one would; returns the part of clip
-  // that shows picture.
-  TRect ComposeView(const TRect& clip);
   // Where the view may show picture: inside the bands around a centred picture (the bands of
   // the design's redraw, which may cover a last column or row of it).
   TRect PictureWindow() const;
   // Asks Qt to repaint the part of r in the visible area; the bars cover the rest.
   void UpdateView(const TRect& r);
-  // Inverts the outline's pixels that lie in FScrBmp; a second call restores them.
-  void InvertOutline();
-  // The outline's pixels beyond FScrBmp, where the view shows the band colour.
+  // Inverts the outline's pixels that lie in target, whose pixel (0, 0) is the view's pixel
+  // at; a second call restores them.
+  void InvertOutline(TBitmap32& target, TPoint at);
+  // Paints region of the view without the engine's frame.
+  void PaintView(QPainter& painter, const QRegion& region);
+  // The part of region beyond the view, in the band colour and with the outline's pixels there.
+  void PaintBeyondView(QPainter& painter, const QRegion& region);
   void DrawOutlineBeyondView(QPainter& painter);
 
   std::unique_ptr<Ui::fmWorksheet> FUi;
@@ -165,10 +166,16 @@ private:
   TFirstShow FFirstShow;
   // The end of the last pen segment, in picture coordinates.
   TPoint FPenPos;
-  // The last full redraw's picture rectangle and where in FScrBmp it is stretched to.
+  // The last full redraw's picture rectangle, where in the view it is stretched to, and which
+  // picture pixel each view pixel shows.
   TRect FViewSrc, FViewDst;
-  // The part of FScrBmp that may hold other pixels than the band colour.
-  TRect FPictureArea;
+  TViewMap FViewMap;
+  // The view, at (0, 0), and the part of it that may show other pixels than the band colour.
+  TRect FViewArea, FPictureArea;
+  // Whether the view shows the engine's frame, composed in FScrBmp.
+  bool FShowsPreview = false;
+  // The rows being painted, composed.
+  TBitmap32 FBand;
 
   // The stroke: where it started, whether Ctrl was held then, and the axis it keeps
   // (0 not decided, 1 vertical, 2 horizontal).
