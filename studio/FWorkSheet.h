@@ -5,9 +5,10 @@
 // the right button erases, with a round pen or a flood fill; Ctrl at the press locks a stroke
 // to one axis. After each stroke the mask goes into the history.
 //
-// The view is composed off screen in FScrBmp by ShowImage and ShowImageArea2 alone; painting
-// copies FScrBmp and draws the brush outline over it, so what shows is exactly FScrBmp and the
-// outline.
+// ShowImage decides what the view shows and maps it; painting composes picture and mask for
+// the painted part as that map says (the engine's frame in the live preview is composed into
+// FScrBmp and copied) and draws the brush outline over it, so a partial repaint gives exactly
+// the pixels of a full one.
 #include <QWidget>
 #include <functional>
 #include <memory>
