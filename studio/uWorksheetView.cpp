@@ -82,6 +82,12 @@ TAxisMap MapAxis(int areaFrom, int areaTo, const int dstStart, long long dstLen,
   return m;
 }
 
+// Asks for the cache lines of n pixels from p.
+void Prefetch(const TColor32* p, int n) {
+  const char* bytes = reinterpret_cast<const char*>(p);
+  for (size_t k = 0; k < size_t(n) * sizeof(TColor32); k += 64) __builtin_prefetch(bytes + k);
+}
+
 // The columns [from, to) of an axis map within [lo, hi).
 struct TSpan {
   int From, To;
@@ -123,6 +129,13 @@ TRect StretchRows(TBitmap32& dst, TPoint at, const TViewMap& map, const TRect& p
     const TColor32* m = sy < secondH ? second->Row(sy) : nullptr;
     const int n = m ? inSecond : 0;
     if (straight) {
+      // Rows of a picture far wider than the view lie apart in memory: the processor is told
+      // of the next ones while this one is combined, so its reads do not wait.
+      if (y + 1 < rows.To) {
+        const int next = ySource[y + 1 - rows.From];
+        Prefetch(src.Row(next) + x[0], count);
+        if (next < secondH) Prefetch(second->Row(next) + x[0], std::min(count, inSecond));
+      }
       s += x[0];
       if (m) m += x[0];
       for (int i = 0; i < n; ++i) d[i] = combine(d[i], s[i], m[i]);
