@@ -131,6 +131,13 @@ void FloodFill(TBitmap32& mask, int x, int y, TColor32 c) {
     stack.pop_back();
     const int row = run.Y + run.Dir;
     TColor32* p = mask.Row(row);
+    // The run's pixels in the row after this one come next most of the time; rows of a large
+    // mask lie far apart, so the processor is told of them before they are read.
+    if (row + run.Dir >= 0 && row + run.Dir < h) {
+      const char* next = reinterpret_cast<const char*>(mask.Row(row + run.Dir) + run.Left);
+      for (size_t k = 0; k < size_t(run.Right + 1 - run.Left) * sizeof(TColor32); k += 64)
+        __builtin_prefetch(next + k);
+    }
     int i = run.Left;
     while (i >= 0 && p[i] == old) p[i--] = c;
     int left;
