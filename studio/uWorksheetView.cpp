@@ -117,6 +117,7 @@ TRect StretchRows(TBitmap32& dst, TPoint at, const TViewMap& map, const TRect& p
   // The leading columns whose source the second bitmap holds; the map rises.
   const int secondW = second ? second->Width() : 0, secondH = second ? second->Height() : 0;
   const int inSecond = static_cast<int>(std::lower_bound(x, x + count, secondW) - x);
+  std::vector<TColor32> line;
   for (int y = rows.From; y < rows.To; ++y) {
     const int sy = ySource[y - rows.From];
     TColor32* d = dst.Row(y - at.Y) + (cols.From - at.X);
@@ -141,12 +142,14 @@ TRect StretchRows(TBitmap32& dst, TPoint at, const TViewMap& map, const TRect& p
       for (int i = 0; i < n; ++i) d[i] = combine(d[i], s[i], m[i]);
       for (int i = n; i < count; ++i) d[i] = combine(d[i], s[i], 0);
     } else if (enlarges) {
-      for (int i = 0; i < count;) {
-        const int sx = x[i];
-        const TColor32 v = combine(0, s[sx], i < n ? m[sx] : 0);
-        do d[i++] = v;
-        while (i < count && x[i] == sx);
-      }
+      // Each source pixel combined once, then spread over the target pixels that repeat it.
+      const int first = x[0], span = x[count - 1] - first + 1;
+      const int inMask = m ? std::clamp(secondW - first, 0, span) : 0;
+      line.resize(static_cast<size_t>(span));
+      TColor32* l = line.data();
+      for (int j = 0; j < inMask; ++j) l[j] = combine(0, s[first + j], m[first + j]);
+      for (int j = inMask; j < span; ++j) l[j] = combine(0, s[first + j], 0);
+      for (int i = 0; i < count; ++i) d[i] = l[x[i] - first];
     } else {
       for (int i = 0; i < n; ++i) d[i] = combine(d[i], s[x[i]], m[x[i]]);
       for (int i = n; i < count; ++i) d[i] = combine(d[i], s[x[i]], 0);
