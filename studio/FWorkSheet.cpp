@@ -301,8 +301,8 @@ void TfmWorksheet::DrawOutlineBeyondView(QPainter& painter) {
   }
 }
 
-// The outline is inverted into FScrBmp for the copy and back after it, so that one copy of
-// each rectangle shows view and outline.
+// In the live preview the outline is inverted into FScrBmp for the copy and back after it, so
+// that one copy of each rectangle shows frame and outline.
 void TfmWorksheet::FormPaint(const QRegion& region) {
   QPainter painter(this);
   if (!FShowsPreview) {

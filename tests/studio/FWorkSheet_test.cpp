@@ -651,6 +651,26 @@ TEST_F(WorkArea, PreviewShowsTheFrameAndRedrawsAFillAtOnce) {
   expectFrame(0xFF778899);
 }
 
+// Leaving the preview shows picture and mask again, and the frame returns with the preview,
+// at zooms that enlarge and reduce alike.
+TEST_F(WorkArea, TheViewFollowsThePreviewModeBothWays) {
+  Bind(NewProject(100, 60));
+  Mask().FillRect(0, 30, 100, 60, MaskPixelValues[2]);
+  TBitmap32 frame(100, 60);
+  frame.Clear(0xFF112233);
+  ws->SetPreviewImage(&frame);
+  for (const int zoom : {200, 50}) {
+    ws->SetZoom(zoom);
+    ws->SetPreviewMode(true);
+    ws->Refresh();
+    const QPoint o = Origin();
+    EXPECT_EQ(Screen().pixel(o.x() + 1, o.y() + 1) & 0xFFFFFF, 0x112233u) << zoom;
+    ws->SetPreviewMode(false);
+    ws->Refresh();
+    ExpectView();
+  }
+}
+
 TEST_F(WorkArea, NothingReactsWithoutABoundActiveProject) {
   auto poke = [&] {
     Stroke({{50, 50}, {100, 80}, {150, 60}});
