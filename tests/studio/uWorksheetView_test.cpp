@@ -1,3 +1,4 @@
+// ctest-labels: asan
 #include "studio/uWorksheetView.h"
 
 #include <gtest/gtest.h>
