@@ -7,10 +7,9 @@
 #   1920x1080.
 #
 # Writes a project of the sample photo "evening-glow" scaled to 3840 x 2160, with water in its
-# lower part (tests/e2e/scene_files.py, ImageMagick for the JPEG). On an Xvfb screen of that
-# size it starts the real studio on the project three times: once only to open it, once to
-# press F9 (the live preview) and once F4 (the full-screen preview), each preview playing for
-# SECONDS. Each time it reads the studio's peak resident size (VmHWM of /proc/<pid>/status)
+# lower part (make_scene.py). On an Xvfb screen of that size it starts the real studio on the
+# project three times: once only to open it, once to press F9 (the live preview) and once F4
+# (the full-screen preview), each preview playing for SECONDS. Each time it reads the studio's peak resident size (VmHWM of /proc/<pid>/status)
 # before ending it, and prints it in MB (10^6 bytes) and in frames of the project
 # (3840 x 2160 x 4 bytes), beside the targets: 170 MB open, 200 MB live, 240 MB full screen.
 set -euo pipefail
@@ -23,20 +22,7 @@ screen=${3:-1920x1080}
 source "$root/bench/xvfb_session.sh"
 
 project="$work/Lake 4K.kvx"
-timeout 120 python3 - "$root" "$project" <<'PY'
-import subprocess, sys
-root, out = sys.argv[1], sys.argv[2]
-sys.path.insert(0, root + "/tests/e2e")
-import scene_files
-w, h = 3840, 2160
-picture = subprocess.run(
-    ["convert", root + "/resources/samples/evening-glow-800x600.jpg", "-resize",
-     "%dx%d!" % (w, h), "-quality", "90", "jpeg:-"],
-    check=True, capture_output=True, timeout=60).stdout
-data = scene_files.project(picture, w, h, scene_files.lower_water_mask(w, h, h * 11 // 20),
-                           title=b"Lake 4K")
-open(out, "wb").write(data)
-PY
+timeout 120 python3 "$root/bench/make_scene.py" "$project" 3840 2160 "Lake 4K"
 
 # Starts the studio on the project, waits for its window, presses KEY there (none when empty),
 # lets it run for WAIT seconds and sets peak to its VmHWM in kB.

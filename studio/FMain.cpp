@@ -27,6 +27,7 @@
 #include "platform/ModalSeam.h"
 #include "platform/QtText.h"
 #include "platform/Skin.h"
+#include "platform/SystemClock.h"
 #include "platform/TempFolder.h"
 #include "studio/FAddEditSound.h"
 #include "studio/FMainControls.h"
@@ -114,7 +115,8 @@ void TfmStudio::FormCreate() {
   SetSkin(MVConfig().Skin());
 
   FTimer1.setInterval(2000);
-  FAutoPreviewTimer.setInterval(0);
+  FAutoPreviewTimer.setSingleShot(true);
+  FAutoPreviewTimer.setTimerType(Qt::PreciseTimer);
   OpenDlg.Filter = "Corvalis Studio Files (*.kvx)|*.kvx|All Files (*.*)|*.*";
   SaveDlg.DefaultExt = "kvx";
   OpenPicDlg.PicturePreview = true;
@@ -240,6 +242,7 @@ void TfmStudio::FormShow() {
   ws.SetOnScreenAdjusted([this] { WorksheetScreenAdjusted(); });
   ws.SetOnMaskChanged([this] { WorksheetMaskChanged(); });
   ws.SetOnMaskErased([this] { WorksheetMaskErased(); });
+  ws.SetOnFrameShown([this] { LiveFrameShown(); });
   setWindowState(windowState() | Qt::WindowMaximized);
   BuildWaveSettingMenus();
   EnableProjectItems(false);
@@ -334,7 +337,10 @@ void TfmStudio::ShowProject() {
 
 // --- live preview ------------------------------------------------------------------------------
 // The loop is flat: each shot of the timer renders one frame and repaints, and the events in
-// between run from the program's one event loop, so stopping or restarting never nests.
+// between run from the program's one event loop, so stopping or restarting never nests. The
+// next shot is set once the work area has painted the frame, for the next refresh period of
+// the screen the window is on: no frame is rendered that would not show, and the renderer
+// advances the waves by the time that has passed.
 
 void TfmStudio::SetAutoPreview(bool Value) {
   if (Value) {
@@ -347,7 +353,7 @@ void TfmStudio::SetAutoPreview(bool Value) {
 }
 
 void TfmStudio::RunAutoPreview() {
-  if (FAutoPreviewTimer.isActive()) FWaveGenerator->RenderStop();
+  StopAutoPreviewLoop();
   try {
     FWaveGenerator->SetWeatherActive(false);
     FWaveGenerator->InitRender();
@@ -355,12 +361,13 @@ void TfmStudio::RunAutoPreview() {
     FWaveGenerator->SetWeatherActive(FProject->Weather().WeatherType() >= 1);
     Worksheet().SetPreviewImage(&FWaveGenerator->RenderResult());
   } catch (...) {
-    FAutoPreviewTimer.stop();
     FAutoPreviewStop = true;
     throw;
   }
   FAutoPreviewStop = false;
-  FAutoPreviewTimer.start();
+  FLiveLoop = true;
+  FLiveStart = FNextLiveFrame = GetTickCount64();
+  FAutoPreviewTimer.start(0);
 }
 
 // A frame that raises ends the loop, its objects stopped, and its message shows once.
@@ -369,8 +376,15 @@ void TfmStudio::AutoPreviewFrame() {
     StopAutoPreviewLoop();
     return;
   }
+  const uint64_t now = GetTickCount64();
+  if (now < FNextLiveFrame) {  // a timer may run a little early
+    ScheduleLiveFrame();
+    return;
+  }
   try {
+    FLiveFrameTick = now;
     FWaveGenerator->RenderNext();
+    FLiveFrameUnshown = true;
     Worksheet().Refresh();
     ++FLiveFrames;
   } catch (...) {
@@ -380,9 +394,24 @@ void TfmStudio::AutoPreviewFrame() {
   }
 }
 
+void TfmStudio::LiveFrameShown() {
+  if (!FLiveFrameUnshown) return;
+  FLiveFrameUnshown = false;
+  const QScreen* s = screen();
+  FNextLiveFrame = NextFrameTick(FLiveStart, s ? s->refreshRate() : 0, FLiveFrameTick);
+  ScheduleLiveFrame();
+}
+
+void TfmStudio::ScheduleLiveFrame() {
+  const uint64_t now = GetTickCount64();
+  FAutoPreviewTimer.start(FNextLiveFrame > now ? int(FNextLiveFrame - now) : 0);
+}
+
 void TfmStudio::StopAutoPreviewLoop() {
-  if (!FAutoPreviewTimer.isActive()) return;
   FAutoPreviewTimer.stop();
+  FLiveFrameUnshown = false;
+  if (!FLiveLoop) return;
+  FLiveLoop = false;
   FWaveGenerator->RenderStop();
 }
 

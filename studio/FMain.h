@@ -82,8 +82,8 @@ public:
   void WorksheetMaskErased();
   void ShowProject();
   // The live preview: True starts it (or starts it anew in place while it runs) and returns at
-  // once, a frame following on each pass of the event loop; False stops it before the next
-  // frame.
+  // once, a frame following each time the work area has shown the one before, at most one a
+  // refresh of the screen; False stops it before the next frame.
   void SetAutoPreview(bool Value);
   void RunAutoPreview();
   void cbPreviewClick();
@@ -145,6 +145,7 @@ public:
   void CreateAnimatedGIF1Click();
   void Content1Click();
   void Label34Click();
+  void OpenHelp();
   void VisitWebpageClick();
   void About1Click();
   // What every build command does: for a new project that was edited and never saved, the
@@ -223,6 +224,9 @@ private:
   void RefreshPreviewMask();
   int PenSize() const;
   void AutoPreviewFrame();
+  // The work area has painted: the frame after the one it showed is due.
+  void LiveFrameShown();
+  void ScheduleLiveFrame();
   void StopAutoPreviewLoop();
   void PlayFullPreview(bool Stretch, bool Proportional);
   void ShowPreviewCopy(bool Stretch, bool Proportional);
@@ -244,6 +248,10 @@ private:
   int FZoom = 100;
   bool FAutoPreviewStop = true;
   QTimer FAutoPreviewTimer;  // one live frame a shot
+  bool FLiveLoop = false;    // a loop has started its renderer and owes it RenderStop
+  bool FLiveFrameUnshown = false;
+  // Ticks: the loop's start, the last frame's and the earliest at which the next may start.
+  uint64_t FLiveStart = 0, FLiveFrameTick = 0, FNextLiveFrame = 0;
   int FLiveFrames = 0;
   bool FNavMouseDown = false;
   TPoint FNavStartPos;

@@ -58,9 +58,23 @@ void TfmStudio::btnAVIClick() { ShowBuildDialog<TfmCreateAVI>(TNoAnswer::GoesOn)
 
 void TfmStudio::CreateAnimatedGIF1Click() { ShowBuildDialog<TfmCreateGIF>(TNoAnswer::GoesOn); }
 
-void TfmStudio::Content1Click() { OpenHelpDocument(EnvironmentText("HELPPAGE")); }
+void TfmStudio::Content1Click() { OpenHelp(); }
 
-void TfmStudio::Label34Click() { OpenHelpDocument(EnvironmentText("HELPPAGE")); }
+void TfmStudio::Label34Click() { OpenHelp(); }
+
+// Opens HELPPAGE, or says why there is nothing to open.
+void TfmStudio::OpenHelp() {
+  const std::string value = EnvironmentText("HELPPAGE");
+  const std::string document = HelpDocument(value);
+  if (!document.empty()) {
+    ModalSeam().OpenDocument(document);
+    return;
+  }
+  const Ui::fmRes& res = fmRes->Form();
+  const std::string text = value.empty() ? Caption(res.StrNoHelpPageIsSet)
+                                         : FormatRes(Caption(res.StrTheHelpPageSIs), value);
+  ModalSeam().MessageDlg(text, TMsgDlgType::Information, mbOK);
+}
 
 void TfmStudio::VisitWebpageClick() { OpenWebAddress(EnvironmentText("WEBSITE")); }
 

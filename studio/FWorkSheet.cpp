@@ -200,26 +200,35 @@ void TfmWorksheet::ShowImage(int pX, int pY) {
   FUi->vScrollBar->setValue(pY);
   const int tmpW = ZoomToPicture(width(), FZoom), tmpH = ZoomToPicture(height(), FZoom);
   const int scrW = ZoomToScreen(tmpW, FZoom), scrH = ZoomToScreen(tmpH, FZoom);
-  const bool preview = FPreviewMode && FPreview;
-  bool resized =
-      scrW != FViewArea.Width() || scrH != FViewArea.Height() || preview != FShowsPreview;
-  FViewArea = {0, 0, scrW, scrH};
-  FShowsPreview = preview;
   FViewSrc = {pX, pY, pX + tmpW, pY + tmpH};
   FViewDst = {FOrgX, FOrgY, FOrgX + scrW, FOrgY + scrH};
+  const TViewKind kind = !(FPreviewMode && FPreview) ? TViewKind::Picture
+                         : FZoom == 100              ? TViewKind::Frame
+                                                     : TViewKind::StretchedFrame;
+  bool resized = scrW != FViewArea.Width() || scrH != FViewArea.Height() || kind != FViewKind;
+  FViewArea = {0, 0, scrW, scrH};
+  FViewKind = kind;
   const TRect all = IntersectRect(FViewArea, PictureWindow());
   TRect shown;
-  if (preview) {
+  if (kind == TViewKind::StretchedFrame) {
     resized = resized || scrW != FScrBmp->Width() || scrH != FScrBmp->Height();
     FScrBmp->SetSizeForOverwrite(scrW, scrH);
     shown = StretchPixels(*FScrBmp, all, FViewDst, *FPreview, FViewSrc, TPixelOp::Copy);
     if (resized || shown != FPictureArea || !FPaintBound) FillOutside(*FScrBmp, shown, BandColor);
   } else {
-    // Picture and mask are composed when they are painted (PaintView); until the next preview
-    // the view needs no bitmap of its own.
+    // Picture and mask are composed when they are painted (PaintView), the frame at zoom 100
+    // is painted from the renderer's bitmap (PaintFrame): the view needs no bitmap of its own.
     *FScrBmp = TBitmap32();
-    FViewMap = MapView(all, FViewDst, FOriginalImage->Width(), FOriginalImage->Height(), FViewSrc);
-    shown = FViewMap.Drawn();
+    if (kind == TViewKind::Frame) {
+      // One to one: the frame shows where StretchPixels would have copied it.
+      const TPoint at = FrameAt();
+      shown = IntersectRect(IntersectRect(all, FViewDst),
+                            {at.X, at.Y, at.X + FPreview->Width(), at.Y + FPreview->Height()});
+    } else {
+      FViewMap =
+          MapView(all, FViewDst, FOriginalImage->Width(), FOriginalImage->Height(), FViewSrc);
+      shown = FViewMap.Drawn();
+    }
   }
   // Bands that the screen shows already are not repainted again; the first redraw after
   // binding repaints all, as the screen may show anything until then.
@@ -228,6 +237,10 @@ void TfmWorksheet::ShowImage(int pX, int pY) {
   else
     UpdateView(shown);
   FPictureArea = shown;
+}
+
+TPoint TfmWorksheet::FrameAt() const {
+  return {FViewDst.Left - FViewSrc.Left, FViewDst.Top - FViewSrc.Top};
 }
 
 void TfmWorksheet::ShowImageArea2(int X1, int Y1, int X2, int Y2) {
@@ -290,36 +303,19 @@ void TfmWorksheet::InvertOutline(TBitmap32& target, TPoint at) {
   }
 }
 
-void TfmWorksheet::DrawOutlineBeyondView(QPainter& painter) {
-  if (FOutlineBox.IsEmpty()) return;
-  const QColor inverted = QColor::fromRgb(Inverted(BandColor));
-  const QRect view = ToQRect(FViewArea);
-  if (view.contains(ToQRect(FOutlineBox))) return;
-  for (const TPoint& p : FOutlinePixels) {
-    const QPoint at(FOutlineAt.X + p.X, FOutlineAt.Y + p.Y);
-    if (!view.contains(at)) painter.fillRect(QRect(at, QSize(1, 1)), inverted);
-  }
-}
-
-// In the live preview the outline is inverted into FScrBmp for the copy and back after it, so
-// that one copy of each rectangle shows frame and outline.
 void TfmWorksheet::FormPaint(const QRegion& region) {
   QPainter painter(this);
-  if (!FShowsPreview) {
-    PaintView(painter, region);
-    return;
+  switch (FViewKind) {
+    case TViewKind::Picture:
+      PaintView(painter, region);
+      break;
+    case TViewKind::StretchedFrame:
+      PaintStretchedFrame(painter, region);
+      break;
+    case TViewKind::Frame:
+      PaintFrame(painter, region);
+      break;
   }
-  const QImage view = FScrBmp->OpaqueImageView();
-  InvertOutline(*FScrBmp, {});
-  for (const QRect& r : region) {
-    const QRect part = r & view.rect();
-    if (part.isEmpty()) continue;
-    // Under a rectangle clip, rather than the region's, Qt copies the rows as they stand.
-    painter.setClipRect(part);
-    painter.drawImage(part.topLeft(), view, part);
-  }
-  InvertOutline(*FScrBmp, {});
-  PaintBeyondView(painter, region);
 }
 
 // Picture and mask go to the screen in bands of rows that stay in the processor's cache from
@@ -345,14 +341,59 @@ void TfmWorksheet::PaintView(QPainter& painter, const QRegion& region) {
       painter.drawImage(target.topLeft(), FBand.OpaqueImageView());
     }
   }
-  PaintBeyondView(painter, region);
+  PaintBeyondView(painter, region, view);
 }
 
-void TfmWorksheet::PaintBeyondView(QPainter& painter, const QRegion& region) {
-  const QRect view = ToQRect(FViewArea);
+// The outline is inverted into FScrBmp for the copy and back after it, so that one copy of
+// each rectangle shows frame and outline.
+void TfmWorksheet::PaintStretchedFrame(QPainter& painter, const QRegion& region) {
+  const QImage view = FScrBmp->OpaqueImageView();
+  InvertOutline(*FScrBmp, {});
+  for (const QRect& r : region) {
+    const QRect part = r & view.rect();
+    if (part.isEmpty()) continue;
+    // Under a rectangle clip, rather than the region's, Qt copies the rows as they stand.
+    painter.setClipRect(part);
+    painter.drawImage(part.topLeft(), view, part);
+  }
+  InvertOutline(*FScrBmp, {});
+  PaintBeyondView(painter, region, view.rect());
+}
+
+// The frame goes to the screen from the renderer's bitmap itself; only its pixels under the
+// outline are copied, to be inverted.
+void TfmWorksheet::PaintFrame(QPainter& painter, const QRegion& region) {
+  const QImage frame = FPreview->OpaqueImageView();
+  const TPoint at = FrameAt();
+  const QPoint offset(at.X, at.Y);
+  // The frame may have changed its size since the redraw: no pixel beyond it is read.
+  const QRect shown = ToQRect(FPictureArea) & frame.rect().translated(offset);
+  const QRect outline = ToQRect(FOutlineBox) & shown;
+  for (const QRect& r : region.intersected(shown).subtracted(outline)) {
+    painter.setClipRect(r);
+    painter.drawImage(r.topLeft(), frame, r.translated(-offset));
+  }
+  if (!outline.isEmpty()) {
+    FBand.SetSizeForOverwrite(outline.width(), outline.height());
+    FBand.CopyRect(0, 0, *FPreview,
+                   {outline.left() - at.X, outline.top() - at.Y, outline.right() + 1 - at.X,
+                    outline.bottom() + 1 - at.Y});
+    InvertOutline(FBand, {outline.left(), outline.top()});
+    painter.setClipRect(outline);
+    painter.drawImage(outline.topLeft(), FBand.OpaqueImageView());
+  }
+  PaintBeyondView(painter, region, shown);
+}
+
+void TfmWorksheet::PaintBeyondView(QPainter& painter, const QRegion& region, const QRect& shown) {
   painter.setClipping(false);
-  for (const QRect& r : region - view) painter.fillRect(r, QColor::fromRgb(BandColor));
-  DrawOutlineBeyondView(painter);
+  for (const QRect& r : region - shown) painter.fillRect(r, QColor::fromRgb(BandColor));
+  if (FOutlineBox.IsEmpty() || shown.contains(ToQRect(FOutlineBox))) return;
+  const QColor inverted = QColor::fromRgb(Inverted(BandColor));
+  for (const TPoint& p : FOutlinePixels) {
+    const QPoint at(FOutlineAt.X + p.X, FOutlineAt.Y + p.Y);
+    if (!shown.contains(at)) painter.fillRect(QRect(at, QSize(1, 1)), inverted);
+  }
 }
 
 // ---- painting the mask ----
@@ -484,6 +525,7 @@ void TfmWorksheet::paintEvent(QPaintEvent* event) {
   Guarded([&] {
     if (FPaintBound) {
       FormPaint(event->region());
+      if (FPreviewMode && FPreview && FFrameShown) FFrameShown();
       return;
     }
     QPainter painter(this);

@@ -6,9 +6,12 @@
 // to one axis. After each stroke the mask goes into the history.
 //
 // ShowImage decides what the view shows and maps it; painting composes picture and mask for
-// the painted part as that map says (the engine's frame in the live preview is composed into
-// FScrBmp and copied) and draws the brush outline over it, so a partial repaint gives exactly
-// the pixels of a full one.
+// the painted part as that map says and draws the brush outline over it, so a partial repaint
+// gives exactly the pixels of a full one. In the live preview the engine's frame shows instead:
+// at zoom 100 painting draws it straight from the renderer's bitmap, as the player does; at the
+// other zooms ShowImage stretches it into FScrBmp, which painting copies. Only that stretch
+// keeps a bitmap of the view's size. The outline inverts the pixels under it in every case, and
+// each paint in the preview raises the frame-shown event that the next frame waits for.
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -33,6 +36,7 @@ struct TPaintTool {
 using TScreenAdjustedEvent = std::function<void()>;
 using TMaskChangedEvent = std::function<void()>;
 using TMaskErasedEvent = std::function<void()>;
+using TFrameShownEvent = std::function<void()>;
 
 class TfmWorksheet : public QWidget {
   Q_OBJECT
@@ -91,6 +95,8 @@ public:
   void SetOnMaskChanged(TMaskChangedEvent v) { FMaskChanged = std::move(v); }
   const TMaskErasedEvent& OnMaskErased() const { return FMaskErased; }
   void SetOnMaskErased(TMaskErasedEvent v) { FMaskErased = std::move(v); }
+  // Raised after each paint in preview mode, once the frame is on the screen.
+  void SetOnFrameShown(TFrameShownEvent v) { FFrameShown = std::move(v); }
   int MaskIndex() const { return FMaskIndex; }
   void SetMaskIndex(int v) { FMaskIndex = v; }
   TUndoRedo& UndoRedo() { return *FUndoRedo; }
@@ -133,11 +139,15 @@ private:
   // Inverts the outline's pixels that lie in target, whose pixel (0, 0) is the view's pixel
   // at; a second call restores them.
   void InvertOutline(TBitmap32& target, TPoint at);
-  // Paints region of the view without the engine's frame.
+  // Paint region of the view as FViewKind says: picture and mask composed in bands, the
+  // stretched frame from FScrBmp, the frame itself.
   void PaintView(QPainter& painter, const QRegion& region);
-  // The part of region beyond the view, in the band colour and with the outline's pixels there.
-  void PaintBeyondView(QPainter& painter, const QRegion& region);
-  void DrawOutlineBeyondView(QPainter& painter);
+  void PaintStretchedFrame(QPainter& painter, const QRegion& region);
+  void PaintFrame(QPainter& painter, const QRegion& region);
+  // Where the preview frame's pixel (0, 0) lies in the view at zoom 100.
+  TPoint FrameAt() const;
+  // The part of region outside shown, in the band colour and with the outline's pixels there.
+  void PaintBeyondView(QPainter& painter, const QRegion& region, const QRect& shown);
 
   std::unique_ptr<Ui::fmWorksheet> FUi;
 
@@ -159,6 +169,7 @@ private:
   TScreenAdjustedEvent FScreenAdjusted;
   TMaskChangedEvent FMaskChanged;
   TMaskErasedEvent FMaskErased;
+  TFrameShownEvent FFrameShown;
   bool FPreviewMode = false;
   TProject* FProject = nullptr;
 
@@ -173,9 +184,11 @@ private:
   TViewMap FViewMap;
   // The view, at (0, 0), and the part of it that may show other pixels than the band colour.
   TRect FViewArea, FPictureArea;
-  // Whether the view shows the engine's frame, composed in FScrBmp.
-  bool FShowsPreview = false;
-  // The rows being painted, composed.
+  // What the view shows: picture and mask composed as they are painted, the preview frame
+  // stretched into FScrBmp, or the preview frame itself (zoom 100).
+  enum class TViewKind { Picture, StretchedFrame, Frame };
+  TViewKind FViewKind = TViewKind::Picture;
+  // The rows being painted, composed, or the frame's pixels under the outline.
   TBitmap32 FBand;
 
   // The stroke: where it started, whether Ctrl was held then, and the axis it keeps

@@ -85,3 +85,12 @@ TBounds PenSizeCircle(int position) {
 TPoint WelcomeCardPlace(int windowWidth, int windowHeight, int cardWidth, int cardHeight) {
   return {(windowWidth - cardWidth) / 2, (windowHeight - cardHeight) / 2 - 100};
 }
+
+// Periods in microseconds, so that their starts fall on whole milliseconds by one rounding
+// each rather than drifting.
+uint64_t NextFrameTick(uint64_t start, double refreshRate, uint64_t lastFrame) {
+  const auto period =
+      uint64_t(std::max<int64_t>(1, Round(1e6 / (refreshRate >= 1 ? refreshRate : 60))));
+  const uint64_t next = (std::max(lastFrame, start) - start) * 1000 / period + 1;
+  return start + (next * period + 999) / 1000;
+}

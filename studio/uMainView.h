@@ -4,6 +4,7 @@
 // project.
 // Picture, navigator and zoomed sizes count as at least 1 pixel, so nothing divides by zero.
 #include <array>
+#include <cstdint>
 
 #include "platform/Geometry.h"
 
@@ -54,6 +55,12 @@ bool InsideNavigatorArea(const TBounds& area, int X, int Y);
 // position across (the pen's width at 100 percent), centred.
 inline constexpr int PenSizePanel = 120;
 TBounds PenSizeCircle(int position);
+
+// The live preview's pace: the refresh periods of the screen, counted from the tick at which
+// the loop started, hold one frame each. The tick at which the frame after one started at
+// lastFrame may start: the start of the next period. A rate below 1 Hz, which a screen gives
+// when it reports none, counts as 60 Hz.
+uint64_t NextFrameTick(uint64_t start, double refreshRate, uint64_t lastFrame);
 
 // The welcome card centred in the window, raised by 100 pixels.
 TPoint WelcomeCardPlace(int windowWidth, int windowHeight, int cardWidth, int cardHeight);

@@ -26,18 +26,6 @@ std::string HelpDocument(const std::string& value) {
   return !path.isEmpty() && QFileInfo::exists(path) ? value : std::string();
 }
 
-void OpenHelpDocument(const std::string& value) {
-  const std::string document = HelpDocument(value);
-  if (!document.empty()) {
-    ModalSeam().OpenDocument(document);
-    return;
-  }
-  ModalSeam().MessageDlg(value.empty() ? "No help page is set up (HELPPAGE is empty)."
-                                       : "The help page \"" + value +
-                                             "\" is neither an existing file nor a web address.",
-                         TMsgDlgType::Information, mbOK);
-}
-
 std::string EnvironmentText(const char* name) {
   const char* v = std::getenv(name);
   return v ? v : "";

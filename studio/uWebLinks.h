@@ -11,7 +11,5 @@ void OpenWebAddress(const std::string& value);
 // Value when it names a web address as above, or an existing file or folder by its path or
 // as a file: URL; else empty.
 std::string HelpDocument(const std::string& value);
-// Opens the help document through the modal seam, or says why there is none.
-void OpenHelpDocument(const std::string& value);
 // The environment variable's value, empty when unset.
 std::string EnvironmentText(const char* name);

@@ -20,6 +20,7 @@
 #include "platform/FileStream.h"
 #include "platform/LanguageFile.h"
 #include "platform/Skin.h"
+#include "platform/SystemClock.h"
 #include "studio/FMain.h"
 #include "studio/FResourceString.h"
 #include "studio/FScrSvr.h"
@@ -33,7 +34,7 @@
 #include "ui_fmStudio.h"
 
 namespace {
-constexpr int W = 320, H = 200, WaterFrom = 100;
+constexpr int W = 320, H = 200, WaterFrom = 100, Amp = 12;
 
 std::vector<uint32_t> Pixels(const TBitmap32& b) {
   return {b.Bits(), b.Bits() + size_t(b.Width()) * size_t(b.Height())};
@@ -57,6 +58,37 @@ std::string MakeProject(const std::string& file, int weatherType = 0) {
   p.SaveToFile(file);
   return file;
 }
+
+// Water the full width of the picture below WaterFrom that sways sideways only, by up to the
+// whole amplitude in every row, over columns of noise: in the frame each water row is the
+// picture's row shifted by its sway.
+std::string MakeSwayProject(const std::string& file) {
+  TProject p;
+  p.Image().SetSize(W, H);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) p.Image().SetPixel(x, y, 0xFF000000u | (x * 2654435761u >> 8));
+  p.Mask().SetSize(W, H);
+  p.Mask().Clear(0);
+  p.Mask().FillRect(0, WaterFrom, W, H, MaskPixelValues[0]);
+  p.SetOrgWidth(W);
+  p.SetOrgHeight(H);
+  p.GetWaveParam(0).SetWaveParamRec({Amp, 20, 40, 1, 1, 0, 0, 0, 360, 0, 1, 0, {0, 0}});
+  p.SaveToFile(file);
+  return file;
+}
+
+// Holds back the work area's paints from the given count of rendered frames on.
+class TPaintGate : public QObject {
+public:
+  explicit TPaintGate(std::function<int()> frames) : FFrames(std::move(frames)) {}
+  int HoldFrom = INT_MAX;
+  bool eventFilter(QObject*, QEvent* event) override {
+    return event->type() == QEvent::Paint && FFrames() >= HoldFrom;
+  }
+
+private:
+  std::function<int()> FFrames;
+};
 
 class LivePreview : public TStudioWindowTest<> {
 protected:
@@ -191,6 +223,71 @@ TEST_F(LivePreview, AFrameThatFailsEndsTheLoopWithOneMessage) {
   EXPECT_TRUE(Still());
   EXPECT_EQ(FSeam.Messages.size(), 1u);
   EXPECT_TRUE(F().tbAuto->isChecked());
+}
+
+// Each frame waits for the paint of the one before; a frame rendered after a change of the
+// amplitude slider shows it.
+TEST_F(LivePreview, AFrameWaitsForThePaintOfTheLastAndShowsTheSliderAsItStands) {
+  TfmStudio& w = OpenActive(MakeSwayProject(FHome.File("Sway.kvx")));
+  TPaintGate gate([this] { return Frames(); });
+  Ws().installEventFilter(&gate);
+  // The widest sway over the water rows of a shot: the shifts that map the picture's rows onto
+  // them (99 for a row that no shift maps). The view is the 320 x 200 picture, centred.
+  const auto sway = [&] {
+    const QImage shot = Shot();
+    const TBitmap32& picture = w.Project().Image();
+    const QPoint o((Ws().CanvasWidth() - W) / 2, (Ws().CanvasHeight() - H) / 2);
+    const auto shifted = [&](int y, int s) {
+      for (int x = Amp; x < W - Amp; ++x)
+        if ((shot.pixel(o.x() + x, o.y() + y) ^ picture.Pixel(x - s, y)) & 0xFFFFFF) return false;
+      return true;
+    };
+    int widest = 0;
+    for (int y = WaterFrom; y < H; ++y) {
+      int s = -Amp;
+      while (s <= Amp && !shifted(y, s)) ++s;
+      widest = std::max(widest, s <= Amp ? std::abs(s) : 99);
+    }
+    return widest;
+  };
+  F().tbAuto->trigger();
+  ASSERT_TRUE(Animating());
+  // With its paint held, the frame rendered last stays the last.
+  const int held = Frames() + 1;
+  gate.HoldFrom = held;
+  ASSERT_TRUE(WaitUntil([&] { return Frames() >= held; }));
+  EXPECT_TRUE(Still());
+  EXPECT_EQ(Frames(), held);
+  // The shot paints it and lets the next frame come; the slider moves while that one waits.
+  gate.HoldFrom = held + 1;
+  ASSERT_GE(sway(), 4);
+  ASSERT_TRUE(WaitUntil([&] { return Frames() >= held + 1; }));
+  QTest::keyClick(F().tbAmplitude, Qt::Key_Home);
+  ASSERT_EQ(F().tbAmplitude->value(), 1);
+  // Its paint lets the frame after it come, the first rendered since the slider moved.
+  gate.HoldFrom = held + 2;
+  Ws().update();
+  ASSERT_TRUE(WaitUntil([&] { return Frames() >= held + 2; }));
+  gate.HoldFrom = INT_MAX;
+  EXPECT_LE(sway(), 1);
+}
+
+// With the clock standing still no frame follows a painted one; once it reaches the next refresh
+// period of the screen (60 Hz offscreen) one frame does, however late.
+TEST_F(LivePreview, FramesComeAtMostOnceARefreshOfTheScreen) {
+  Open();
+  TFakeTimeSource clock;
+  clock.SetTicks(1000);
+  const TScopedTimeSource fake(clock);
+  F().tbAuto->trigger();
+  for (const auto& [advance, frames] :
+       std::vector<std::pair<int, int>>{{0, 1}, {16, 1}, {1, 2}, {16, 2}, {1, 3}, {200, 4}}) {
+    SCOPED_TRACE(advance);
+    clock.Advance(uint64_t(advance));
+    ASSERT_TRUE(WaitUntil([&] { return Frames() >= frames; }));
+    EXPECT_TRUE(Still());
+    EXPECT_EQ(Frames(), frames);
+  }
 }
 
 TEST_F(LivePreview, ClosingTheWindowEndsTheLoop) {

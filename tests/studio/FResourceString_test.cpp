@@ -75,6 +75,8 @@ const std::pair<const char*, const char*> kDesignedTexts[] = {
     {"StrTheFileHoldsNoScene",
      "The file holds no scene that the studio built: Build writes it anew."},
     {"StrXScreenSaverIsNot", "XScreenSaver is not installed: install it to use a screensaver."},
+    {"StrNoHelpPageIsSet", "No help page is set up (HELPPAGE is empty)."},
+    {"StrTheHelpPageSIs", "The help page \"%s\" is neither an existing file nor a web address."},
     {"StrNoProgramIsInst", "No program is installed that can show the video '%s'."},
     {"StrSoundFileDoesNot", "Sound file does not exist."},
     {"StrUnsupportedWavFile", "Unsupported wav file format."},

@@ -94,8 +94,9 @@ protected:
   QPoint Client(int x, int y) const { return Origin() + QPoint(x, y); }
 
   // What the view shows at client (X, Y) without the outline, for zooms that scale the
-  // 300 x 200 area exactly: each screen pixel takes the picture pixel under its centre.
-  TColor32 ViewPixel(int X, int Y, bool invert = false) const {
+  // 300 x 200 area exactly: each screen pixel takes the picture pixel under its centre, or in
+  // preview mode the frame's pixel there.
+  TColor32 ViewPixel(int X, int Y, bool invert = false, const TBitmap32* frame = nullptr) const {
     const QPoint o = Origin();
     if (X < o.x() || Y < o.y()) return Band;
     const double scale = 100.0 / ws->Zoom();
@@ -103,17 +104,19 @@ protected:
     const int y = ws->ImagePosY() + int(std::floor((Y - o.y() + 0.5) * scale));
     const TBitmap32& pic = FBound->Image();
     if (x >= pic.Width() || y >= pic.Height()) return Band;
+    if (frame) return frame->Pixel(x, y) & 0xFFFFFF;
     const TColor32 m = FBound->Mask().PixelS(x, y);
     return (invert ? pic.Pixel(x, y) ^ m : pic.Pixel(x, y) | m) & 0xFFFFFF;
   }
 
   // The screen over the visible area is the view with the given pixels inverted.
-  void ExpectScreen(const std::set<std::pair<int, int>>& inverted = {}, bool invert = false) {
+  void ExpectScreen(const std::set<std::pair<int, int>>& inverted = {}, bool invert = false,
+                    const TBitmap32* frame = nullptr) {
     const QImage s = Screen();
     int wrong = 0;
     for (int Y = 0; Y < ws->CanvasHeight(); ++Y)
       for (int X = 0; X < ws->CanvasWidth(); ++X) {
-        TColor32 e = ViewPixel(X, Y, invert);
+        TColor32 e = ViewPixel(X, Y, invert, frame);
         if (inverted.count({X, Y})) e ^= 0xFFFFFF;
         const TColor32 got = s.pixel(X, Y) & 0xFFFFFF;
         if (got != e && ++wrong <= 5)
@@ -652,22 +655,61 @@ TEST_F(WorkArea, PreviewShowsTheFrameAndRedrawsAFillAtOnce) {
 }
 
 // Leaving the preview shows picture and mask again, and the frame returns with the preview,
-// at zooms that enlarge and reduce alike.
+// at zooms that enlarge and reduce alike and at zoom 100, where it is painted from itself; in
+// the preview a change of zoom goes from the frame itself to its stretch and back.
 TEST_F(WorkArea, TheViewFollowsThePreviewModeBothWays) {
   Bind(NewProject(100, 60));
   Mask().FillRect(0, 30, 100, 60, MaskPixelValues[2]);
   TBitmap32 frame(100, 60);
   frame.Clear(0xFF112233);
   ws->SetPreviewImage(&frame);
-  for (const int zoom : {200, 50}) {
+  const auto expectFrame = [&] {
+    ws->CMMouseLeave();
+    ExpectScreen({}, false, &frame);
+  };
+  for (const int zoom : {200, 50, 100}) {
+    SCOPED_TRACE(zoom);
     ws->SetZoom(zoom);
     ws->SetPreviewMode(true);
     ws->Refresh();
-    const QPoint o = Origin();
-    EXPECT_EQ(Screen().pixel(o.x() + 1, o.y() + 1) & 0xFFFFFF, 0x112233u) << zoom;
+    expectFrame();
     ws->SetPreviewMode(false);
     ws->Refresh();
     ExpectView();
+  }
+  ws->SetPreviewMode(true);
+  for (const int zoom : {100, 200, 100, 50}) {
+    SCOPED_TRACE(zoom);
+    ws->SetZoom(zoom);
+    expectFrame();
+  }
+}
+
+// At zoom 100 the paint takes the frame from the renderer's bitmap itself: pixel for pixel
+// where the picture shows, scrolled or centred, the outline inverting frame and bands alike,
+// and a frame rendered since the last redraw shows at the next paint.
+TEST_F(WorkArea, PreviewAtZoom100PaintsTheFramesOwnPixels) {
+  struct TCase {
+    int W, H, ScrollX, ScrollY;
+    QPoint Pointer;  // the outline's place, in picture coordinates
+  };
+  TBitmap32 frame;  // the work area keeps it from one case to the next
+  for (const TCase& c : {TCase{400, 300, 37, 21, {100, 90}}, TCase{120, 80, 0, 0, {2, 40}}}) {
+    SCOPED_TRACE(c.W);
+    Bind(NewProject(c.W, c.H));
+    Mask().Clear(MaskPixelValues[1]);
+    frame = Picture(c.W, c.H);
+    for (int i = 0; i < c.W * c.H; ++i) frame.Bits()[i] ^= 0x00A5C3E1;
+    ws->SetPreviewImage(&frame);
+    ws->SetPreviewMode(true);
+    ws->SetPaintTool(1, 10);
+    ws->ShowImage(c.ScrollX, c.ScrollY);
+    ASSERT_EQ(ws->ImagePosX(), c.ScrollX);
+    const QPoint at = Client(c.Pointer.x() - c.ScrollX, c.Pointer.y() - c.ScrollY);
+    Hover(at);
+    ExpectScreen(OutlineAt(at.x(), at.y()), false, &frame);
+    for (int i = 0; i < c.W * c.H; ++i) frame.Bits()[i] = ~frame.Bits()[i] | 0xFF000000u;
+    ExpectScreen(OutlineAt(at.x(), at.y()), false, &frame);
   }
 }
 

@@ -137,4 +137,31 @@ TEST(WelcomeCardPlace, CentredAndRaisedBy100) {
   EXPECT_EQ(WelcomeCardPlace(761, 595, 560, 388), (TPoint{100, 3}));  // 201 / 2 truncates
   EXPECT_EQ(WelcomeCardPlace(500, 300, 560, 388), (TPoint{-30, -144}));
 }
+struct TPaceCase {
+  double Rate;
+  uint64_t Last, Next;  // ticks after the loop's start at 1000
+};
+
+TEST(LivePreviewPace, TheNextFrameStartsWithTheNextRefreshPeriod) {
+  const TPaceCase cases[] = {
+      {60, 0, 17},     // periods of 16.667 ms begin at 0, 17, 34, 51 ...
+      {60, 16, 17},    // late in the first period
+      {60, 17, 34},    // early in the second
+      {60, 40, 51},    // in the third: the fourth
+      {60, 100, 101},  // in the seventh: the eighth; the periods between are not made up
+      {144, 0, 7},     // periods of 6.944 ms
+      {144, 7, 14},    // the second
+      {0, 0, 17},      // a screen that reports no rate
+      {0.5, 16, 17}};  // nor one that could be
+  for (const TPaceCase& c : cases)
+    EXPECT_EQ(NextFrameTick(1000, c.Rate, 1000 + c.Last), 1000 + c.Next) << c.Rate << " " << c.Last;
+}
+
+TEST(LivePreviewPace, FramesAsSoonAsAllowedComeAtTheScreensRate) {
+  for (const double rate : {60.0, 75.0, 144.0}) {
+    int frames = 0;
+    for (uint64_t t = 5000; t < 15000; t = NextFrameTick(5000, rate, t)) ++frames;
+    EXPECT_EQ(frames, int(10 * rate)) << rate;
+  }
+}
 }  // namespace
