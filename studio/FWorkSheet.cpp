@@ -23,16 +23,14 @@ TPoint PointerAt(const QMouseEvent* event) {
           static_cast<int>(std::floor(event->position().y()))};
 }
 
-// The smallest rectangle holding a and b.
-TRect Bounding(const TRect& a, const TRect& b) {
-  if (a.IsEmpty()) return b;
-  if (b.IsEmpty()) return a;
-  return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
-          std::max(a.Bottom, b.Bottom)};
-}
-
 QRect ToQRect(const TRect& r) {
   return QRect(r.Left, r.Top, static_cast<int>(r.Width()), static_cast<int>(r.Height()));
+}
+
+// What the work area shows before a picture is bound.
+const TBitmap32& NoPicture() {
+  static const TBitmap32 none;
+  return none;
 }
 
 template <class F>
@@ -48,7 +46,7 @@ TfmWorksheet::TfmWorksheet(QWidget* parent)
     : QWidget(parent),
       FUi(std::make_unique<Ui::fmWorksheet>()),
       FUndoRedo(std::make_unique<TUndoRedo>()),
-      FOriginalImage(std::make_unique<TBitmap32>()),
+      FOriginalImage(&NoPicture()),
       FScrBmp(std::make_unique<TBitmap32>()) {
   FUi->setupUi(this);
   FUi->Panel1->hide();
@@ -91,7 +89,7 @@ void TfmWorksheet::SetProject(TProject& Project) {
 void TfmWorksheet::SetMask(TBitmap32* Mask) { FMask = Mask; }
 
 void TfmWorksheet::SetImage(const TBitmap32& Image) {
-  *FOriginalImage = Image;
+  FOriginalImage = &Image;
   FUi->hScrollBar->setEnabled(true);
   FUi->vScrollBar->setEnabled(true);
   FZoom = 100;
@@ -190,11 +188,6 @@ TRect TfmWorksheet::PictureWindow() const {
   return {FOrgX, FOrgY, FCnvWidth - FOrgX, FCnvHeight - FOrgY};
 }
 
-TRect TfmWorksheet::ComposeView(const TRect& clip) {
-  return ComposePixels(*FScrBmp, clip, FViewDst, *FOriginalImage, FMask, FViewSrc,
-                       FInvertMaskColor ? TPixelOp::Xor : TPixelOp::Or);
-}
-
 void TfmWorksheet::ShowImage(int pX, int pY) {
   if (FZoom <= 0) return;
   const QScrollBar& h = *FUi->hScrollBar;
@@ -209,42 +202,45 @@ void TfmWorksheet::ShowImage(int pX, int pY) {
   const int scrW = ZoomToScreen(tmpW, FZoom), scrH = ZoomToScreen(tmpH, FZoom);
   FViewSrc = {pX, pY, pX + tmpW, pY + tmpH};
   FViewDst = {FOrgX, FOrgY, FOrgX + scrW, FOrgY + scrH};
-  if (FPreviewMode && FPreview && FZoom == 100) {
-    ShowFrame();
-    return;
-  }
-  // After the frame itself showed, FScrBmp holds an older view, perhaps of another layout.
-  const bool resized = FFrameDirect || scrW != FScrBmp->Width() || scrH != FScrBmp->Height();
-  FFrameDirect = false;
-  FScrBmp->SetSizeForOverwrite(scrW, scrH);
-  const TRect all = IntersectRect(FScrBmp->BoundsRect(), PictureWindow());
-  const TRect shown = FPreviewMode && FPreview ? StretchPixels(*FScrBmp, all, FViewDst, *FPreview,
-                                                               FViewSrc, TPixelOp::Copy)
-                                               : ComposeView(all);
-  // Bands that FScrBmp and the screen hold already are neither filled nor repainted again;
-  // the first redraw after binding repaints all, as the screen may show anything until then.
-  if (resized || shown != FPictureArea || !FPaintBound) {
-    FillOutside(*FScrBmp, shown, BandColor);
-    UpdateView({0, 0, FCnvWidth, FCnvHeight});
+  const TViewKind kind = !(FPreviewMode && FPreview) ? TViewKind::Picture
+                         : FZoom == 100              ? TViewKind::Frame
+                                                     : TViewKind::StretchedFrame;
+  bool resized = scrW != FViewArea.Width() || scrH != FViewArea.Height() || kind != FViewKind;
+  FViewArea = {0, 0, scrW, scrH};
+  FViewKind = kind;
+  const TRect all = IntersectRect(FViewArea, PictureWindow());
+  TRect shown;
+  if (kind == TViewKind::StretchedFrame) {
+    resized = resized || scrW != FScrBmp->Width() || scrH != FScrBmp->Height();
+    FScrBmp->SetSizeForOverwrite(scrW, scrH);
+    shown = StretchPixels(*FScrBmp, all, FViewDst, *FPreview, FViewSrc, TPixelOp::Copy);
+    if (resized || shown != FPictureArea || !FPaintBound) FillOutside(*FScrBmp, shown, BandColor);
   } else {
-    UpdateView(shown);
+    // Picture and mask are composed when they are painted (PaintView), the frame at zoom 100
+    // is painted from the renderer's bitmap (PaintFrame): the view needs no bitmap of its own.
+    *FScrBmp = TBitmap32();
+    if (kind == TViewKind::Frame) {
+      // One to one: the frame shows where StretchPixels would have copied it.
+      const TPoint at = FrameAt();
+      shown = IntersectRect(IntersectRect(all, FViewDst),
+                            {at.X, at.Y, at.X + FPreview->Width(), at.Y + FPreview->Height()});
+    } else {
+      FViewMap =
+          MapView(all, FViewDst, FOriginalImage->Width(), FOriginalImage->Height(), FViewSrc);
+      shown = FViewMap.Drawn();
+    }
   }
-  FPictureArea = shown;
-}
-
-// At zoom 100 the view maps the picture one to one: the frame shows where StretchPixels would
-// have copied it.
-void TfmWorksheet::ShowFrame() {
-  const int dx = FViewDst.Left - FViewSrc.Left, dy = FViewDst.Top - FViewSrc.Top;
-  const TRect frame = {dx, dy, dx + FPreview->Width(), dy + FPreview->Height()};
-  const TRect view = IntersectRect({0, 0, width(), height()}, PictureWindow());
-  const TRect shown = IntersectRect(IntersectRect(view, FViewDst), frame);
-  if (!FFrameDirect || shown != FFrameArea || !FPaintBound)
+  // Bands that the screen shows already are not repainted again; the first redraw after
+  // binding repaints all, as the screen may show anything until then.
+  if (resized || shown != FPictureArea || !FPaintBound)
     UpdateView({0, 0, FCnvWidth, FCnvHeight});
   else
     UpdateView(shown);
-  FFrameDirect = true;
-  FFrameArea = shown;
+  FPictureArea = shown;
+}
+
+TPoint TfmWorksheet::FrameAt() const {
+  return {FViewDst.Left - FViewSrc.Left, FViewDst.Top - FViewSrc.Top};
 }
 
 void TfmWorksheet::ShowImageArea2(int X1, int Y1, int X2, int Y2) {
@@ -265,11 +261,8 @@ void TfmWorksheet::ShowImageArea2(int X1, int Y1, int X2, int Y2) {
   const int sy = ZoomToScreen(int64_t{Y1} - FImgPosY, FZoom) + FOrgY;
   const int sw = ZoomToScreen(X2 + 1 - X1, FZoom), sh = ZoomToScreen(Y2 + 1 - Y1, FZoom);
   const TRect area = IntersectRect(
-      IntersectRect({sx - 1, sy - 1, sx + sw + 1, sy + sh + 1}, FScrBmp->BoundsRect()),
-      PictureWindow());
-  if (area.IsEmpty()) return;
-  FPictureArea = Bounding(FPictureArea, ComposeView(area));
-  update(ToQRect(area));
+      IntersectRect({sx - 1, sy - 1, sx + sw + 1, sy + sh + 1}, FViewArea), PictureWindow());
+  if (!area.IsEmpty()) update(ToQRect(area));
 }
 
 void TfmWorksheet::UpdateView(const TRect& r) {
@@ -286,6 +279,9 @@ void TfmWorksheet::ShowCursor(int X, int Y) {
     FOutlineShape = shape;
     FOutlineRadius = radius;
     FOutlinePixels = OutlinePixels(shape, radius);
+    // By rows, so that a band of rows finds its own pixels at once.
+    std::sort(FOutlinePixels.begin(), FOutlinePixels.end(),
+              [](const TPoint& a, const TPoint& b) { return a.Y != b.Y ? a.Y < b.Y : a.X < b.X; });
   }
   if (!FOutlinePixels.empty()) {
     FOutlineBox = OutlineBox(shape, radius, X, Y);
@@ -295,34 +291,64 @@ void TfmWorksheet::ShowCursor(int X, int Y) {
   LastOutlinePos = {X, Y};
 }
 
-void TfmWorksheet::InvertOutline() {
-  if (FOutlineBox.IsEmpty()) return;
-  for (const TPoint& p : FOutlinePixels) {
-    const int x = FOutlineAt.X + p.X, y = FOutlineAt.Y + p.Y;
-    FScrBmp->SetPixelS(x, y, Inverted(FScrBmp->PixelS(x, y)));
+void TfmWorksheet::InvertOutline(TBitmap32& target, TPoint at) {
+  const TRect inTarget{at.X, at.Y, at.X + target.Width(), at.Y + target.Height()};
+  if (IntersectRect(FOutlineBox, inTarget).IsEmpty()) return;
+  const auto byRow = [](const TPoint& p, int y) { return p.Y < y; };
+  const auto first = std::lower_bound(FOutlinePixels.begin(), FOutlinePixels.end(),
+                                      inTarget.Top - FOutlineAt.Y, byRow);
+  for (auto p = first; p != FOutlinePixels.end() && FOutlineAt.Y + p->Y < inTarget.Bottom; ++p) {
+    const int x = FOutlineAt.X + p->X - at.X, y = FOutlineAt.Y + p->Y - at.Y;
+    target.SetPixelS(x, y, Inverted(target.PixelS(x, y)));
   }
 }
 
-void TfmWorksheet::DrawOutlineBeyondView(QPainter& painter) {
-  if (FOutlineBox.IsEmpty()) return;
-  const QColor inverted = QColor::fromRgb(Inverted(BandColor));
-  const QRect view(0, 0, FScrBmp->Width(), FScrBmp->Height());
-  for (const TPoint& p : FOutlinePixels) {
-    const QPoint at(FOutlineAt.X + p.X, FOutlineAt.Y + p.Y);
-    if (!view.contains(at)) painter.fillRect(QRect(at, QSize(1, 1)), inverted);
+void TfmWorksheet::FormPaint(const QRegion& region) {
+  QPainter painter(this);
+  switch (FViewKind) {
+    case TViewKind::Picture:
+      PaintView(painter, region);
+      break;
+    case TViewKind::StretchedFrame:
+      PaintStretchedFrame(painter, region);
+      break;
+    case TViewKind::Frame:
+      PaintFrame(painter, region);
+      break;
   }
+}
+
+// Picture and mask go to the screen in bands of rows that stay in the processor's cache from
+// being composed to being copied, each composed as the last full redraw maps them.
+void TfmWorksheet::PaintView(QPainter& painter, const QRegion& region) {
+  constexpr int BandRows = 32;
+  const TPixelOp op = FInvertMaskColor ? TPixelOp::Xor : TPixelOp::Or;
+  const QRect view = ToQRect(FViewArea);
+  for (const QRect& r : region) {
+    const QRect part = r & view;
+    for (int top = part.top(); top <= part.bottom(); top += BandRows) {
+      const TRect band{part.left(), top, part.right() + 1,
+                       std::min(top + BandRows, part.bottom() + 1)};
+      const TPoint at{band.Left, band.Top};
+      FBand.SetSizeForOverwrite(static_cast<int>(band.Width()), static_cast<int>(band.Height()));
+      const TRect drawn = ComposeMapped(FBand, at, FViewMap, band, *FOriginalImage, FMask, op);
+      FillOutside(FBand,
+                  {drawn.Left - at.X, drawn.Top - at.Y, drawn.Right - at.X, drawn.Bottom - at.Y},
+                  BandColor);
+      InvertOutline(FBand, at);
+      const QRect target = ToQRect(band);
+      painter.setClipRect(target);
+      painter.drawImage(target.topLeft(), FBand.OpaqueImageView());
+    }
+  }
+  PaintBeyondView(painter, region, view);
 }
 
 // The outline is inverted into FScrBmp for the copy and back after it, so that one copy of
-// each rectangle shows view and outline.
-void TfmWorksheet::FormPaint(const QRegion& region) {
-  QPainter painter(this);
-  if (FFrameDirect && FPreview) {
-    PaintFrame(painter, region);
-    return;
-  }
+// each rectangle shows frame and outline.
+void TfmWorksheet::PaintStretchedFrame(QPainter& painter, const QRegion& region) {
   const QImage view = FScrBmp->OpaqueImageView();
-  InvertOutline();
+  InvertOutline(*FScrBmp, {});
   for (const QRect& r : region) {
     const QRect part = r & view.rect();
     if (part.isEmpty()) continue;
@@ -330,30 +356,43 @@ void TfmWorksheet::FormPaint(const QRegion& region) {
     painter.setClipRect(part);
     painter.drawImage(part.topLeft(), view, part);
   }
-  InvertOutline();
-  painter.setClipping(false);
-  for (const QRect& r : region - view.rect()) painter.fillRect(r, QColor::fromRgb(BandColor));
-  DrawOutlineBeyondView(painter);
+  InvertOutline(*FScrBmp, {});
+  PaintBeyondView(painter, region, view.rect());
 }
 
-// The outline's pixels take the inverse of the frame's pixel or the band colour under them.
+// The frame goes to the screen from the renderer's bitmap itself; only its pixels under the
+// outline are copied, to be inverted.
 void TfmWorksheet::PaintFrame(QPainter& painter, const QRegion& region) {
   const QImage frame = FPreview->OpaqueImageView();
-  const QPoint at(FViewDst.Left - FViewSrc.Left, FViewDst.Top - FViewSrc.Top);
+  const TPoint at = FrameAt();
+  const QPoint offset(at.X, at.Y);
   // The frame may have changed its size since the redraw: no pixel beyond it is read.
-  const QRect shown = ToQRect(FFrameArea) & frame.rect().translated(at);
-  for (const QRect& r : region.intersected(shown)) {
+  const QRect shown = ToQRect(FPictureArea) & frame.rect().translated(offset);
+  const QRect outline = ToQRect(FOutlineBox) & shown;
+  for (const QRect& r : region.intersected(shown).subtracted(outline)) {
     painter.setClipRect(r);
-    painter.drawImage(r.topLeft(), frame, r.translated(-at));
+    painter.drawImage(r.topLeft(), frame, r.translated(-offset));
   }
+  if (!outline.isEmpty()) {
+    FBand.SetSizeForOverwrite(outline.width(), outline.height());
+    FBand.CopyRect(0, 0, *FPreview,
+                   {outline.left() - at.X, outline.top() - at.Y, outline.right() + 1 - at.X,
+                    outline.bottom() + 1 - at.Y});
+    InvertOutline(FBand, {outline.left(), outline.top()});
+    painter.setClipRect(outline);
+    painter.drawImage(outline.topLeft(), FBand.OpaqueImageView());
+  }
+  PaintBeyondView(painter, region, shown);
+}
+
+void TfmWorksheet::PaintBeyondView(QPainter& painter, const QRegion& region, const QRect& shown) {
   painter.setClipping(false);
   for (const QRect& r : region - shown) painter.fillRect(r, QColor::fromRgb(BandColor));
-  if (FOutlineBox.IsEmpty()) return;
+  if (FOutlineBox.IsEmpty() || shown.contains(ToQRect(FOutlineBox))) return;
+  const QColor inverted = QColor::fromRgb(Inverted(BandColor));
   for (const TPoint& p : FOutlinePixels) {
-    const QPoint q(FOutlineAt.X + p.X, FOutlineAt.Y + p.Y);
-    const TColor32 under =
-        shown.contains(q) ? FPreview->Pixel(q.x() - at.x(), q.y() - at.y()) : BandColor;
-    painter.fillRect(QRect(q, QSize(1, 1)), QColor::fromRgb(Inverted(under)));
+    const QPoint at(FOutlineAt.X + p.X, FOutlineAt.Y + p.Y);
+    if (!shown.contains(at)) painter.fillRect(QRect(at, QSize(1, 1)), inverted);
   }
 }
 

@@ -5,10 +5,13 @@
 // the right button erases, with a round pen or a flood fill; Ctrl at the press locks a stroke
 // to one axis. After each stroke the mask goes into the history.
 //
-// The view is composed off screen in FScrBmp by ShowImage and ShowImageArea2 alone; painting
-// copies FScrBmp and draws the brush outline over it, so what shows is exactly FScrBmp and the
-// outline. The preview frame at zoom 100 is the exception: painting draws it straight from the
-// renderer's bitmap, as the player does, and FScrBmp is left as it was.
+// ShowImage decides what the view shows and maps it; painting composes picture and mask for
+// the painted part as that map says and draws the brush outline over it, so a partial repaint
+// gives exactly the pixels of a full one. In the live preview the engine's frame shows instead:
+// at zoom 100 painting draws it straight from the renderer's bitmap, as the player does; at the
+// other zooms ShowImage stretches it into FScrBmp, which painting copies. Only that stretch
+// keeps a bitmap of the view's size. The outline inverts the pixels under it in every case, and
+// each paint in the preview raises the frame-shown event that the next frame waits for.
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -18,6 +21,7 @@
 #include "platform/Geometry.h"
 #include "studio/FirstShow.h"
 #include "studio/uUndoRedo.h"
+#include "studio/uWorksheetView.h"
 
 namespace Ui {
 class fmWorksheet;
@@ -40,10 +44,12 @@ public:
   explicit TfmWorksheet(QWidget* parent = nullptr);
   ~TfmWorksheet() override;
 
-  // Binds a project: the history holds its mask as the first snapshot, the picture is copied,
-  // zoom 100, scroll position (0, 0).
+  // Binds a project: the history holds its mask as the first snapshot, zoom 100, scroll
+  // position (0, 0).
   void SetProject(TProject& Project);
   void SetMask(TBitmap32* Mask);
+  // Shows Image, which is shared, not copied: like the mask, it must outlive its binding (the
+  // project's picture does until the next project is bound).
   void SetImage(const TBitmap32& Image);
   // Back to the state without a project; nothing is freed or redrawn.
   void CloseProject();
@@ -125,22 +131,23 @@ private:
   bool BoundAndActive() const;
   // The picture point under a client point.
   TPoint ToPicture(int X, int Y) const;
-  // Composes picture and mask into the part clip of the view as the last full redraw maps
-  // them, so that a partial redraw gives the pixels a full one would; returns the part of clip
-  // that shows picture.
-  TRect ComposeView(const TRect& clip);
   // Where the view may show picture: inside the bands around a centred picture (the bands of
   // the design's redraw, which may cover a last column or row of it).
   TRect PictureWindow() const;
   // Asks Qt to repaint the part of r in the visible area; the bars cover the rest.
   void UpdateView(const TRect& r);
-  // Inverts the outline's pixels that lie in FScrBmp; a second call restores them.
-  void InvertOutline();
-  // The outline's pixels beyond FScrBmp, where the view shows the band colour.
-  void DrawOutlineBeyondView(QPainter& painter);
-  // The full redraw and the paint of the preview frame at zoom 100, from the frame itself.
-  void ShowFrame();
+  // Inverts the outline's pixels that lie in target, whose pixel (0, 0) is the view's pixel
+  // at; a second call restores them.
+  void InvertOutline(TBitmap32& target, TPoint at);
+  // Paint region of the view as FViewKind says: picture and mask composed in bands, the
+  // stretched frame from FScrBmp, the frame itself.
+  void PaintView(QPainter& painter, const QRegion& region);
+  void PaintStretchedFrame(QPainter& painter, const QRegion& region);
   void PaintFrame(QPainter& painter, const QRegion& region);
+  // Where the preview frame's pixel (0, 0) lies in the view at zoom 100.
+  TPoint FrameAt() const;
+  // The part of region outside shown, in the band colour and with the outline's pixels there.
+  void PaintBeyondView(QPainter& painter, const QRegion& region, const QRect& shown);
 
   std::unique_ptr<Ui::fmWorksheet> FUi;
 
@@ -153,7 +160,7 @@ private:
   int FMaskIndex = 0;
   int FImgPosX = 0, FImgPosY = 0;
   int FOrgX = 0, FOrgY = 0;
-  std::unique_ptr<TBitmap32> FOriginalImage;
+  const TBitmap32* FOriginalImage;
   std::unique_ptr<TBitmap32> FScrBmp;
   TBitmap32* FMask = nullptr;
   const TBitmap32* FPreview = nullptr;
@@ -162,6 +169,7 @@ private:
   TScreenAdjustedEvent FScreenAdjusted;
   TMaskChangedEvent FMaskChanged;
   TMaskErasedEvent FMaskErased;
+  TFrameShownEvent FFrameShown;
   bool FPreviewMode = false;
   TProject* FProject = nullptr;
 
@@ -170,15 +178,18 @@ private:
   TFirstShow FFirstShow;
   // The end of the last pen segment, in picture coordinates.
   TPoint FPenPos;
-  // The last full redraw's picture rectangle and where in FScrBmp it is stretched to.
+  // The last full redraw's picture rectangle, where in the view it is stretched to, and which
+  // picture pixel each view pixel shows.
   TRect FViewSrc, FViewDst;
-  // The part of FScrBmp that may hold other pixels than the band colour.
-  TRect FPictureArea;
-  // The last full redraw left the view to the preview frame itself, which shows in FFrameArea
-  // (client coordinates).
-  bool FFrameDirect = false;
-  TRect FFrameArea;
-  TFrameShownEvent FFrameShown;
+  TViewMap FViewMap;
+  // The view, at (0, 0), and the part of it that may show other pixels than the band colour.
+  TRect FViewArea, FPictureArea;
+  // What the view shows: picture and mask composed as they are painted, the preview frame
+  // stretched into FScrBmp, or the preview frame itself (zoom 100).
+  enum class TViewKind { Picture, StretchedFrame, Frame };
+  TViewKind FViewKind = TViewKind::Picture;
+  // The rows being painted, composed, or the frame's pixels under the outline.
+  TBitmap32 FBand;
 
   // The stroke: where it started, whether Ctrl was held then, and the axis it keeps
   // (0 not decided, 1 vertical, 2 horizontal).

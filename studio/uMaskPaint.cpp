@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/uCommonConst.h"
+#include "engine/uMaskCodec.h"
 
 uint32_t GetMaskColor(int index) {
   return index >= 0 && index <= 5 ? MaskColors[static_cast<size_t>(index)] : 0;
@@ -82,20 +83,6 @@ struct TCapsule {
   }
 };
 
-// The first index from i on, before end, whose pixel is not old; end when all are.
-int SkipOld(const TColor32* p, int i, int end, TColor32 old) {
-  // Whole blocks first, which the compiler compares as vectors.
-  constexpr int Block = 8;
-  while (end - i >= Block) {
-    TColor32 differ = 0;
-    for (int k = 0; k < Block; ++k) differ |= p[i + k] ^ old;
-    if (differ != 0) break;
-    i += Block;
-  }
-  while (i < end && p[i] == old) ++i;
-  return i;
-}
-
 }  // namespace
 
 void PenSegment(TBitmap32& mask, TPoint from, TPoint to, int size, TColor32 c) {
@@ -144,6 +131,13 @@ void FloodFill(TBitmap32& mask, int x, int y, TColor32 c) {
     stack.pop_back();
     const int row = run.Y + run.Dir;
     TColor32* p = mask.Row(row);
+    // The run's pixels in the row after this one come next most of the time; rows of a large
+    // mask lie far apart, so the processor is told of them before they are read.
+    if (row + run.Dir >= 0 && row + run.Dir < h) {
+      const char* next = reinterpret_cast<const char*>(mask.Row(row + run.Dir) + run.Left);
+      for (size_t k = 0; k < size_t(run.Right + 1 - run.Left) * sizeof(TColor32); k += 64)
+        __builtin_prefetch(next + k);
+    }
     int i = run.Left;
     while (i >= 0 && p[i] == old) p[i--] = c;
     int left;
@@ -158,7 +152,7 @@ void FloodFill(TBitmap32& mask, int x, int y, TColor32 c) {
       left = i;
     }
     for (;;) {
-      const int end = SkipOld(p, i, w, old);
+      const int end = int(RunEnd(p, size_t(i), size_t(w), old));
       std::fill(p + i, p + end, c);
       i = end;
       push(row, left, i - 1, run.Dir);

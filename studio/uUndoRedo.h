@@ -1,9 +1,11 @@
 #pragma once
-// The mask history: up to five full copies of the mask and the index of the one that equals the
-// mask as it is now. Snapshots after that index are the redo steps, those before it the undo
+// The mask history: up to five whole snapshots of the mask and the index of the one that equals
+// the mask as it is now. Snapshots after that index are the redo steps, those before it the undo
 // steps.
 #include <array>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/Bitmap32.h"
 
@@ -28,13 +30,34 @@ public:
   int DataIdx() const { return FDataIdx; }
 
 private:
+  // A whole mask, kept as its runs of equal pixels in memory order: a painted mask has few, so
+  // a snapshot of a picture-sized mask takes kilobytes rather than a frame. A mask with so many
+  // runs that they would take more room than its pixels is kept as a plain copy.
+  class TSnapshot {
+  public:
+    // Takes mask's size and pixels, reusing the storage this snapshot holds.
+    void Take(const TBitmap32& mask);
+    // The pixels onto target from the top-left corner, clipped to both sizes.
+    void CopyTo(TBitmap32& target) const;
+
+  private:
+    struct TRun {
+      uint32_t Length;
+      TColor32 Value;
+    };
+    int FWidth = 0, FHeight = 0;
+    std::vector<TRun> FRuns;
+    TBitmap32 FPlain;  // holds the pixels when FRuns does not
+    bool FIsPlain = false;
+  };
+
   static constexpr int MaxData = 5;
   // Snapshot i (1..MaxData) of the design's numbering.
-  std::unique_ptr<TBitmap32>& Data(int i) { return FUndoData[static_cast<size_t>(i - 1)]; }
+  std::unique_ptr<TSnapshot>& Data(int i) { return FUndoData[static_cast<size_t>(i - 1)]; }
   // Drops snapshot 1 and moves the others down; returns the dropped one for reuse.
-  std::unique_ptr<TBitmap32> ShiftData();
+  std::unique_ptr<TSnapshot> ShiftData();
 
-  std::array<std::unique_ptr<TBitmap32>, MaxData> FUndoData;
+  std::array<std::unique_ptr<TSnapshot>, MaxData> FUndoData;
   int FDataCount = 0;
   int FDataIdx = 0;
 };

@@ -53,119 +53,165 @@ TWorkspaceLayout LayoutWorkspace(int imageW, int imageH, int zoom, int clientW, 
 
 namespace {
 
-// The target pixels [First, End) of one axis that change, with the source index of each.
-struct TAxisMap {
-  int First = 0, End = 0;
-  std::vector<int> Source;
-};
-
+// The target pixels [areaFrom, areaTo) of one axis whose source pixel lies in the source, with
+// the source index of each: srcStart + (2 (d - dstStart) + 1) srcLen div (2 dstLen), the pixel
+// under the target pixel's centre, kept as quotient and remainder from one pixel to the next.
 TAxisMap MapAxis(int areaFrom, int areaTo, const int dstStart, long long dstLen, int srcStart,
                  long long srcLen, int srcSize) {
   TAxisMap m;
+  const long long den = 2 * dstLen;
+  const __int128 first =
+      static_cast<__int128>(2 * (areaFrom - static_cast<long long>(dstStart)) + 1) * srcLen;
+  long long q = static_cast<long long>(first / den), r = static_cast<long long>(first % den);
+  const long long stepQ = 2 * srcLen / den, stepR = 2 * srcLen % den;
   for (int d = areaFrom; d < areaTo; ++d) {
-    const long long s =
-        srcStart + static_cast<long long>(static_cast<__int128>(2 * (d - dstStart) + 1) * srcLen /
-                                          (2 * dstLen));
-    if (s < 0) continue;
+    const long long s = srcStart + q;
     if (s >= srcSize) break;  // the map rises: nothing further lies inside
-    if (m.Source.empty()) m.First = d;
-    m.Source.push_back(static_cast<int>(s));
+    if (s >= 0) {
+      if (m.Source.empty()) m.First = d;
+      m.Source.push_back(static_cast<int>(s));
+    }
+    q += stepQ;
+    r += stepR;
+    if (r >= den) {
+      ++q;
+      r -= den;
+    }
   }
   m.End = m.First + static_cast<int>(m.Source.size());
   return m;
 }
 
-// Both axes of a stretch onto the target pixels inside clip; empty when nothing is drawn.
-struct TStretchMap {
-  TAxisMap X, Y;
-  bool Empty() const { return X.Source.empty() || Y.Source.empty(); }
-  TRect Drawn() const { return {X.First, Y.First, X.End, Y.End}; }
-  // Columns one to one (zoom 100) run over whole spans, which the compiler vectorises.
-  bool Straight() const { return X.Source.back() - X.Source.front() == X.End - X.First - 1; }
-};
-
-TStretchMap MapStretch(const TBitmap32& dst, const TRect& clip, const TRect& dstRect,
-                       const TBitmap32& src, const TRect& srcRect) {
-  if (dstRect.IsEmpty() || srcRect.IsEmpty() || src.Empty()) return {};
-  const TRect area = IntersectRect(IntersectRect(clip, dst.BoundsRect()), dstRect);
-  if (area.IsEmpty()) return {};
-  return {MapAxis(area.Left, area.Right, dstRect.Left, dstRect.Width(), srcRect.Left,
-                  srcRect.Width(), src.Width()),
-          MapAxis(area.Top, area.Bottom, dstRect.Top, dstRect.Height(), srcRect.Top,
-                  srcRect.Height(), src.Height())};
+// Asks for the cache lines of n pixels from p.
+void Prefetch(const TColor32* p, int n) {
+  const char* bytes = reinterpret_cast<const char*>(p);
+  for (size_t k = 0; k < size_t(n) * sizeof(TColor32); k += 64) __builtin_prefetch(bytes + k);
 }
 
-// Every target row of the map: d = combine(d, s, m) for its pixels, with s the source pixel
-// and m the second source's pixel at the same place (0 where the second source has none).
-// Where combine ignores d (Overwrites), a row with the same source row as the one above it
-// is a copy of that one, as an enlarging map gives.
+// The columns [from, to) of an axis map within [lo, hi).
+struct TSpan {
+  int From, To;
+};
+TSpan Within(const TAxisMap& m, int lo, int hi) {
+  return {std::max(m.First, lo), std::min(m.End, hi)};
+}
+
+// Every target row of the map inside part: d = combine(d, s, m) for its pixels, with s the
+// source pixel and m the second source's pixel at the same place (0 where the second source has
+// none). Target pixel (x, y) of the map lies at (x - at.X, y - at.Y) of dst. Where combine
+// ignores d (Overwrites), a row with the same source row as the one above it is a copy of that
+// one, as an enlarging map gives.
 template <bool Overwrites, class TCombine>
-void StretchRows(TBitmap32& dst, const TStretchMap& map, const TBitmap32& src,
-                 const TBitmap32* second, TCombine combine) {
+TRect StretchRows(TBitmap32& dst, TPoint at, const TViewMap& map, const TRect& part,
+                  const TBitmap32& src, const TBitmap32* second, TCombine combine) {
   const TAxisMap &xs = map.X, &ys = map.Y;
-  const int count = xs.End - xs.First;
-  const bool straight = map.Straight();
+  const TSpan cols = Within(xs, part.Left, part.Right), rows = Within(ys, part.Top, part.Bottom);
+  const int count = cols.To - cols.From;
+  if (count <= 0 || rows.To <= rows.From) return {};
+  const int* x = xs.Source.data() + (cols.From - xs.First);
+  const int* ySource = ys.Source.data() + (rows.From - ys.First);
+  // Columns one to one (zoom 100) run over whole spans, which the compiler vectorises; an
+  // enlarging map combines each source pixel once for the run of target pixels it fills.
+  const bool straight = x[count - 1] - x[0] == count - 1;
+  const bool enlarges = Overwrites && x[count - 1] - x[0] < count - 1;
   // The leading columns whose source the second bitmap holds; the map rises.
   const int secondW = second ? second->Width() : 0, secondH = second ? second->Height() : 0;
-  const int inSecond = static_cast<int>(
-      std::lower_bound(xs.Source.begin(), xs.Source.end(), secondW) - xs.Source.begin());
-  const int* x = xs.Source.data();
-  for (int y = ys.First; y < ys.End; ++y) {
-    const int sy = ys.Source[static_cast<size_t>(y - ys.First)];
-    TColor32* d = dst.Row(y) + xs.First;
-    if (Overwrites && y > ys.First && sy == ys.Source[static_cast<size_t>(y - 1 - ys.First)]) {
-      std::memcpy(d, dst.Row(y - 1) + xs.First, sizeof(TColor32) * static_cast<size_t>(count));
+  const int inSecond = static_cast<int>(std::lower_bound(x, x + count, secondW) - x);
+  std::vector<TColor32> line;
+  for (int y = rows.From; y < rows.To; ++y) {
+    const int sy = ySource[y - rows.From];
+    TColor32* d = dst.Row(y - at.Y) + (cols.From - at.X);
+    if (Overwrites && y > rows.From && sy == ySource[y - 1 - rows.From]) {
+      std::memcpy(d, dst.Row(y - 1 - at.Y) + (cols.From - at.X),
+                  sizeof(TColor32) * static_cast<size_t>(count));
       continue;
     }
     const TColor32* s = src.Row(sy);
     const TColor32* m = sy < secondH ? second->Row(sy) : nullptr;
     const int n = m ? inSecond : 0;
     if (straight) {
+      // Rows of a picture far wider than the view lie apart in memory: the processor is told
+      // of the next ones while this one is combined, so its reads do not wait.
+      if (y + 1 < rows.To) {
+        const int next = ySource[y + 1 - rows.From];
+        Prefetch(src.Row(next) + x[0], count);
+        if (next < secondH) Prefetch(second->Row(next) + x[0], std::min(count, inSecond));
+      }
       s += x[0];
       if (m) m += x[0];
       for (int i = 0; i < n; ++i) d[i] = combine(d[i], s[i], m[i]);
       for (int i = n; i < count; ++i) d[i] = combine(d[i], s[i], 0);
+    } else if (enlarges) {
+      // Each source pixel combined once, then spread over the target pixels that repeat it.
+      const int first = x[0], span = x[count - 1] - first + 1;
+      const int inMask = m ? std::clamp(secondW - first, 0, span) : 0;
+      line.resize(static_cast<size_t>(span));
+      TColor32* l = line.data();
+      for (int j = 0; j < inMask; ++j) l[j] = combine(0, s[first + j], m[first + j]);
+      for (int j = inMask; j < span; ++j) l[j] = combine(0, s[first + j], 0);
+      for (int i = 0; i < count; ++i) d[i] = l[x[i] - first];
     } else {
       for (int i = 0; i < n; ++i) d[i] = combine(d[i], s[x[i]], m[x[i]]);
       for (int i = n; i < count; ++i) d[i] = combine(d[i], s[x[i]], 0);
     }
   }
+  return {cols.From, rows.From, cols.To, rows.To};
 }
 
 }  // namespace
 
+TViewMap MapView(const TRect& area, const TRect& dstRect, int srcW, int srcH,
+                 const TRect& srcRect) {
+  TViewMap map;
+  map.SrcWidth = srcW;
+  map.SrcHeight = srcH;
+  const TRect a = IntersectRect(area, dstRect);
+  if (dstRect.IsEmpty() || srcRect.IsEmpty() || srcW <= 0 || srcH <= 0 || a.IsEmpty()) return map;
+  map.X =
+      MapAxis(a.Left, a.Right, dstRect.Left, dstRect.Width(), srcRect.Left, srcRect.Width(), srcW);
+  map.Y =
+      MapAxis(a.Top, a.Bottom, dstRect.Top, dstRect.Height(), srcRect.Top, srcRect.Height(), srcH);
+  return map;
+}
+
+TRect ComposeMapped(TBitmap32& dst, TPoint at, const TViewMap& map, const TRect& part,
+                    const TBitmap32& picture, const TBitmap32* mask, TPixelOp op) {
+  if (map.Empty() || picture.Width() != map.SrcWidth || picture.Height() != map.SrcHeight)
+    return {};
+  const TRect inDst = IntersectRect(part, {at.X, at.Y, at.X + dst.Width(), at.Y + dst.Height()});
+  if (op == TPixelOp::Xor)
+    return StretchRows<true>(dst, at, map, inDst, picture, mask,
+                             [](TColor32, TColor32 s, TColor32 m) { return s ^ m; });
+  return StretchRows<true>(dst, at, map, inDst, picture, mask,
+                           [](TColor32, TColor32 s, TColor32 m) { return s | m; });
+}
+
 TRect StretchPixels(TBitmap32& dst, const TRect& clip, const TRect& dstRect, const TBitmap32& src,
                     const TRect& srcRect, TPixelOp op) {
-  const TStretchMap map = MapStretch(dst, clip, dstRect, src, srcRect);
+  const TViewMap map =
+      MapView(IntersectRect(clip, dst.BoundsRect()), dstRect, src.Width(), src.Height(), srcRect);
   if (map.Empty()) return {};
+  const TRect all = map.Drawn();
   switch (op) {
     case TPixelOp::Copy:
-      StretchRows<true>(dst, map, src, nullptr, [](TColor32, TColor32 s, TColor32) { return s; });
-      break;
+      return StretchRows<true>(dst, {}, map, all, src, nullptr,
+                               [](TColor32, TColor32 s, TColor32) { return s; });
     case TPixelOp::Or:
-      StretchRows<false>(dst, map, src, nullptr,
-                         [](TColor32 d, TColor32 s, TColor32) { return d | s; });
-      break;
+      return StretchRows<false>(dst, {}, map, all, src, nullptr,
+                                [](TColor32 d, TColor32 s, TColor32) { return d | s; });
     case TPixelOp::Xor:
-      StretchRows<false>(dst, map, src, nullptr,
-                         [](TColor32 d, TColor32 s, TColor32) { return d ^ s; });
-      break;
+      return StretchRows<false>(dst, {}, map, all, src, nullptr,
+                                [](TColor32 d, TColor32 s, TColor32) { return d ^ s; });
   }
-  return map.Drawn();
+  return {};
 }
 
 TRect ComposePixels(TBitmap32& dst, const TRect& clip, const TRect& dstRect,
                     const TBitmap32& picture, const TBitmap32* mask, const TRect& srcRect,
                     TPixelOp op) {
-  const TStretchMap map = MapStretch(dst, clip, dstRect, picture, srcRect);
-  if (map.Empty()) return {};
-  if (op == TPixelOp::Xor)
-    StretchRows<true>(dst, map, picture, mask,
-                      [](TColor32, TColor32 s, TColor32 m) { return s ^ m; });
-  else
-    StretchRows<true>(dst, map, picture, mask,
-                      [](TColor32, TColor32 s, TColor32 m) { return s | m; });
-  return map.Drawn();
+  const TViewMap map = MapView(IntersectRect(clip, dst.BoundsRect()), dstRect, picture.Width(),
+                               picture.Height(), srcRect);
+  return ComposeMapped(dst, {}, map, map.Drawn(), picture, mask, op);
 }
 
 void FillOutside(TBitmap32& dst, const TRect& keep, TColor32 c) {

@@ -33,6 +33,26 @@ TWorkspaceLayout LayoutWorkspace(int imageW, int imageH, int zoom, int clientW, 
 // How a stretched source pixel is put onto its target pixel.
 enum class TPixelOp { Copy, Or, Xor };
 
+// One axis of a nearest-pixel stretch: the target pixels [First, End) whose source pixel lies
+// inside the source, with the source index of each (enlarging repeats indices, reducing skips
+// them).
+struct TAxisMap {
+  int First = 0, End = 0;
+  std::vector<int> Source;
+};
+// Both axes of a stretch of a source of SrcWidth x SrcHeight, made once and used for any part
+// of the target.
+struct TViewMap {
+  TAxisMap X, Y;
+  int SrcWidth = 0, SrcHeight = 0;
+  bool Empty() const { return X.Source.empty() || Y.Source.empty(); }
+  // The rectangle of target pixels that the map draws.
+  TRect Drawn() const { return {X.First, Y.First, X.End, Y.End}; }
+};
+// The map of a stretch of srcRect of a srcW x srcH source over dstRect: every target pixel
+// takes the source pixel under its centre. Only target pixels inside area are mapped.
+TViewMap MapView(const TRect& area, const TRect& dstRect, int srcW, int srcH, const TRect& srcRect);
+
 // Stretches srcRect of src over dstRect of dst: every target pixel takes the source pixel under
 // its centre (enlarging repeats pixels, reducing drops them), combined by op. Only target
 // pixels inside clip and dst whose source pixel lies inside src change; returns the rectangle
@@ -46,6 +66,12 @@ TRect StretchPixels(TBitmap32& dst, const TRect& clip, const TRect& dstRect, con
 TRect ComposePixels(TBitmap32& dst, const TRect& clip, const TRect& dstRect,
                     const TBitmap32& picture, const TBitmap32* mask, const TRect& srcRect,
                     TPixelOp op);
+
+// ComposePixels for the target pixels of map inside part, written into dst, whose pixel (0, 0)
+// is target pixel at: a view composed piece by piece. Draws nothing when the picture's size is
+// not the one the map was made for. Returns the rectangle drawn, in target coordinates.
+TRect ComposeMapped(TBitmap32& dst, TPoint at, const TViewMap& map, const TRect& part,
+                    const TBitmap32& picture, const TBitmap32* mask, TPixelOp op);
 
 // Fills every pixel of dst outside keep with c.
 void FillOutside(TBitmap32& dst, const TRect& keep, TColor32 c);

@@ -654,6 +654,37 @@ TEST_F(WorkArea, PreviewShowsTheFrameAndRedrawsAFillAtOnce) {
   expectFrame(0xFF778899);
 }
 
+// Leaving the preview shows picture and mask again, and the frame returns with the preview,
+// at zooms that enlarge and reduce alike and at zoom 100, where it is painted from itself; in
+// the preview a change of zoom goes from the frame itself to its stretch and back.
+TEST_F(WorkArea, TheViewFollowsThePreviewModeBothWays) {
+  Bind(NewProject(100, 60));
+  Mask().FillRect(0, 30, 100, 60, MaskPixelValues[2]);
+  TBitmap32 frame(100, 60);
+  frame.Clear(0xFF112233);
+  ws->SetPreviewImage(&frame);
+  const auto expectFrame = [&] {
+    ws->CMMouseLeave();
+    ExpectScreen({}, false, &frame);
+  };
+  for (const int zoom : {200, 50, 100}) {
+    SCOPED_TRACE(zoom);
+    ws->SetZoom(zoom);
+    ws->SetPreviewMode(true);
+    ws->Refresh();
+    expectFrame();
+    ws->SetPreviewMode(false);
+    ws->Refresh();
+    ExpectView();
+  }
+  ws->SetPreviewMode(true);
+  for (const int zoom : {100, 200, 100, 50}) {
+    SCOPED_TRACE(zoom);
+    ws->SetZoom(zoom);
+    expectFrame();
+  }
+}
+
 // At zoom 100 the paint takes the frame from the renderer's bitmap itself: pixel for pixel
 // where the picture shows, scrolled or centred, the outline inverting frame and bands alike,
 // and a frame rendered since the last redraw shows at the next paint.

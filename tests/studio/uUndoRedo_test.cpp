@@ -1,3 +1,4 @@
+// ctest-labels: asan
 #include "studio/uUndoRedo.h"
 
 #include <gtest/gtest.h>
@@ -105,4 +106,51 @@ TEST(TUndoRedo, SnapshotsAreOwnedCopiesOfTheirSourcesSize) {
   TBitmap32 smaller(1, 1);
   history.Redo(smaller);
   EXPECT_EQ(smaller.Pixel(0, 0), 9u);
+}
+
+namespace {
+
+// A w x h mask of the given kind: long runs that cross row ends, every pixel its own value,
+// or runs of a few pixels with values that repeat.
+TBitmap32 Mask(int w, int h, char kind) {
+  TBitmap32 m(w, h);
+  for (int i = 0; i < w * h; ++i) {
+    TColor32 v = 0;
+    if (kind == 'l') v = i < w * h / 3 ? 0 : (i < w * h / 2 ? 0x00FF0000u : 0x000000FFu);
+    if (kind == 'n') v = TColor32(i) * 2654435761u;
+    if (kind == 's') v = (i / 3) % 2 ? 0x0000FF00u : 0xFF000000u;
+    m.Bits()[i] = v;
+  }
+  return m;
+}
+
+}  // namespace
+
+// Whatever a mask holds, undo and redo give back exactly its pixels, onto a bitmap of its own
+// size and, from the top-left corner, onto larger and smaller ones.
+TEST(TUndoRedo, SnapshotsGiveBackEveryPixel) {
+  for (const char kind : {'l', 'n', 's'})
+    for (const auto& [w, h] : {std::pair{7, 5}, std::pair{1, 9}, std::pair{64, 3}}) {
+      const TBitmap32 first = Mask(w, h, kind), second = Mask(w, h, kind == 'n' ? 'l' : 'n');
+      TUndoRedo history;
+      history.AddData(first);
+      history.AddData(second);
+      for (const auto& [tw, th] : {std::pair{w, h}, std::pair{w + 3, h + 2},
+                                   std::pair{w / 2 + 1, h - 1}, std::pair{w + 1, h / 2}}) {
+        TBitmap32 target(tw, th);
+        target.Clear(0x12345678);
+        TBitmap32 expected = target;
+        expected.CopyRect(0, 0, first, first.BoundsRect());
+        history.Undo(target);
+        for (int y = 0; y < th; ++y)
+          for (int x = 0; x < tw; ++x)
+            ASSERT_EQ(target.Pixel(x, y), expected.Pixel(x, y))
+                << kind << " " << w << "x" << h << " onto " << tw << "x" << th << " at " << x << ","
+                << y;
+        expected.CopyRect(0, 0, second, second.BoundsRect());
+        history.Redo(target);
+        for (int y = 0; y < th; ++y)
+          for (int x = 0; x < tw; ++x) ASSERT_EQ(target.Pixel(x, y), expected.Pixel(x, y));
+      }
+    }
 }

@@ -1,3 +1,4 @@
+// ctest-labels: asan
 #include "studio/uWorksheetView.h"
 
 #include <gtest/gtest.h>
@@ -253,5 +254,47 @@ TEST(ComposePixels, CombinesThePictureWithTheMaskWhereItHasPixels) {
         }
         ASSERT_EQ(dst.Pixel(x, y), e) << c.maskW << " at " << c.zoom << ": " << x << "," << y;
       }
+  }
+}
+
+// A view composed piece by piece into small bitmaps gives the pixels of one composed whole, and
+// a picture that has changed its size since the map was made draws nothing.
+TEST(ComposeMapped, PiecesGiveThePixelsOfTheWhole) {
+  const TBitmap32 picture = Numbered(40, 32);
+  TBitmap32 mask(30, 20);
+  for (int i = 0; i < 30 * 20; ++i) mask.Bits()[i] = 0x00010000u << (i % 3);
+  for (const int zoom : {25, 75, 100, 300}) {
+    const TRect dstRect{3, 2, 3 + 40 * zoom / 100, 2 + 32 * zoom / 100};
+    const TRect src{1, 2, 40, 32};
+    TBitmap32 whole(dstRect.Right + 2, dstRect.Bottom + 2);
+    whole.Clear(7);
+    const TRect clip{2, 1, whole.Width() - 1, whole.Height() - 3};
+    const TRect drawn = ComposePixels(whole, clip, dstRect, picture, &mask, src, TPixelOp::Or);
+    const TViewMap map = MapView(clip, dstRect, picture.Width(), picture.Height(), src);
+    EXPECT_EQ(map.Drawn(), drawn) << zoom;
+    TBitmap32 pieces(whole.Width(), whole.Height());
+    pieces.Clear(7);
+    for (int top = 0; top < whole.Height(); top += 5)
+      for (int left = 0; left < whole.Width(); left += 7) {
+        TBitmap32 piece(7, 5);
+        piece.Clear(7);
+        const TRect part{left, top, left + 7, top + 5};
+        const TRect done =
+            ComposeMapped(piece, {left, top}, map, part, picture, &mask, TPixelOp::Or);
+        const TRect expected = IntersectRect(part, drawn);
+        if (expected.IsEmpty())
+          EXPECT_TRUE(done.IsEmpty()) << zoom;
+        else
+          EXPECT_EQ(done, expected) << zoom;
+        pieces.CopyRect(left, top, piece, piece.BoundsRect());
+      }
+    for (int y = 0; y < whole.Height(); ++y)
+      for (int x = 0; x < whole.Width(); ++x)
+        ASSERT_EQ(pieces.Pixel(x, y), whole.Pixel(x, y)) << zoom << " at " << x << "," << y;
+    TBitmap32 target(whole.Width(), whole.Height());
+    target.Clear(7);
+    EXPECT_TRUE(
+        ComposeMapped(target, {}, map, drawn, Numbered(41, 32), &mask, TPixelOp::Or).IsEmpty());
+    EXPECT_EQ(target.Pixel(drawn.Left, drawn.Top), 7u);
   }
 }
