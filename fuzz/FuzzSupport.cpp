@@ -34,6 +34,7 @@ void TFuzzSeam::ShowFullPreview(QDialog& window, bool, bool) {
 
 namespace {
 std::string gHome;
+QApplication* gApplication = nullptr;
 
 void RemoveHome() {
   std::error_code ec;
@@ -114,9 +115,9 @@ QApplication& FuzzApplication() {
   static int argc = 1;
   static char name[] = "fuzz";
   static char* argv[] = {name, nullptr};
-  // Lives until the process ends: the targets keep widgets between inputs.
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
+  // Lives until TearDownFuzzHome: the targets keep widgets between inputs.
+  if (!gApplication) gApplication = new QApplication(argc, argv);
+  return *gApplication;
 }
 
 TFuzzSeam& FuzzSeam() {
@@ -127,15 +128,26 @@ TFuzzSeam& FuzzSeam() {
 const std::string& FuzzHome() { return gHome; }
 
 TfmStudio& FuzzStudio() {
-  static TfmStudio* window = [] {
+  if (!fmStudio) {
     SetUpFuzzHome();
     fmStudio = new TfmStudio();
     fmWorksheet = new TfmWorksheet();
     fmStudio->show();
     QApplication::processEvents();
-    return fmStudio;
-  }();
-  return *window;
+  }
+  return *fmStudio;
+}
+
+void TearDownFuzzHome() {
+  delete fmStudio;  // the docked work area with it
+  fmStudio = nullptr;
+  fmWorksheet = nullptr;
+  delete fmRes;
+  fmRes = nullptr;
+  FreeGlobalMVConfig();
+  SetModalSeam(nullptr);
+  delete gApplication;
+  gApplication = nullptr;
 }
 
 void FuzzFail(const char* what) {

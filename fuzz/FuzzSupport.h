@@ -29,6 +29,9 @@ public:
 // Makes the home, sets the environment and the application up once; later calls do nothing.
 // The studio's folders lie below StudioFolder().
 void SetUpFuzzHome();
+// Frees what SetUpFuzzHome and FuzzStudio made, the application last; for programs that end
+// (libFuzzer's never return from their loop).
+void TearDownFuzzHome();
 QApplication& FuzzApplication();
 TFuzzSeam& FuzzSeam();
 const std::string& FuzzHome();  // ends in "/"

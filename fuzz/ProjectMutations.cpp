@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "fuzz/FuzzEntry.h"
+#include "fuzz/FuzzSupport.h"
 #include "platform/FileStream.h"
 
 namespace {
@@ -243,6 +244,7 @@ int main(int argc, char** argv) {
       LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     });
   }
+  TearDownFuzzHome();
   std::fprintf(stderr, "%ld variations ran\n", count);
   return 0;
 }

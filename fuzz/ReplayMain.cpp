@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fuzz/FuzzEntry.h"
+#include "fuzz/FuzzSupport.h"
 #include "platform/FileStream.h"
 
 namespace {
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
       LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
       ++count;
     }
+  TearDownFuzzHome();
   std::fprintf(stderr, "%d inputs ran\n", count);
   return count > 0 ? 0 : 1;
 }
