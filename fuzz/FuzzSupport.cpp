@@ -171,6 +171,8 @@ TInputRun::TInputRun() {
 TInputRun::~TInputRun() { SetProcessorTimer(0); }
 
 void TInputRun::Finish(size_t inputSize, int64_t framePixels) {
+  // What the handlers left for deletion goes, as when they return to the event loop.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   SetProcessorTimer(0);
   if (FBase < 0) return;  // no resettable peak here: the cost goes unchecked
   const int64_t cost = StatusBytes("VmHWM:") - FBase;
