@@ -8,6 +8,7 @@
 // Usage: project_mutations [--keep FILE] [--from N] SEED.kvx...
 // Each variation is written to FILE (default "mutation-input.kvx") before it runs, so the one
 // that stopped the program is there afterwards; --from skips the first N variations.
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -245,6 +246,6 @@ int main(int argc, char** argv) {
     });
   }
   TearDownFuzzHome();
-  std::fprintf(stderr, "%ld variations ran\n", count);
+  std::fprintf(stderr, "%ld variations, %ld of them run\n", count, std::max(0L, count - from));
   return 0;
 }
