@@ -6,7 +6,7 @@
 #
 # Usage: tools/fuzz.sh SECONDS [TARGET...]
 #   FUZZ_JOBS=n: workers per target (default 1); FUZZ_NO_BUILD=1: run what is built, so that
-#   several runs can share one tree.
+#   several runs can share one tree; FUZZ_FROM=n: the mutations start at variation n.
 #
 # Each target starts from its seeds and past findings in fuzz/ and keeps what it learns in
 # build-fuzz/fuzz-corpus/<target>/; an input that crashes, trips a sanitizer, hangs (over 10 s)
@@ -47,7 +47,8 @@ for t in "${targets[@]}"; do
   if [[ $t == mutations ]]; then
     echo "mutations: the project target over the variations of its seeds (log: $log)"
     (cd "$dir" && timeout "$seconds" "$dir/fuzz/project_mutations" \
-      --keep "$dir/fuzz-logs/mutation-input.kvx" "$root"/fuzz/corpus/project_open_fuzz/*) \
+      --keep "$dir/fuzz-logs/mutation-input.kvx" --from "${FUZZ_FROM:-0}" \
+      "$root"/fuzz/corpus/project_open_fuzz/*) \
       >"$log" 2>&1 || echo "mutations: stopped, see $log"
     tail -n 1 "$log"
     continue
