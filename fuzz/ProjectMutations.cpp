@@ -146,14 +146,20 @@ std::vector<std::string> ObjectTexts() {
     for (const std::string& v : values)
       texts.push_back(Object(0, "TXT", "Text=SGVsbG8=\r\n" + std::string(key) + "=" + v + "\r\n"));
   texts.push_back(Object(0, "TXT", "Text=" + std::string(4096, 'Q') + "\r\n"));
-  std::string many, pictures;
+  // The most objects a text holds, and more pictures announcing 16384 x 8192 than the budget
+  // has room for.
+  std::string captions, pictures, huge;
   for (int i = 0; i < 101; ++i) {
-    many += Object(i, "TXT", "Text=SGVsbG8=\r\n");
+    captions += Object(i, "TXT", "Text=SGVsbG8=\r\n");
     pictures += Object(i, i % 2 ? "GIF" : "IMG",
-                       std::string("Filename=") + (i % 2 ? "huge.gif" : "huge.jpg") + "\r\n");
+                       std::string("Filename=") + (i % 2 ? "anim.gif" : "small.jpg") + "\r\n");
   }
-  texts.push_back(many);
+  for (int i = 0; i < 10; ++i)
+    huge += Object(i, i % 2 ? "GIF" : "IMG",
+                   std::string("Filename=") + (i % 2 ? "huge.gif" : "huge.jpg") + "\r\n");
+  texts.push_back(captions);
   texts.push_back(pictures);
+  texts.push_back(huge);
   return texts;
 }
 
