@@ -49,7 +49,8 @@ void WriteInput(const std::string& fileName, const uint8_t* data, size_t size);
 inline constexpr int HangSeconds = 10;
 inline constexpr int64_t InputCostFactor = 20;
 // The 32-bit frames a loaded picture may hold while the studio shows it: the picture, its
-// mask, the work area's and the renderer's buffers and their transient copies.
+// mask, the work area's and the renderer's buffers and their transient copies (a project of
+// 2048 x 1536 pixels costs about eleven).
 inline constexpr int64_t FramesPerPicture = 16;
 // The widgets' drawing and caches, which no input's size explains.
 inline constexpr int64_t FixedCostRoom = int64_t(96) << 20;
