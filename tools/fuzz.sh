@@ -63,5 +63,6 @@ for t in "${targets[@]}"; do
   [[ -d $root/fuzz/regressions/$t ]] && inputs+=("$root/fuzz/regressions/$t")
   (cd "$dir" && "$dir/fuzz/$t" "${args[@]}" "${inputs[@]}") >"$log" 2>&1 ||
     echo "$t: stopped with a finding, see $log"
-  grep -E '^stat::number_of_executed_units|^#[0-9]+ *DONE' "$log" | tail -n 2 || true
+  # The inputs run: libFuzzer's final figure, or in fork mode its last progress line.
+  grep -E '^stat::number_of_executed_units|^#[0-9]+' "$log" | tail -n 1 || true
 done
