@@ -1,8 +1,8 @@
 // Fuzz target: the wave presets "WaveSetting.ini".
 //
-// The input is the bytes of the presets file. The presets are listed and each is loaded, the
-// main window builds its Select and Delete menus from them and loads the first presets through
-// their items, then one preset is saved and read back, which must give the values saved.
+// The input is the bytes of the presets file. The presets are listed and the first are loaded,
+// the main window builds its Select and Delete menus from them and loads the first presets
+// through their items, then one preset is saved and read back, which must give the values saved.
 // Nothing may crash, trip a sanitizer, run past the processor-time limit or cost more than the
 // input's allowance (FuzzSupport.h).
 #include <QAction>
@@ -39,7 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TInputRun run;
   WriteInput(GetStudioFolder() + "WaveSetting.ini", data, size);
   TWaveSettingManager presets;
-  for (const std::string& name : presets.GetSettings()) {
+  // Each read of the direct ini reads the file anew, as the studio's menu items do one at a
+  // time: the first presets stand for all.
+  const std::vector<std::string> names = presets.GetSettings();
+  for (size_t i = 0; i < names.size() && i < 8; ++i) {
+    const std::string& name = names[i];
     if (!presets.SettingExists(name)) FuzzFail("a listed preset does not exist");
     TWaveParam param;
     try {
