@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <QPolygonF>
 #include <QStyledItemDelegate>
+#include <map>
 #include <utility>
 
 #include "engine/uBVProject.h"
@@ -326,17 +327,20 @@ void TfmStudio::UpdateObjectItems() {
 // --- the list ----------------------------------------------------------------------------------
 
 // Every row has a thumbnail: a picture that is missing or cannot be read gets a mark and its
-// file name, so the rows after it keep theirs.
+// file name, so the rows after it keep theirs. Objects naming one picture share its thumbnail,
+// so that the picture is decoded once however many objects name it.
 void TfmStudio::RefreshObjectList() {
   QListWidget& list = *FUi->lstObjects;
   list.clear();
   imgObjects.clear();
+  std::map<std::string, size_t> made;  // picture file -> its first row
   const TAnimObjects& objects = FProject->Objects();
   for (int i = 0; i < objects.Count(); ++i) {
     std::string caption;
     if (const auto* pic = dynamic_cast<const TAnimImgObject*>(objects[i])) {
       caption = ExtractFileName(pic->Filename());
-      imgObjects.push_back(PictureThumbnail(pic->PictureFile()));
+      const auto [at, first] = made.try_emplace(pic->PictureFile(), imgObjects.size());
+      imgObjects.push_back(first ? PictureThumbnail(at->first) : imgObjects[at->second]);
     } else {
       imgObjects.push_back(GlyphThumbnail(QStringLiteral("T"), Qt::black));
     }

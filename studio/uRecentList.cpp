@@ -22,6 +22,9 @@ std::vector<std::string> ReadRecentList(const std::string& listFile) {
   if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);  // written by another editor
   std::vector<std::string> lines = SplitLines(text);
   std::erase_if(lines, [](const std::string& line) { return line.empty(); });
+  // A list written elsewhere may be of any length; the studio keeps five entries, and every
+  // further one would cost a menu item.
+  if (lines.size() > MaxRecentFiles) lines.resize(MaxRecentFiles);
   return lines;
 }
 

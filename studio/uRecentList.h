@@ -9,7 +9,8 @@ inline constexpr size_t MaxRecentFiles = 5;
 
 std::string RecentListFile();  // in the studio folder
 
-// The list's lines; a missing or unreadable file is an empty list. Blank lines are skipped.
+// The list's first MaxRecentFiles lines; a missing or unreadable file is an empty list. Blank
+// lines are skipped.
 std::vector<std::string> ReadRecentList(const std::string& listFile);
 
 // The list with fileName first and every name in it once, at its first place (names compare

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <ctime>
 #include <filesystem>
 #include <stdexcept>
 
@@ -102,6 +103,13 @@ protected:
     };
   }
 };
+
+// The processor time this thread has used.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
 
 QRgb Darkest(const QImage& img, const QRect& area) {
   const QRect r = area & img.rect();
@@ -461,3 +469,25 @@ TEST_F(ObjectsTab, AtTheLimitNothingMoreCanBeAdded) {
   EXPECT_TRUE(F().btnTextObject->isEnabled());
 }
 }  // namespace
+
+// Each row's thumbnail decoded its picture anew: 101 objects naming one JPEG of 8192 x 8192
+// pixels (1 MB) kept the studio busy for about ten seconds of processor time before it showed
+// the project. The list decodes each picture once, however many objects name it.
+TEST_F(ObjectsTab, ObjectsNamingOnePictureShareTheDecodeOfItsThumbnail) {
+  if (!HaveCommand("convert")) GTEST_SKIP() << "ImageMagick missing";
+  const std::string large =
+      Picture("large.jpg", {"-size", "8192x8192", "gradient:skyblue-navy", "-quality", "90"});
+  const std::string small = Picture("small.png", {"-size", "20x20", "xc:red"});
+  const double before = ThreadSeconds();
+  Open([&](TProject& p) {
+    for (int i = 0; i < 101; ++i) Add<TImgObject>(p, i == 50 ? small : large);
+  });
+  const double spent = ThreadSeconds() - before;
+  ASSERT_EQ(List().count(), 101);
+  EXPECT_LT(spent, 3.0);
+  // Rows naming one picture show one thumbnail; another picture shows its own.
+  const std::vector<TBitmap32>& thumbnails = FWindow->imgObjects;
+  ASSERT_EQ(thumbnails.size(), 101u);
+  EXPECT_EQ(thumbnails[0].OpaqueImageView(), thumbnails[100].OpaqueImageView());
+  EXPECT_NE(thumbnails[0].OpaqueImageView(), thumbnails[50].OpaqueImageView());
+}

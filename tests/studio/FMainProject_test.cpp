@@ -475,6 +475,20 @@ TEST_F(ProjectCommands, TheRecentListReadByPythonHoldsFiveNewestFirstEachOnce) {
   EXPECT_EQ(F().sgRecent->item(0, 0)->data(Qt::UserRole).toString().toStdString(), files[0]);
 }
 
+// A list written elsewhere may be of any length: 100,000 lines (1.7 MB) made as many menu
+// items, each added in time proportional to those before it, and start-up took minutes. The
+// list holds five entries, so the first five are read.
+TEST_F(ProjectCommands, ARecentListOfAHundredThousandLinesShowsItsFirstFive) {
+  std::string text;
+  for (int i = 0; i < 100000; ++i) text += "/projects/p" + std::to_string(i) + ".kvx\r\n";
+  WriteFileBytes(RecentListFile(), text);
+  Open();
+  ASSERT_EQ(F().fOpenRecent->actions().size(), 5);
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(RecentItem(i)->data().toByteArray().toStdString(),
+              "/projects/p" + std::to_string(i) + ".kvx");
+}
+
 TEST_F(ProjectCommands, AGoneRecentEntryWarnsAndStays) {
   const std::string gone = MakeProject(FFiles + "gone.kvx");
   WriteRecentList(RecentListFile(), {gone});

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 TEST(WaveControls, RippleAndPeriodConvertBothWays) {
   const struct {
     int ripple, remainder;
@@ -15,6 +17,10 @@ TEST(WaveControls, RippleAndPeriodConvertBothWays) {
   EXPECT_EQ(RemainderOfRipple(RippleOfRemainder(181)), 182);
   EXPECT_EQ(RippleOfRemainder(271), 51);
   EXPECT_EQ(RippleOfRemainder(0), -100);  // below the slider, which then keeps it at 0
+  // A period read from a damaged file may be any integer: the lowest used to overflow (the
+  // sanitizer build stopped on it) and showed as a position far above the slider.
+  EXPECT_EQ(RippleOfRemainder(INT32_MIN), -1193046571);
+  EXPECT_EQ(RippleOfRemainder(INT32_MAX), 1193046371);
 }
 
 TEST(WaveControls, DistortionOnlyForTheStraightDirections) {
