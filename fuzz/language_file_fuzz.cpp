@@ -13,8 +13,8 @@
 #include "platform/FileNames.h"
 #include "platform/LanguageController.h"
 #include "platform/LanguageFile.h"
-#include "studio/FMain.h"
 #include "studio/FResourceString.h"
+#include "studio/mainwindow/FMain.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   FuzzStudio();
