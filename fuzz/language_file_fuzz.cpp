@@ -11,8 +11,8 @@
 #include "engine/uConfig.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/FileNames.h"
-#include "platform/LanguageController.h"
 #include "platform/LanguageFile.h"
+#include "platform/widgets/LanguageController.h"
 #include "studio/FResourceString.h"
 #include "studio/mainwindow/FMain.h"
 

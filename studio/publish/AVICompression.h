@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/AviFile.h"
 #include "platform/Bitmap32.h"
+#include "platform/video/AviFile.h"
 
 struct TAVIFileOptions {
   int32_t Width;

@@ -4,8 +4,8 @@
 
 #include "platform/Application.h"
 #include "platform/GuardedConnect.h"
-#include "platform/LanguageController.h"
 #include "platform/QtText.h"
+#include "platform/widgets/LanguageController.h"
 #include "studio/publish/uExportRules.h"
 #include "ui_fmAVIProgress.h"
 

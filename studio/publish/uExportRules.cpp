@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "platform/Rounding.h"
-#include "platform/VideoCompressors.h"
+#include "platform/video/VideoCompressors.h"
 #include "studio/publish/AVICompression.h"
 
 TExportSize FitExportSize(int pw, int ph, int a, int b) {

@@ -13,7 +13,7 @@
 #include "engine/uBVProject.h"
 #include "engine/uConfig.h"
 #include "platform/Application.h"
-#include "platform/Skin.h"
+#include "platform/widgets/Skin.h"
 #include "studio/mainwindow/FMain.h"
 #include "studio/worksheet/FWorkSheet.h"
 #include "tests/support/RecordingSeam.h"

@@ -14,7 +14,7 @@
 #include "platform/Application.h"
 #include "platform/FileNames.h"
 #include "platform/FileStream.h"
-#include "platform/Skin.h"
+#include "platform/widgets/Skin.h"
 #include "studio/FResourceString.h"
 #include "studio/mainwindow/FMain.h"
 #include "studio/publish/FCreateAVI.h"

@@ -26,7 +26,7 @@
 #include "platform/FileNames.h"
 #include "platform/FileStream.h"
 #include "platform/PictureIO.h"
-#include "platform/Skin.h"
+#include "platform/widgets/Skin.h"
 #include "studio/FResourceString.h"
 #include "studio/dialogs/FNewProject.h"
 #include "studio/mainwindow/FMain.h"

@@ -14,7 +14,7 @@
 
 #include "engine/uBVProject.h"
 #include "engine/uConfig.h"
-#include "platform/Skin.h"
+#include "platform/widgets/Skin.h"
 #include "studio/dialogs/FAbout.h"
 #include "studio/dialogs/FNewProject.h"
 #include "studio/mainwindow/FMain.h"

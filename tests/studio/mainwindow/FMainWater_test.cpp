@@ -27,7 +27,7 @@
 #include "engine/uConfig.h"
 #include "platform/Application.h"
 #include "platform/FileStream.h"
-#include "platform/Skin.h"
+#include "platform/widgets/Skin.h"
 #include "studio/FResourceString.h"
 #include "studio/dialogs/FAddEditSound.h"
 #include "studio/mainwindow/FMain.h"

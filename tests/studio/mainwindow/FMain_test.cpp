@@ -24,7 +24,7 @@
 #include "platform/LanguageFile.h"
 #include "platform/PictureIO.h"
 #include "platform/Rounding.h"
-#include "platform/Skin.h"
+#include "platform/widgets/Skin.h"
 #include "studio/FResourceString.h"
 #include "studio/mainwindow/uMainView.h"
 #include "studio/uStudioFolders.h"

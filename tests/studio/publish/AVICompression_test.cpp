@@ -16,7 +16,7 @@
 
 #include "platform/FileNames.h"
 #include "platform/FileStream.h"
-#include "platform/VideoCompressors.h"
+#include "platform/video/VideoCompressors.h"
 #include "studio/FResourceString.h"
 #include "studio/publish/uAVIExport.h"
 #include "tests/support/PictureCompare.h"

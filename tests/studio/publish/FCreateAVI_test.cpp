@@ -18,7 +18,7 @@
 #include "engine/uConfig.h"
 #include "platform/FileNames.h"
 #include "platform/FileStream.h"
-#include "platform/VideoCompressors.h"
+#include "platform/video/VideoCompressors.h"
 #include "studio/FResourceString.h"
 #include "studio/publish/FAVIProgress.h"
 #include "studio/uStudioFolders.h"

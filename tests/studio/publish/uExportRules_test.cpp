@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "platform/VideoCompressors.h"
+#include "platform/video/VideoCompressors.h"
 
 namespace {
 TEST(ExportRules, SizesFitThePictureAndVideoSidesAreEven) {

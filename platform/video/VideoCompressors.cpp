@@ -1,4 +1,4 @@
-#include "platform/VideoCompressors.h"
+#include "platform/video/VideoCompressors.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "platform/QtModalSeam.h"
+#include "platform/widgets/QtModalSeam.h"
 
 #include <gtest/gtest.h>
 

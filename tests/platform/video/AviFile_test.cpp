@@ -1,5 +1,5 @@
 // ctest-labels: asan
-#include "platform/AviFile.h"
+#include "platform/video/AviFile.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/FileStream.h"
-#include "platform/VideoCompressors.h"
+#include "platform/video/VideoCompressors.h"
 #include "tests/support/TestFiles.h"
 
 namespace {

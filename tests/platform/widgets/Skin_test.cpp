@@ -1,4 +1,4 @@
-#include "platform/Skin.h"
+#include "platform/widgets/Skin.h"
 
 #include <gtest/gtest.h>
 

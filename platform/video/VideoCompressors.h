@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/AviFile.h"
+#include "platform/video/AviFile.h"
 
 constexpr uint32_t ICTYPE_VIDEO = mmioFOURCC('v', 'i', 'd', 'c');
 constexpr uint32_t comptypeDIB = mmioFOURCC('D', 'I', 'B', ' ');

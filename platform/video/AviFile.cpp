@@ -1,4 +1,4 @@
-#include "platform/AviFile.h"
+#include "platform/video/AviFile.h"
 
 #include <unistd.h>
 
@@ -13,7 +13,7 @@
 #include "platform/BufferedFile.h"
 #include "platform/Exception.h"
 #include "platform/FileStream.h"
-#include "platform/VideoCompressors.h"
+#include "platform/video/VideoCompressors.h"
 
 namespace {
 std::atomic<int> InitLevel{0};

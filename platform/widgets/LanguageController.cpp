@@ -1,4 +1,4 @@
-#include "platform/LanguageController.h"
+#include "platform/widgets/LanguageController.h"
 
 #include <QMetaProperty>
 #include <map>
