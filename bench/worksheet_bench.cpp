@@ -25,7 +25,7 @@
 #include "bench/QtBenchmarkMain.h"
 #include "engine/uBVProject.h"
 #include "engine/uCommonConst.h"
-#include "studio/FWorkSheet.h"
+#include "studio/worksheet/FWorkSheet.h"
 
 namespace {
 

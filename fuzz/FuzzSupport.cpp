@@ -14,10 +14,10 @@
 #include "engine/uConfig.h"
 #include "platform/Application.h"
 #include "platform/FileStream.h"
-#include "studio/FMain.h"
 #include "studio/FResourceString.h"
-#include "studio/FWorkSheet.h"
+#include "studio/mainwindow/FMain.h"
 #include "studio/uStudioFolders.h"
+#include "studio/worksheet/FWorkSheet.h"
 
 TModalResult TFuzzSeam::MessageDlg(const std::string&, TMsgDlgType, unsigned buttons) {
   ++Messages;

@@ -11,10 +11,10 @@
 #include "engine/uConfig.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/FileNames.h"
-#include "platform/LanguageController.h"
 #include "platform/LanguageFile.h"
-#include "studio/FMain.h"
+#include "platform/widgets/LanguageController.h"
 #include "studio/FResourceString.h"
+#include "studio/mainwindow/FMain.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   FuzzStudio();

@@ -22,7 +22,7 @@
 #include "engine/uConfig.h"
 #include "engine/uObject.h"
 #include "fuzz/FuzzSupport.h"
-#include "studio/FMain.h"
+#include "studio/mainwindow/FMain.h"
 #include "ui_fmStudio.h"
 
 namespace {

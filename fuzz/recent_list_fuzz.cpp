@@ -10,8 +10,8 @@
 #include <cstdint>
 
 #include "fuzz/FuzzSupport.h"
-#include "studio/FMain.h"
-#include "studio/uRecentList.h"
+#include "studio/mainwindow/FMain.h"
+#include "studio/mainwindow/uRecentList.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   FuzzStudio();

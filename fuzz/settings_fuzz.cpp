@@ -11,7 +11,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "platform/Exception.h"
 #include "platform/FileStream.h"
-#include "platform/Skin.h"
+#include "platform/widgets/Skin.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   SetUpFuzzHome();

@@ -15,7 +15,7 @@
 #include "engine/uWaveSettingManager.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/Exception.h"
-#include "studio/FMain.h"
+#include "studio/mainwindow/FMain.h"
 #include "ui_fmStudio.h"
 
 namespace {
