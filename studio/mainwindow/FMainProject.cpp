@@ -68,21 +68,20 @@ private:
   std::function<void(QPoint)> FHandler;
 };
 
-// Paints every cell of a grid through the window's sgSamplesDrawCell.
+// Paints every cell of a grid through the window's painting of a welcome cell.
 class TWelcomeCellDelegate : public QStyledItemDelegate {
 public:
-  TWelcomeCellDelegate(const TfmStudio& window, QTableWidget& grid)
-      : QStyledItemDelegate(&grid), FWindow(window), FGrid(grid) {}
+  using TPaintCell = std::function<void(QPainter&, int ACol, int ARow, const QRect&)>;
+  TWelcomeCellDelegate(QTableWidget& grid, TPaintCell paintCell)
+      : QStyledItemDelegate(&grid), FPaintCell(std::move(paintCell)) {}
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override {
-    TApplication::Instance().Guard([&] {
-      FWindow.sgSamplesDrawCell(FGrid, index.column(), index.row(), option.rect, *painter);
-    });
+    TApplication::Instance().Guard(
+        [&] { FPaintCell(*painter, index.column(), index.row(), option.rect); });
   }
 
 private:
-  const TfmStudio& FWindow;
-  const QTableWidget& FGrid;
+  TPaintCell FPaintCell;
 };
 
 // The file's thumbnail at 80 x 60, or a null image when its header cannot be read.
@@ -133,7 +132,10 @@ void TfmStudio::ConnectProjectHandlers() {
   new TReleaseFilter(f.Label14, [this](QPoint) { FUi->btnNew->trigger(); });
   new TReleaseFilter(f.Label22, [this](QPoint) { FUi->btnOpen->trigger(); });
   for (QTableWidget* grid : {f.sgSamples, f.sgRecent}) {
-    grid->setItemDelegate(new TWelcomeCellDelegate(*this, *grid));
+    grid->setItemDelegate(new TWelcomeCellDelegate(
+        *grid, [this, grid](QPainter& canvas, int col, int row, const QRect& rect) {
+          sgSamplesDrawCell(*grid, col, row, rect, canvas);
+        }));
     new TReleaseFilter(grid->viewport(),
                        [this, grid](QPoint at) { sgSamplesMouseUp(*grid, at.x(), at.y()); });
   }

@@ -62,7 +62,7 @@ protected:
   // A new project: edited, its file not written yet.
   void MakeNewAndEdited(const std::string& file) {
     FWindow->Project().SetFileName(file);
-    FWindow->ClearAll1Click();
+    F().ClearAll1->trigger();
     ASSERT_TRUE(FWindow->Edited());
   }
   // Records the next dialog shown, then leaves it (rejected) unless Drive says otherwise.
@@ -117,7 +117,7 @@ TEST_F(BuildCommands, TheSaveQuestionComesOnlyForAnEditedProjectNeverSaved) {
         Open();
         DeleteFile(FHome.File("saved.kvx"));
         if (c.NewProject) FWindow->Project().SetFileName(FHome.File(c.File));
-        if (c.Edited) FWindow->ClearAll1Click();
+        if (c.Edited) F().ClearAll1->trigger();
         FSeam.Messages.clear();
         FSeam.Types.clear();
         FSeam.Buttons.clear();
@@ -204,7 +204,7 @@ TEST_F(BuildCommands, YesSavesTheNewProjectToItsOwnNameBeforeTheDialog) {
 TEST_F(BuildCommands, TheBuildHoldsTheUnsavedChangesOfAProjectWithAFile) {
   Open();
   FWindow->Project().SetTitle("Changed in memory");
-  FWindow->ClearAll1Click();
+  F().ClearAll1->trigger();
   const std::string templ =
       MakePackage(FHome, "CVScr.dat", R"({"player_size": 100, "player_tail": "P", "bare": true})");
   const std::string out = FHome.File("Lake.scr");

@@ -87,10 +87,10 @@ public:
     WriteFileBytes(path, whole.substr(0, at + 4 + 10));
     return path;
   }
-  // A change Save would write: one mask pixel, reported as a stroke reports it.
+  // A change Save would write: one mask pixel, reported by the work area as a stroke is.
   void Edit() {
     W().Project().Mask().Bits()[0] = MaskPixelValues[2];
-    W().WorksheetMaskChanged();
+    fmWorksheet->OnMaskChanged()();
     ASSERT_TRUE(W().Edited());
   }
   // The new-project or properties dialog, driven by act.
