@@ -58,8 +58,6 @@ public:
   bool Edited() const { return FEdited; }
   int Zoom() const { return FZoom; }
   int LiveFramesRendered() const { return FLiveFrames; }
-  // Whether the last click on btnSave or Save1 failed to save.
-  bool SaveFailed() const { return FSaveFailed; }
   // The Objects tab's 22 x 22 thumbnails, one per row.
   const std::vector<TBitmap32>& ObjectThumbnails() const { return imgObjects; }
 
@@ -255,13 +253,13 @@ private:
   // Offers to save an edited project. False when Yes was answered and the save failed: the
   // command that asked stops.
   bool AskSaveChanges();
-  void New1Click();   // File: New, and the New button
-  void Open1Click();  // File: Open, and the Open button
-  // File: Save, and the Save button. A failure shows its message and keeps FEdited and the
-  // recent list; a playlist entry that cannot be written is only a warning.
-  void Save1Click();
-  // Saves by a click on btnSave; false when that save failed (its message has been shown).
-  bool SaveThroughButton();
+  // Saves the project to its file; false when nothing was saved, the reason shown. A failure
+  // keeps the edited flag and the recent list; a playlist entry that cannot be written is
+  // only a warning.
+  bool SaveProject();
+  void New1Click();    // File: New, and the New button
+  void Open1Click();   // File: Open, and the Open button
+  void Save1Click();   // File: Save, and the Save button
   void SaveAsClick();  // File: Save As
   void SaveAs1Click();
   void Properties1Click();  // File: Properties
@@ -315,7 +313,6 @@ private:
   bool FEdited = false;
   bool FStudioFolderReported = false;
   std::vector<TBitmap32> imgObjects;
-  bool FSaveFailed = false;
 };
 
 extern TfmStudio* fmStudio;

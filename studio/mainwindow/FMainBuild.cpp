@@ -36,7 +36,7 @@ bool TfmStudio::AskSaveBeforeBuild(TNoAnswer no) {
   if (ModalSeam().MessageDlg(
           Caption(res.StrYouHaveNotSavedY) + "\r\n" + Caption(res.StrDoYouWantToSave),
           TMsgDlgType::Confirmation, mbYes | mbNo) == TModalResult::mrYes) {
-    SaveThroughButton();  // a failed save has shown its message; the build works from memory
+    SaveProject();  // a failed save has shown its message; the build works from memory
     return true;
   }
   return no == TNoAnswer::GoesOn;

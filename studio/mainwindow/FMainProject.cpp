@@ -100,6 +100,17 @@ QImage ReadThumbnail(const std::string& path) {
   }
 }
 
+// Saves the project to its file. The playlist belongs to another program: when only its entry
+// fails, the project is saved and the failure comes back as a warning's text.
+std::string SaveWithPlaylist(TProject& project) {
+  try {
+    project.Save();
+  } catch (const TCatalogError& e) {
+    return e.Message();
+  }
+  return {};
+}
+
 // A recent item's caption: the path, its "&" shown as it stands.
 QString MenuText(const std::string& path) {
   return ToQ(path).replace(QLatin1Char('&'), QStringLiteral("&&"));
@@ -152,14 +163,8 @@ bool TfmStudio::AskSaveChanges() {
   const std::string text = Caption(first) + "\r\n" + Caption(res.StrDoYouWantToSave);
   if (ModalSeam().MessageDlg(text, TMsgDlgType::Confirmation, mbYes | mbNo) != TModalResult::mrYes)
     return true;
-  return SaveThroughButton();
-}
-
-bool TfmStudio::SaveThroughButton() {
-  // A disabled btnSave ignores the click: with no project on screen nothing is saved.
-  FSaveFailed = false;
-  FUi->btnSave->trigger();
-  return !FSaveFailed;
+  // With no project on screen (btnSave off) there is nothing to save, and nothing failed.
+  return !FUi->btnSave->isEnabled() || SaveProject();
 }
 
 // --- loading ---------------------------------------------------------------------------------
@@ -206,22 +211,22 @@ void TfmStudio::Open1Click() {
   if (OpenProjectFile(name)) AddToRecent(name);
 }
 
-// The playlist belongs to another program: when only its entry fails, the project is saved
-// and the failure is a warning.
-void TfmStudio::Save1Click() {
-  FSaveFailed = true;
-  StopActivePreview();
-  if (FProject->FileChangedOnDisk() && !ConfirmOverwriteChangedFile()) return;
+void TfmStudio::Save1Click() { SaveProject(); }
+
+bool TfmStudio::SaveProject() {
   std::string playlistFailure;
   try {
-    FProject->Save();
-  } catch (const TCatalogError& e) {
-    playlistFailure = e.Message();
+    StopActivePreview();
+    if (FProject->FileChangedOnDisk() && !ConfirmOverwriteChangedFile()) return false;
+    playlistFailure = SaveWithPlaylist(*FProject);
+  } catch (const std::exception& e) {
+    TApplication::Instance().HandleException(e);
+    return false;
   }
-  FSaveFailed = false;
   AddToRecent(FProject->FileName());
   FEdited = false;
   if (!playlistFailure.empty()) ModalSeam().MessageDlg(playlistFailure, TMsgDlgType::Warning, mbOK);
+  return true;
 }
 
 // Another program (a second studio, say) wrote the project's file since it was read or saved

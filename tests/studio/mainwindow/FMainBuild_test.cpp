@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 
 #include <QApplication>
-#include <QSignalSpy>
 #include <QTest>
 #include <optional>
 
@@ -123,7 +122,6 @@ TEST_F(BuildCommands, TheSaveQuestionComesOnlyForAnEditedProjectNeverSaved) {
         FSeam.Buttons.clear();
         FShown.clear();
         if (c.Answer) FSeam.Answers.push_back(*c.Answer);
-        QSignalSpy saves(F().btnSave, &QAction::triggered);
         RecordDialog();
         QAction* item = tag == 1 ? (menu ? F().mnuBuildScr : F().btnScr)
                                  : (menu ? F().mnuBuildExe : F().btnExe);
@@ -139,7 +137,10 @@ TEST_F(BuildCommands, TheSaveQuestionComesOnlyForAnEditedProjectNeverSaved) {
         } else {
           EXPECT_TRUE(FSeam.Messages.empty());
         }
-        EXPECT_EQ(saves.count(), c.Answer == TModalResult::mrYes ? 1 : 0);
+        // Yes saves: the file is written, or the save's failure is the second message.
+        const bool saved = FileExists(FHome.File(c.File)) ||
+                           (FSeam.Types.size() > 1 && FSeam.Types[1] == TMsgDlgType::Error);
+        EXPECT_EQ(saved, c.Answer == TModalResult::mrYes);
         ASSERT_EQ(FShown.size(), c.DialogShown ? 1u : 0u);
         if (c.DialogShown) {
           EXPECT_EQ(FShown[0].Name, "fmCreateExeScr");

@@ -292,7 +292,6 @@ TEST_F(ProjectCommands, YesIntoAnUnwritableFolderKeepsTheWindowOpenWithItsEdits)
   w.close();
   EXPECT_TRUE(w.isVisible());
   EXPECT_TRUE(w.Edited());
-  EXPECT_TRUE(w.SaveFailed());
   ASSERT_EQ(FSeam.Messages.size(), 2u);  // the question, then why the save failed
   EXPECT_NE(FSeam.Messages[1].find("lake.kvx"), std::string::npos) << FSeam.Messages[1];
   EXPECT_TRUE(Recent().empty());
@@ -319,7 +318,6 @@ TEST_F(ProjectCommands, ASaveCutShortByAFileSizeLimitLeavesTheOldFileByteForByte
     const TFileSizeLimit limit(4096);
     F().btnSave->trigger();
   }
-  EXPECT_TRUE(w.SaveFailed());
   ASSERT_EQ(FSeam.Messages.size(), 1u);
   // The file being saved and the system's reason, not a part file's name.
   EXPECT_EQ(FSeam.Messages[0], "Cannot write file \"" + file + "\". " + std::strerror(EFBIG));
@@ -327,7 +325,6 @@ TEST_F(ProjectCommands, ASaveCutShortByAFileSizeLimitLeavesTheOldFileByteForByte
   EXPECT_EQ(ReadFileBytes(file), saved);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FFiles), {}), 1);  // no part left
   F().btnSave->trigger();
-  EXPECT_FALSE(w.SaveFailed());
   EXPECT_FALSE(w.Edited());
   EXPECT_EQ(ReaderLine(Reader(file), "title"),
             "title " + QByteArray("changed").toHex().toStdString());
@@ -342,7 +339,6 @@ TEST_F(ProjectCommands, APlaylistThatCannotBeWrittenWarnsAndTheSaveCountsAsDone)
   Edit();
   QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
   EXPECT_NE(ReaderLine(Reader(file), "mask"), before);
-  EXPECT_FALSE(w.SaveFailed());
   EXPECT_FALSE(w.Edited());
   EXPECT_EQ(Recent(), std::vector<std::string>{file});
   ASSERT_EQ(FSeam.Messages.size(), 1u);
@@ -513,7 +509,7 @@ TEST_F(ProjectCommands, AnUnwritableRecentListStillOpens) {
   EXPECT_TRUE(F().pnlLeft->isVisible());
   EXPECT_EQ(w.Project().FileName(), FFiles + "x.kvx");
   F().Save1->trigger();
-  EXPECT_FALSE(w.SaveFailed());
+  EXPECT_TRUE(FSeam.Messages.empty());  // saved, the list left as it was
   EXPECT_FALSE(w.Edited());
 }
 
@@ -764,7 +760,6 @@ TEST_F(ProjectCommands, SaveAsksBeforeOverwritingAFileAnotherStudioSavedSinceThe
   F().btnSave->trigger();
   ASSERT_EQ(FSeam.Messages, std::vector<std::string>{question});
   EXPECT_EQ(FSeam.Types[0], TMsgDlgType::Confirmation);
-  EXPECT_TRUE(w.SaveFailed());
   EXPECT_TRUE(w.Edited());
   EXPECT_EQ(ReadFileBytes(file), theirs);
   FSeam.Answers = {TModalResult::mrYes, TModalResult::mrNo};  // save? yes; overwrite? no
