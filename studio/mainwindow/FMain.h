@@ -102,6 +102,8 @@ private:
   void DockWorksheet();
   void EnableProjectItems(bool Value);
   void UpdateUndoRedoItems();
+  // Every change that Save writes, whatever made it.
+  void MarkEdited();
 
   void Exit1Click();             // File: Exit
   void Undo1Click();             // Edit: Undo, and the Undo button

@@ -47,7 +47,7 @@ bool TfmStudio::AskSaveBeforeBuild(TNoAnswer no) {
 void TfmStudio::ShowCreateExeScr(int tag) {
   const std::string before = FProject->GetExtraInfoText();
   ShowBuildDialog<TfmCreateExeScr>(TNoAnswer::EndsCommand, tag);
-  if (FProject->GetExtraInfoText() != before) FEdited = true;
+  if (FProject->GetExtraInfoText() != before) MarkEdited();
 }
 
 void TfmStudio::btnSCRClick() { ShowCreateExeScr(BuildScreensaverTag); }

@@ -236,7 +236,7 @@ void TfmStudio::AddObject(std::unique_ptr<TAnimObject> Obj) {
   dialog.reset();
   if (ok) {
     RefreshObjectList();
-    FEdited = true;
+    MarkEdited();
   } else {
     DeleteLastObject();
   }
@@ -271,7 +271,7 @@ void TfmStudio::btnObjEditClick() {
   QListWidget& list = *FUi->lstObjects;
   if (result == TModalResult::mrOk) {
     RefreshObjectList();
-    FEdited = true;
+    MarkEdited();
   } else {
     RestoreSnapshot(obj, before);
     if (QListWidgetItem* item = list.item(row)) list.viewport()->update(list.visualItemRect(item));
@@ -294,7 +294,7 @@ void TfmStudio::TBXItem15Click() {
     list.setCurrentRow(-1);
     const int next = SelectionAfterDelete(row, count);
     if (next >= 0) list.setCurrentRow(next);
-    FEdited = true;
+    MarkEdited();
     UpdateObjectItems();
   }
   list.setFocus();
@@ -315,7 +315,7 @@ void TfmStudio::MoveObject(int Direction) {
   QListWidgetItem* item = list.takeItem(row);
   list.insertItem(target, item);
   list.setCurrentRow(target);
-  FEdited = true;
+  MarkEdited();
 }
 
 int TfmStudio::SelectedObjectRow() const {

@@ -278,7 +278,8 @@ void TfmStudio::Properties1Click() {
   fmWorksheet->setWindowTitle(ToQ(FProject->Title()));
   // Showing the project again writes its own values back into it, as a load does: only the
   // dialog's OK is a change.
-  FEdited = edited || changed;
+  FEdited = edited;
+  if (changed) MarkEdited();
 }
 
 // --- recent files ----------------------------------------------------------------------------
