@@ -13,6 +13,7 @@
 #include "platform/Application.h"
 #include "platform/FileNames.h"
 #include "platform/FileStream.h"
+#include "platform/QtText.h"
 #include "platform/widgets/Skin.h"
 #include "studio/FResourceString.h"
 #include "studio/mainwindow/FMain.h"
@@ -67,7 +68,7 @@ protected:
   // Records the next dialog shown, then leaves it (rejected) unless Drive says otherwise.
   void RecordDialog(std::function<void(TfmCreateExeScr&)> drive = {}) {
     FSeam.ModalDrivers.push_back([this, drive](QDialog& d) {
-      FShown.push_back({d.objectName().toStdString(), d.property("Tag").toInt(), nullptr,
+      FShown.push_back({FromQ(d.objectName()), d.property("Tag").toInt(), nullptr,
                         !F().tbAuto->isChecked() && !fmWorksheet->PreviewMode()});
       if (auto* b = dynamic_cast<TfmCreateExeScr*>(&d)) {
         FShown.back().Project = b->Project;
@@ -211,7 +212,7 @@ TEST_F(BuildCommands, TheBuildHoldsTheUnsavedChangesOfAProjectWithAFile) {
   const std::string out = FHome.File("Lake.scr");
   RecordDialog([&](TfmCreateExeScr& d) {
     d.TemplateFile = templ;
-    d.Form().txtFilename->setText(QString::fromStdString(out));
+    d.Form().txtFilename->setText(ToQ(out));
     QTest::mouseClick(d.Form().BitBtn1, Qt::LeftButton);
   });
   F().mnuBuildScr->trigger();
@@ -256,8 +257,7 @@ TEST_F(BuildCommands, EachBuildStopsTheLivePreviewAndLeavesItOff) {
 TEST_F(BuildCommands, HelpOpensAWebAddressOrADocumentAndTheWebSiteOnlyWebAddresses) {
   const std::string help = FHome.File("help #1.html");
   WriteFileBytes(help, "<p>help</p>");
-  const std::string helpUrl =
-      QUrl::fromLocalFile(QString::fromStdString(help)).toString(QUrl::FullyEncoded).toStdString();
+  const std::string helpUrl = FromQ(QUrl::fromLocalFile(ToQ(help)).toString(QUrl::FullyEncoded));
   struct TCase {
     std::optional<std::string> Value;
     bool HelpOpens, SiteOpens;

@@ -21,6 +21,7 @@
 #include "platform/FileNames.h"
 #include "platform/FileStream.h"
 #include "platform/PictureIO.h"
+#include "platform/QtText.h"
 #include "platform/widgets/Skin.h"
 #include "studio/FResourceString.h"
 #include "studio/dialogs/FObjectProps.h"
@@ -408,7 +409,7 @@ TEST_F(ObjectsTab, SavingKeepsThePicturePathsOfMissingPictures) {
   // The dialog names the stored path and shows the picture of the images folder.
   FSeam.ModalDrivers = {[&](QDialog& d) {
     auto& dialog = static_cast<TfmObjectProps&>(d);
-    EXPECT_EQ(dialog.Form().txtFilename->text().toStdString(), stored[2]);
+    EXPECT_EQ(FromQ(dialog.Form().txtFilename->text()), stored[2]);
     EXPECT_EQ(dialog.Form().Image1->Bitmap().Width(), 16);
   }};
   Select(2);
@@ -445,10 +446,10 @@ TEST_F(ObjectsTab, EveryCommandShowsOnTheToolbarWithItsHint) {
     QApplication::processEvents();
     for (const auto& [action, hint] : commands) {
       auto* button = qobject_cast<QToolButton*>(bar.widgetForAction(action));
-      ASSERT_NE(button, nullptr) << hint.toStdString();
-      EXPECT_TRUE(button->isVisible()) << hint.toStdString();
-      EXPECT_TRUE(bar.rect().contains(button->geometry())) << hint.toStdString();
-      EXPECT_FALSE(button->icon().isNull()) << hint.toStdString();
+      ASSERT_NE(button, nullptr) << FromQ(hint);
+      EXPECT_TRUE(button->isVisible()) << FromQ(hint);
+      EXPECT_TRUE(bar.rect().contains(button->geometry())) << FromQ(hint);
+      EXPECT_FALSE(button->icon().isNull()) << FromQ(hint);
       EXPECT_EQ(action->toolTip(), hint);
     }
     const auto* overflow = bar.findChild<QToolButton*>("qt_toolbar_ext_button");

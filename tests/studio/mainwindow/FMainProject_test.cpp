@@ -26,6 +26,7 @@
 #include "platform/FileNames.h"
 #include "platform/FileStream.h"
 #include "platform/PictureIO.h"
+#include "platform/QtText.h"
 #include "platform/widgets/Skin.h"
 #include "studio/FResourceString.h"
 #include "studio/dialogs/FNewProject.h"
@@ -122,9 +123,7 @@ public:
     QDropEvent drop(QPointF(300, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(FWindow.get(), &drop);
   }
-  void DropFile(const std::string& name) {
-    Drop({QUrl::fromLocalFile(QString::fromStdString(name))});
-  }
+  void DropFile(const std::string& name) { Drop({QUrl::fromLocalFile(ToQ(name))}); }
   std::vector<std::string> Recent() { return ReadRecentList(RecentListFile()); }
   QAction* RecentItem(int i) { return F().fOpenRecent->actions().value(i); }
   // One box for a damaged project file: its name, then what is wrong with it.
@@ -463,12 +462,12 @@ TEST_F(ProjectCommands, TheRecentListReadByPythonHoldsFiveNewestFirstEachOnce) {
   // The menu and the grid follow the list; an item shows "&" as it stands.
   ASSERT_EQ(F().fOpenRecent->actions().size(), 5);
   EXPECT_TRUE(F().fOpenRecent->menuAction()->isEnabled());
-  EXPECT_EQ(RecentItem(1)->data().toString().toStdString(), files[2]);
+  EXPECT_EQ(FromQ(RecentItem(1)->data().toString()), files[2]);
   FSeam.FileAnswers.push_back(files[0]);
   F().Open1->trigger();
-  EXPECT_EQ(RecentItem(0)->text().toStdString(), FFiles + "a&&b.kvx");
-  EXPECT_EQ(RecentItem(0)->data().toString().toStdString(), files[0]);
-  EXPECT_EQ(F().sgRecent->item(0, 0)->data(Qt::UserRole).toString().toStdString(), files[0]);
+  EXPECT_EQ(FromQ(RecentItem(0)->text()), FFiles + "a&&b.kvx");
+  EXPECT_EQ(FromQ(RecentItem(0)->data().toString()), files[0]);
+  EXPECT_EQ(FromQ(F().sgRecent->item(0, 0)->data(Qt::UserRole).toString()), files[0]);
 }
 
 // A list written elsewhere may be of any length: 100,000 lines (1.7 MB) made as many menu
@@ -586,8 +585,7 @@ TEST_F(ProjectCommands, ATruncatedProjectShowsOneBoxKeepsTheWindowAndAddsNoEntry
 TEST_F(ProjectCommands, DropsRefuseTwoFilesOtherTypesAndRemoteAddresses) {
   Open();
   const std::string a = MakeProject(FFiles + "a.kvx"), b = MakeProject(FFiles + "b.kvx");
-  Drop({QUrl::fromLocalFile(QString::fromStdString(a)),
-        QUrl::fromLocalFile(QString::fromStdString(b))});
+  Drop({QUrl::fromLocalFile(ToQ(a)), QUrl::fromLocalFile(ToQ(b))});
   DropFile(Picture("p.png"));
   DropFile(Picture("p.jpeg"));
   Drop({QUrl("https://example.org/lake.kvx")});
@@ -700,11 +698,11 @@ TEST_F(WelcomeGrids, ALongRecentNameEndsWithDotsWithinNinetyPixels) {
   WriteRecentList(RecentListFile(), {file});
   Open();
   const QFontMetrics metrics(F().sgRecent->font());
-  const std::string label = FitTextToWidth(
-      [&](const std::string& s) { return metrics.horizontalAdvance(QString::fromStdString(s)); },
-      ExtractFileName(file), WelcomeLabelWidth);
+  const std::string label =
+      FitTextToWidth([&](const std::string& s) { return metrics.horizontalAdvance(ToQ(s)); },
+                     ExtractFileName(file), WelcomeLabelWidth);
   EXPECT_TRUE(label.ends_with("...")) << label;
-  EXPECT_LE(metrics.horizontalAdvance(QString::fromStdString(label)), WelcomeLabelWidth);
+  EXPECT_LE(metrics.horizontalAdvance(ToQ(label)), WelcomeLabelWidth);
   const QRect ink = Label(Shot(F().sgRecent), 0);
   ASSERT_FALSE(ink.isEmpty());
   EXPECT_LE(ink.width(), WelcomeLabelWidth);

@@ -23,6 +23,7 @@
 #include "platform/FileStream.h"
 #include "platform/LanguageFile.h"
 #include "platform/PictureIO.h"
+#include "platform/QtText.h"
 #include "platform/Rounding.h"
 #include "platform/widgets/Skin.h"
 #include "studio/FResourceString.h"
@@ -67,9 +68,9 @@ protected:
     EXPECT_FALSE(F().pnlLeft->isVisible());
     for (const char* name : ProjectItems) EXPECT_FALSE(ProjectItemEnabled(name)) << name;
     for (QAction* a : F().grpEdit->actions())
-      EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+      EXPECT_FALSE(a->isEnabled()) << FromQ(a->objectName());
     for (QAction* a : F().grpView->actions())
-      EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+      EXPECT_FALSE(a->isEnabled()) << FromQ(a->objectName());
   }
 
   void Click(QWidget* w, QEvent::Type type, QPoint at) {
@@ -150,7 +151,7 @@ TEST_F(StudioWindow, MaskButtonsAndMenuItemsSelectOneMask) {
   EXPECT_TRUE(F().btnMask4->isChecked());
   EXPECT_FALSE(F().btnMask1->isChecked());
   for (QAction* a : {F().mnuMask1, F().mnuMask2, F().mnuMask3, F().mnuMask5, F().mnuMask6})
-    EXPECT_FALSE(a->isChecked()) << a->objectName().toStdString();
+    EXPECT_FALSE(a->isChecked()) << FromQ(a->objectName());
   EXPECT_TRUE(F().mnuMask4->isChecked());
   F().btnMask6->click();
   EXPECT_TRUE(F().mnuMask6->isChecked());
