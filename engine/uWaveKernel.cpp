@@ -573,13 +573,28 @@ void BuildMappedWave(const TWaveFrame& f, const TWaveRowValues* rows, size_t i, 
   wave.Mapped = true;
 }
 
-// to[i] = from[i + v[in[i]]] for i < n, eight columns a step addressed from three pointers,
-// so that a column costs its four moves.
-inline void MapPixels(const uint16_t* in, const int32_t* v, const TColor32* from, TColor32* to,
-                      int n) {
-  for (; n >= 8; n -= 8, in += 8, from += 8, to += 8)
-    for (int i = 0; i < 8; ++i) to[i] = (from + i)[v[in[i]]];
-  for (int i = 0; i < n; ++i) to[i] = (from + i)[v[in[i]]];
+// Pixels i … i + 3 of MapPixels's step, their indices the four of `indices`.
+VP_AVX2 inline __m128i MapFour(uint64_t indices, const int32_t* v, const TColor32* from) {
+  const auto pixel = [&](int i) { return int((from + i)[v[(indices >> (16 * i)) & 0xFFFF]]); };
+  __m128i p = _mm_cvtsi32_si128(pixel(0));
+  p = _mm_insert_epi32(p, pixel(1), 1);
+  p = _mm_insert_epi32(p, pixel(2), 2);
+  return _mm_insert_epi32(p, pixel(3), 3);
+}
+
+// to[i] = from[i + v[in[i]]] for i < n. The loop is bound by its memory accesses: four
+// indices come in one load, and eight pixels gather in a vector register to go out in one
+// store.
+VP_AVX2 inline void MapPixels(const uint16_t* in, const int32_t* v, const TColor32* from,
+                              TColor32* to, int n) {
+  for (; n >= 8; n -= 8, in += 8, from += 8, to += 8) {
+    uint64_t q[2];
+    std::memcpy(q, in, sizeof q);
+    const __m128i lo = MapFour(q[0], v, from), hi = MapFour(q[1], v, from + 4);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to),
+                        _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1));
+  }
+  for (int i = 0; i < n; ++i) to[i] = from[i + v[in[i]]];
 }
 
 // One row of a per-pixel wave from the phase map, its rows read all in the layer; near the
