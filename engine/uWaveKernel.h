@@ -9,7 +9,8 @@
 // reference kernel's frame bit for bit; when no random offset moves a destination row, every
 // write stays in its own row too, and bands of rows serve as well. A run of rows whose random
 // offsets move the destination row is written by destination row instead, each pixel once
-// with the value of its last write.
+// with the value of its last write. Per-pixel waves without perspective keep their phases from
+// frame to frame (TPhaseMap), so that a pixel of such a row costs a few moves.
 #include <array>
 #include <chrono>
 #include <cstdint>
