@@ -456,6 +456,9 @@ VP_AVX2 void PixelWaveRow(const TWaveFrame& f, const TFastLayer& p, const TPixel
   RenderWaveRow(f, values, y, x, x1);
 }
 
+// Shifts up to which the vector step of the phase map blends every row a shift reaches.
+constexpr int32_t MaxBlendShift = 7;
+
 // The phase map (see TPhaseMap). A layer takes it when its wave is per pixel without
 // perspective, its period fits the map's entries and its quotients u stay well inside the
 // range where a counter's sum keeps u's rounding: |u + C| < 2^32 moves the sum by at most
@@ -492,6 +495,7 @@ bool MappedKey(const TWaveFrame& f, const TWaveRowValues* rows, size_t i, TPhase
 VP_AVX2 void BuildPhaseRow(const TWaveFrame& f, const TPhaseKey& key, int y, uint16_t* index,
                            TPhaseRow& row) {
   row.Exceptions.clear();
+  row.Halves.clear();
   const double k = double(f.H) - double(y) / 2, h = double(f.H);
   const int32_t period = int32_t(key.Period);
   for (int x = 0; x < f.W; ++x) {
@@ -504,6 +508,7 @@ VP_AVX2 void BuildPhaseRow(const TWaveFrame& f, const TPhaseKey& key, int y, uin
     const int32_t part = half ? 1 + int32_t(int64_t(whole) & 1) : 0;
     index[x] = uint16_t(part * 2 * period + q);
     if (nearHalf) row.Exceptions.push_back({x, q, u, whole});
+    if (half) row.Halves.push_back(x);
   }
   row.Key = key;
   row.Built = true;
@@ -551,6 +556,9 @@ void BuildMappedWave(const TWaveFrame& f, const TWaveRowValues* rows, size_t i, 
       wave.Base[size_t(j)] = int32_t(V * f.W);
     }
     wave.MaxShift = int32_t(maxShift);
+    wave.Bytes = period <= int64_t(wave.Shift.size()) && maxShift <= MaxBlendShift;
+    for (int64_t j = 0; wave.Bytes && j < period; ++j)
+      wave.Shift[size_t(j)] = int8_t(wave.Base[size_t(j)] / f.W);
     wave.A = a;
     wave.Period = period;
     wave.W = f.W;
@@ -571,6 +579,16 @@ void BuildMappedWave(const TWaveFrame& f, const TWaveRowValues* rows, size_t i, 
     to[ptrdiff_t(n - 1)] = base[ptrdiff_t((n - 1 + up) % n)];
   }
   wave.Mapped = true;
+}
+
+// The columns x0 … x1 − 1 of a row whose u lie a hair from a half, from their exact sums.
+VP_AVX2 inline void MendExceptions(const TPhaseRow& row, const TFastLayer& p, const int32_t* v,
+                                   const TColor32* src, TColor32* dst, int x0, int x1) {
+  for (const TPhaseException& e : row.Exceptions) {
+    if (e.X < x0 || e.X >= x1) continue;
+    const bool up = NearestWhole(e.U + p.C) - p.C != e.Floor;
+    dst[e.X] = src[e.X + v[e.FloorRem + (up ? 1 : 0)]];
+  }
 }
 
 // Pixels i … i + 3 of MapPixels's step, their indices the four of `indices`.
@@ -597,6 +615,108 @@ VP_AVX2 inline void MapPixels(const uint16_t* in, const int32_t* v, const TColor
   for (int i = 0; i < n; ++i) to[i] = from[i + v[in[i]]];
 }
 
+#define VP_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+
+// The vector step of the phase map, for processors with AVX-512 and its byte permutes: the
+// shifts V of 64 columns come from the map's entries through three lookups in a table of 384
+// bytes, and each pixel takes its source row by blending every row from −M to +M with masks
+// of V, in column tiles whose rows stay in the first-level cache. Halves come out wrong here
+// and are mended afterwards.
+struct TBlendTables {
+  __m512i Shift[6];
+  __m512i CounterRem, Period;
+};
+
+// The lanes of the 64 words j0, j1 that hold least or more.
+VP_VBMI inline __mmask64 AtLeast(__m512i j0, __m512i j1, int16_t least) {
+  const __m512i v = _mm512_set1_epi16(least);
+  return _mm512_kunpackd(_mm512_cmpge_epu16_mask(j1, v), _mm512_cmpge_epu16_mask(j0, v));
+}
+
+VP_VBMI inline __m512i Shifts64(const uint16_t* in, const TBlendTables& t) {
+  __m512i j0 = _mm512_add_epi16(_mm512_loadu_si512(in), t.CounterRem);
+  __m512i j1 = _mm512_add_epi16(_mm512_loadu_si512(in + 32), t.CounterRem);
+  j0 = _mm512_min_epu16(j0, _mm512_sub_epi16(j0, t.Period));
+  j1 = _mm512_min_epu16(j1, _mm512_sub_epi16(j1, t.Period));
+
+  const __m512i low = _mm512_mask_inserti64x4(_mm512_setzero_si512(), 0xFF, _mm512_setzero_si512(),
+                                              _mm512_maskz_cvtepi16_epi8(~__mmask32(0), j0), 0);
+  const __m512i index = _mm512_mask_inserti64x4(_mm512_setzero_si512(), 0xFF, low,
+                                                _mm512_maskz_cvtepi16_epi8(~__mmask32(0), j1), 1);
+  __m512i v = _mm512_permutex2var_epi8(t.Shift[0], index, t.Shift[1]);
+  v = _mm512_mask_blend_epi8(AtLeast(j0, j1, 128), v,
+                             _mm512_permutex2var_epi8(t.Shift[2], index, t.Shift[3]));
+  return _mm512_mask_blend_epi8(AtLeast(j0, j1, 256), v,
+                                _mm512_permutex2var_epi8(t.Shift[4], index, t.Shift[5]));
+}
+
+// Columns 0 … n − 1 of a row, src its source row: whole steps of 64; returns the columns done.
+template <int M>
+VP_VBMI int BlendRow(const uint16_t* in, const TBlendTables& t, const TColor32* src,
+                     ptrdiff_t stride, TColor32* dst, int n) {
+  int x = 0;
+  for (; x + 64 <= n; x += 64) {
+    const __m512i shifts = Shifts64(in + x, t);
+    for (int g = 0; g < 4; ++g) {
+      const __m512i s =
+          _mm512_maskz_cvtepi8_epi32(0xFFFF, _mm512_maskz_extracti32x4_epi32(0xF, shifts, g));
+      const TColor32* p = src + x + 16 * g - M * stride;
+      _mm_prefetch(reinterpret_cast<const char*>(p + (2 * M + 1) * stride), _MM_HINT_T0);
+      __m512i pixels = _mm512_loadu_si512(p);
+      for (int d = 1 - M; d <= M; ++d) {
+        p += stride;
+        pixels =
+            _mm512_mask_loadu_epi32(pixels, _mm512_cmpge_epi32_mask(s, _mm512_set1_epi32(d)), p);
+      }
+      _mm512_storeu_si512(dst + x + 16 * g, pixels);
+    }
+  }
+  return x;
+}
+
+template <int... M>
+constexpr auto BlendRowTable(std::integer_sequence<int, M...>) {
+  using TBlend =
+      int (*)(const uint16_t*, const TBlendTables&, const TColor32*, ptrdiff_t, TColor32*, int);
+  return std::array<TBlend, sizeof...(M)>{&BlendRow<M>...};
+}
+
+constexpr int BlendTileColumns = 512;
+
+// Rows y0 … y1 of a per-pixel wave from the phase map that need no clamps and no sway: column
+// tiles of the vector step, then each row's last columns, halves and exceptions.
+VP_VBMI void BlendMappedRows(const TWaveFrame& f, const TFastLayer& p, const TMappedWave& wave,
+                             const TPhaseMap& map, int y0, int y1, int x0, int x1) {
+  static constexpr auto table = BlendRowTable(std::make_integer_sequence<int, MaxBlendShift + 1>());
+  TBlendTables t;
+  for (int i = 0; i < 6; ++i) t.Shift[i] = _mm512_loadu_si512(wave.Shift.data() + 64 * i);
+  t.CounterRem = _mm512_set1_epi16(int16_t(wave.CounterRem));
+  t.Period = _mm512_set1_epi16(int16_t(wave.Period));
+  const size_t w = size_t(f.W);
+  const int32_t* v = wave.Wave.data() + wave.CounterRem;
+  const auto blend = table[size_t(wave.MaxShift)];
+  int done = x0;
+  for (int tx = x0; tx < x1; tx += BlendTileColumns) {
+    const int tx1 = std::min(x1, tx + BlendTileColumns);
+    for (int y = y0; y <= y1; ++y) {
+      const uint16_t* index = map.Index.data() + size_t(y) * w;
+      TColor32* dst = f.Result + size_t(y) * w;
+      const int n = blend(index + tx, t, f.Sample[y] + tx, ptrdiff_t(w), dst + tx, tx1 - tx);
+      done = tx + n;
+      MapPixels(index + done, v, f.Sample[y] + done, dst + done, tx1 - done);
+    }
+  }
+  for (int y = y0; y <= y1; ++y) {
+    const uint16_t* index = map.Index.data() + size_t(y) * w;
+    const TColor32* src = f.Sample[y];
+    TColor32* dst = f.Result + size_t(y) * w;
+    const TPhaseRow& row = map.Rows[size_t(y)];
+    for (const int32_t x : row.Halves)
+      if (x >= x0 && x < x1) dst[x] = src[x + v[index[x]]];
+    MendExceptions(row, p, v, src, dst, x0, x1);
+  }
+}
+
 // One row of a per-pixel wave from the phase map, its rows read all in the layer; near the
 // picture's top and bottom the waves are clamped to its rows first, and columns whose source
 // columns would clamp take the pixel rule.
@@ -619,11 +739,7 @@ VP_AVX2 void MappedPixelWaveRow(const TWaveFrame& f, const TFastLayer& p, const 
   const int xb = int(std::clamp<int64_t>(int64_t(w) + sway, xa, x1));
   RenderWaveRow(f, values, y, x0, xa);
   MapPixels(index + xa, v, src + xa, dst + xa, xb - xa);
-  for (const TPhaseException& e : map.Rows[size_t(y)].Exceptions) {
-    if (e.X < xa || e.X >= xb) continue;
-    const bool up = NearestWhole(e.U + p.C) - p.C != e.Floor;
-    dst[e.X] = src[e.X + v[e.FloorRem + (up ? 1 : 0)]];
-  }
+  MendExceptions(map.Rows[size_t(y)], p, v, src, dst, xa, xb);
   RenderWaveRow(f, values, y, xb, x1);
 }
 
@@ -1066,12 +1182,27 @@ struct TArea {
 };
 
 // avx512: the processor has AVX-512 and the renderer may use it.
-// The per-frame tables of the fast kernel's wave steps.
+// The per-frame tables of the fast kernel's wave steps; Blend: the processor has the vector
+// step of the phase map and the renderer may use it.
 struct TFastTables {
   const TPixelWaveTable* PixelWaves;
   const TMappedWave* MappedWaves;
   const TPhaseMap* PhaseMap;
+  bool Blend;
 };
+
+// The last row from y on, below y1, that the vector step of the phase map takes like y: rows
+// wholly in the layer that need no checks, clamps or sway; y − 1 when y is not one.
+int BlendRun(const TWaveFrame& f, const TFastLayer& p, const TMappedWave& wave, int layer, int y,
+             int y1) {
+  if (!wave.Bytes || p.Horizontal) return y - 1;
+  const int lo = std::max(y, wave.MaxShift), hi = std::min(y1 - 1, f.H - 1 - wave.MaxShift);
+  if (lo != y) return y - 1;
+  int last = y;
+  while (last + 1 <= hi && f.RowLayer[last + 1] == layer && RowUnchecked(f, p, layer, last + 1))
+    ++last;
+  return y > hi ? y - 1 : last;
+}
 
 VP_AVX2 void RenderStripAvx2(const TWaveFrame& f, const TWaveRowValues* rows,
                              const TFastTables& tables, TArea area, bool avx512) {
@@ -1105,7 +1236,13 @@ VP_AVX2 void RenderStripAvx2(const TWaveFrame& f, const TWaveRowValues* rows,
       }
       const TMappedWave& mapped = tables.MappedWaves[rowLayer];
       if (!checked && p.PixelWave && mapped.Mapped) {
-        MappedPixelWaveRow(f, p, mapped, *tables.PhaseMap, values, y, x0, x1);
+        const int last = tables.Blend ? BlendRun(f, p, mapped, rowLayer, y, area.Y1) : y - 1;
+        if (last >= y) {
+          BlendMappedRows(f, p, mapped, *tables.PhaseMap, y, last, x0, x1);
+          y = last;
+        } else {
+          MappedPixelWaveRow(f, p, mapped, *tables.PhaseMap, values, y, x0, x1);
+        }
         continue;
       }
       const TPixelWaveTable& table = tables.PixelWaves[rowLayer];
@@ -1142,6 +1279,12 @@ bool VectorSafe(const TWaveFrame& f) {
 
 bool HaveAvx2() {
   static const bool have = __builtin_cpu_supports("avx2");
+  return have;
+}
+
+bool HaveVbmi() {
+  static const bool have =
+      __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
   return have;
 }
 
@@ -1216,14 +1359,11 @@ void TWaveRenderer::PrepareFast(const TWaveFrame& frame) {
 
 void TWaveRenderer::RenderArea(const TWaveFrame& frame, int x0, int x1, int y0, int y1) {
   const TArea area{x0, x1, y0, y1};
-  if (FVector) {
-    const char* t = getenv("TILE");
-    const int tile = t ? atoi(t) : 1 << 30;
-    for (int tx = x0; tx < x1; tx += tile)
-      RenderStripAvx2(frame, FRowValues.data(),
-                      {FPixelWaves.data(), FMappedWaves.data(), &FPhaseMap},
-                      {tx, std::min(x1, tx + tile), y0, y1}, FAvx512);
-  } else
+  if (FVector)
+    RenderStripAvx2(frame, FRowValues.data(),
+                    {FPixelWaves.data(), FMappedWaves.data(), &FPhaseMap, FAvx512 && HaveVbmi()},
+                    area, FAvx512);
+  else
     RenderStripPlain(frame, FRowValues.data(), area);
 }
 

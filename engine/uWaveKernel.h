@@ -126,6 +126,7 @@ struct TPhaseRow {
   bool Built = false;
   TPhaseKey Key;
   std::vector<TPhaseException> Exceptions;
+  std::vector<int32_t> Halves;  // the columns whose u is a half
 };
 
 struct TPhaseMap {
@@ -149,6 +150,10 @@ struct TMappedWave {
   int W = 0;
   bool Negative = false;
   std::vector<int32_t> Base, Wave;
+  // V of each remainder below Period as a byte, for the vector step when the period and the
+  // shifts are small enough for it.
+  bool Bytes = false;
+  std::array<int8_t, 384> Shift{};
 };
 
 // Renders one frame with a kernel; reusable buffers and the worker threads live here.
