@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Fails on any #include that breaks the layers of the code: platform/ below engine/, engine/
 below player/ and studio/, which never include each other; the engine reaches no widget, and
-only the studio reaches the video writer.
+only the studio reaches the video writer; inside the studio, each folder uses only lower ones.
 
 Usage: check_layers.py [ROOT]. Prints each offending line as path:line: include (why) and exits
 1 when there is one; ROOT defaults to the repository holding this script.
@@ -21,6 +21,10 @@ ALLOWED = {
     "player": {"platform", "engine", "player"},
     "studio": {"platform", "engine", "studio"},
 }
+# The studio's folders, each above those it may use: a folder includes only lower ones (the
+# studio's own top level, main.cpp and the shared texts and folders, stands apart).
+STUDIO_LEVELS = {"widgets": 0, "worksheet": 1, "dialogs": 1, "preview": 1, "publish": 2,
+                 "mainwindow": 3}
 OWN = {"platform", "engine", "player", "studio", "tests", "bench", "tools"}
 # Platform libraries that a layer may not reach: the widget pieces are for the programs only,
 # and the video writer for the studio alone (the player and its template carry no codecs).
@@ -39,7 +43,20 @@ def qt_widgets_headers():
     return set()
 
 
-def problem(layer, quote, name, widgets):
+def studio_problem(path, name):
+    """Why a file of a studio folder may not include name, or None."""
+    parts, target = path.split("/"), name.split("/")
+    if len(parts) < 3 or len(target) < 3 or parts[0] != "studio" or target[0] != "studio":
+        return None
+    source, used = parts[1], target[1]
+    if source == used or source not in STUDIO_LEVELS or used not in STUDIO_LEVELS:
+        return None
+    if STUDIO_LEVELS[used] >= STUDIO_LEVELS[source]:
+        return "studio/%s/ may not include studio/%s/" % (source, used)
+    return None
+
+
+def problem(path, layer, quote, name, widgets):
     top = name.split("/", 1)[0]
     if quote == '"' and top in OWN:
         if top not in ALLOWED[layer]:
@@ -47,7 +64,7 @@ def problem(layer, quote, name, widgets):
         for prefix, why in FORBIDDEN.get(layer, ()):
             if name.startswith(prefix):
                 return why
-        return None
+        return studio_problem(path, name)
     if layer != "engine":
         return None
     base = name.split("/")[-1]
@@ -67,13 +84,14 @@ def check(root):
                 if not f.endswith((".h", ".cpp")):
                     continue
                 path = os.path.join(folder, f)
+                relative = os.path.relpath(path, root).replace(os.sep, "/")
                 with open(path, encoding="utf-8", errors="replace") as src:
                     for number, line in enumerate(src, 1):
                         m = INCLUDE.match(line)
-                        why = m and problem(layer, m.group(1), m.group(2), widgets)
+                        why = m and problem(relative, layer, m.group(1), m.group(2), widgets)
                         if why:
-                            found.append("%s:%d: %s (%s)" % (os.path.relpath(path, root), number,
-                                                             line.strip(), why))
+                            found.append("%s:%d: %s (%s)" % (relative, number, line.strip(),
+                                                             why))
     return found
 
 
