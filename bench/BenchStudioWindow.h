@@ -11,9 +11,9 @@
 #include "engine/uBVProject.h"
 #include "engine/uCommonConst.h"
 #include "engine/uConfig.h"
-#include "studio/FMain.h"
 #include "studio/FResourceString.h"
-#include "studio/FWorkSheet.h"
+#include "studio/mainwindow/FMain.h"
+#include "studio/worksheet/FWorkSheet.h"
 
 // A w x h picture of noise, which no scaling or compression makes cheap, loaded as a picture
 // file is, with water in its lower half.

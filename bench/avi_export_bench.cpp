@@ -17,7 +17,7 @@
 #include "engine/uAnimEngine.h"
 #include "engine/uBVProject.h"
 #include "platform/FileStream.h"
-#include "studio/uAVIExport.h"
+#include "studio/publish/uAVIExport.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;

@@ -20,10 +20,10 @@
 #include "engine/uBVProject.h"
 #include "engine/uCommonConst.h"
 #include "engine/uConfig.h"
-#include "studio/FMain.h"
 #include "studio/FResourceString.h"
-#include "studio/FWorkSheet.h"
-#include "studio/SpinEdit.h"
+#include "studio/mainwindow/FMain.h"
+#include "studio/widgets/SpinEdit.h"
+#include "studio/worksheet/FWorkSheet.h"
 #include "ui_fmStudio.h"
 
 namespace {

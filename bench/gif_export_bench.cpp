@@ -18,7 +18,7 @@
 #include "bench/RunProgram.h"
 #include "platform/FileStream.h"
 #include "platform/GifImage.h"
-#include "studio/uGIFExport.h"
+#include "studio/publish/uGIFExport.h"
 #include "tests/support/PictureCompare.h"
 
 namespace {

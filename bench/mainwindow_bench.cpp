@@ -18,8 +18,8 @@
 #include "engine/uBVProject.h"
 #include "engine/uCommonConst.h"
 #include "engine/uConfig.h"
-#include "studio/FMain.h"
-#include "studio/FWorkSheet.h"
+#include "studio/mainwindow/FMain.h"
+#include "studio/worksheet/FWorkSheet.h"
 
 namespace {
 constexpr int W = 3840, H = 2160;

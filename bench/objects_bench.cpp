@@ -23,8 +23,8 @@
 #include "engine/uObject.h"
 #include "platform/FileStream.h"
 #include "platform/PictureIO.h"
-#include "studio/FMain.h"
-#include "studio/FObjectProps.h"
+#include "studio/dialogs/FObjectProps.h"
+#include "studio/mainwindow/FMain.h"
 #include "ui_fmObjectProps.h"
 
 namespace {

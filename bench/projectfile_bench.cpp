@@ -1,4 +1,4 @@
-// Saving and loading a 1920 × 1080 project (picture, thumbnail, mask, layers, texts) against
+// Saving and loading a 1920 × 1080 project (a sample photo, thumbnail, mask, layers, texts) against
 // what its JPEG work alone costs: decoding and encoding the same picture with plain libjpeg.
 // The figure is the ratio of the two, measured in the same iterations.
 #include <benchmark/benchmark.h>
@@ -6,35 +6,32 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "bench/BenchFolder.h"
 #include "engine/uFileIO.h"
 #include "engine/uMaskCodec.h"
+#include "platform/PictureIO.h"
 
 namespace {
 constexpr int W = 1920, H = 1080;
 
-// A detailed sample photo (2560 × 1600) scaled bilinearly to full HD, or a generated picture
-// when the samples are not there.
+// The sample photo of the tree that the picture is made from; the benchmark refuses to run
+// without it, as a generated picture compresses differently.
+const std::string PhotoFile =
+    std::string(VANTAPLAY_SOURCE_DIR) + "/resources/samples/by-the-water-800x600.jpg";
+
+// The sample photo scaled bilinearly to full HD.
 TBitmap32 MakePicture() {
   TBitmap32 photo;
-  for (const char* folder : {"/../shared/samples/", "/../../shared/samples/"}) {
-    const std::string file =
-        std::string(VANTAPLAY_SOURCE_DIR) + folder + "by-the-water-800x600.jpg";
-    if (std::filesystem::exists(file)) LoadPictureFromFile(file, photo);
-  }
+  LoadPictureFromFile(PhotoFile, photo);
   TBitmap32 out(W, H);
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) {
-      if (photo.Empty()) {
-        out.SetPixel(x, y,
-                     0xFF000000 | uint32_t(x * 255 / W) << 16 | uint32_t((x ^ y) & 0xFF) << 8 |
-                         uint32_t(y * 255 / H));
-        continue;
-      }
       const double fx = (x + 0.5) * photo.Width() / W - 0.5,
                    fy = (y + 0.5) * photo.Height() / H - 0.5;
       const int x0 = std::max(0, int(fx)), y0 = std::max(0, int(fy));
@@ -160,4 +157,13 @@ void BM_ProjectSaveLoad(benchmark::State& state) {
 BENCHMARK(BM_ProjectSaveLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (!std::filesystem::is_regular_file(PhotoFile)) {
+    std::fprintf(stderr, "projectfile_bench: the sample photo %s is missing\n", PhotoFile.c_str());
+    return 1;
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -2,8 +2,9 @@
 // pen sizes 2 and 48. Each figure is a ratio to a baseline measured in the same run:
 //   segment  an 8-pixel pen segment with its redraw and repaint, to a copy of the visible area
 //   hover    a pointer move without a button, to a copy of the visible area
-//   redraw   a full redraw with its repaint, to a copy of the visible area (compose, and
-//            repaint of the whole visible area: its two halves)
+//   redraw   a full redraw with its repaint, to a copy of the visible area (show: ShowImage
+//            alone, which lays out and maps the view; paint: a repaint of the whole visible
+//            area, which composes picture and mask and copies them to the screen)
 //   fill     a fill of half the mask from the press to its repaint, to QImage::fill of as
 //            many pixels
 //   snapshot the end of a stroke (its snapshot), to a copy of the mask
@@ -24,7 +25,7 @@
 #include "bench/QtBenchmarkMain.h"
 #include "engine/uBVProject.h"
 #include "engine/uCommonConst.h"
-#include "studio/FWorkSheet.h"
+#include "studio/worksheet/FWorkSheet.h"
 
 namespace {
 
@@ -141,13 +142,13 @@ void WorkArea(benchmark::State& state) {
       window.Move(there ? centre + step : centre, Qt::NoButton);
       TWindow::Repaint();
     });
-    const double composeOnly = Best(5, 5, [&] { ws.ShowImage(ws.ImagePosX(), ws.ImagePosY()); });
-    const double repaintOnly = Best(5, 5, [&] {
+    const double showOnly = Best(5, 5, [&] { ws.ShowImage(ws.ImagePosX(), ws.ImagePosY()); });
+    const double paintOnly = Best(5, 5, [&] {
       ws.update(0, 0, ws.CanvasWidth(), ws.CanvasHeight());
       TWindow::Repaint();
     });
-    state.counters["compose"] = composeOnly / visible;
-    state.counters["repaint"] = repaintOnly / visible;
+    state.counters["show"] = showOnly / visible;
+    state.counters["paint"] = paintOnly / visible;
     redraw = Best(5, 5, [&] {
       ws.ShowImage(ws.ImagePosX(), ws.ImagePosY());
       TWindow::Repaint();

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "engine/uCommonConst.h"
-#include "engine/uProjectExtractor.h"
 #include "platform/Bitmap32.h"
 #include "platform/Exception.h"
 
@@ -58,11 +57,11 @@ public:
   void InsertImageFromFile(const std::string& fileName, bool resetMask);
   // Exchanges everything the two projects hold, DataId included.
   void Swap(TProject& other);
-  // Writes FileName as a copy of the player template with this scene appended; shows a
-  // failure itself.
+  // Writes FileName as a copy of the player template (PlayerTemplateFile() beside the studio)
+  // with this scene appended; shows a failure itself.
   bool SaveAsScreenSaver(const std::string& fileName, bool includeSound, bool includeMusic,
                          const std::string& musicFile, int musicVolume, int soundVolume,
-                         const std::string& templateFile = PlayerTemplateFile());
+                         const std::string& templateFile);
 
   bool Active() const { return FActive; }
   const std::string& FileName() const { return FFileName; }

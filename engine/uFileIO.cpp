@@ -230,7 +230,14 @@ void TFileLoader::LoadHeader(const std::string& fileName) {
   ReadHeader(stream, false);
 }
 
-void TFileLoader::GetMask(TBitmap32& mask) const { DecodeMask(FMaskData, mask); }
+// The mask has the picture's size: a mask announcing another is damaged, and is refused before
+// its pixels are made (a few bytes could otherwise ask for half a gigabyte).
+void TFileLoader::GetMask(TBitmap32& mask) const {
+  if (FMaskData.size() >= 2 &&
+      (FMaskData[0] != FJPEGImage.Width() || FMaskData[1] != FJPEGImage.Height()))
+    throw Exception("Invalid mask size");
+  DecodeMask(FMaskData, mask);
+}
 
 void TFileLoader::GetImage(TBitmap32& image) const { FJPEGImage.Decode(image); }
 

@@ -97,6 +97,7 @@ public:
   // Title, description and thumbnail only; the identifier is not checked.
   void LoadHeader(const std::string& fileName);
 
+  // Raises "Invalid mask size" when the mask announces another size than the picture's.
   void GetMask(TBitmap32& mask) const;
   void GetImage(TBitmap32& image) const;
   void GetThumbnail(TBitmap32& thumbnail) const;

@@ -18,13 +18,7 @@ uint32_t LayerToMaskColor(int layer) {
   return (layer >= 1 && layer <= 6) ? MaskPixelValues[static_cast<size_t>(layer - 1)] : 0;
 }
 
-namespace {
-int32_t RunCode(uint32_t value, int64_t length) {
-  return static_cast<int32_t>(MaskColorToLayer(value) + 10 * length);
-}
-
-// The first index from i on whose pixel differs from value, or n. Painted masks have long
-// runs, so sixteen pixels, then four, are compared at a time.
+// Sixteen pixels, then four, at a time.
 size_t RunEnd(const TColor32* p, size_t i, size_t n, uint32_t value) {
 #ifdef __SSE2__
   const __m128i v = _mm_set1_epi32(static_cast<int>(value));
@@ -41,6 +35,11 @@ size_t RunEnd(const TColor32* p, size_t i, size_t n, uint32_t value) {
 #endif
   while (i < n && p[i] == value) ++i;
   return i;
+}
+
+namespace {
+int32_t RunCode(uint32_t value, int64_t length) {
+  return static_cast<int32_t>(MaskColorToLayer(value) + 10 * length);
 }
 }  // namespace
 

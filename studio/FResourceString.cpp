@@ -1,6 +1,6 @@
 #include "studio/FResourceString.h"
 
-#include "platform/LanguageController.h"
+#include "platform/widgets/LanguageController.h"
 #include "ui_fmRes.h"
 
 TfmRes* fmRes = nullptr;

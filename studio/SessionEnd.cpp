@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <vector>
 
-#include "studio/FCreateAVI.h"
-#include "studio/FCreateGIF.h"
+#include "studio/publish/FCreateAVI.h"
+#include "studio/publish/FCreateGIF.h"
 
 namespace {
 class TEndingSeam : public TQuietSeam {

@@ -10,14 +10,14 @@
 #include "engine/uConfig.h"
 #include "platform/Application.h"
 #include "platform/FileStream.h"
-#include "platform/QtModalSeam.h"
 #include "platform/TermSignals.h"
-#include "studio/FMain.h"
+#include "platform/widgets/QtModalSeam.h"
 #include "studio/FResourceString.h"
-#include "studio/FScrSvr.h"
-#include "studio/FWorkSheet.h"
 #include "studio/SessionEnd.h"
+#include "studio/mainwindow/FMain.h"
+#include "studio/preview/FScrSvr.h"
 #include "studio/uStudioFolders.h"
+#include "studio/worksheet/FWorkSheet.h"
 
 // The program's version record (see uVersionInfo.h): file version 2.0.0.89.
 asm(".pushsection .note.corvalis.version, \"a\", @note\n"

@@ -18,7 +18,7 @@ from test_player import PlayerTest, goertzel_level, read_left_channel  # noqa: E
 from xsession import wait_until  # noqa: E402
 
 MIDI_TOOL = os.path.join(HERE, "..", "fixtures", "midi_tone.py")
-# The formats of the studio's music picker (MusicFormats in studio/uSoundChoice.h).
+# The formats of the studio's music picker (MusicFormats in studio/dialogs/uSoundChoice.h).
 OFFERED = (".mp3", ".mid", ".wav")
 RATE = 44100
 FRAME_BYTES = 4  # 16-bit stereo

@@ -215,10 +215,10 @@ TEST(TProjectFile, FailedLoadsSayWhy) {
   const std::string bytes = SavedScene(dir);
   WriteFileBytes(dir.File("wrong.kvx"), "NOTAPROJECTFILE" + bytes.substr(8));
   WriteFileBytes(dir.File("short.kvx"), bytes.substr(0, bytes.size() / 3));
-  // The mask's height set to 1: its runs overflow it when the loaded file is decoded.
+  // The mask's first run made longer than the mask: it overflows when the file is decoded.
   std::string badMask = bytes;
-  const int32_t one = 1;
-  std::memcpy(&badMask[MaskAt(bytes) + 4], &one, 4);
+  const int32_t longRun = 10 * 100000000 + 1;
+  std::memcpy(&badMask[MaskAt(bytes) + 8], &longRun, 4);
   WriteFileBytes(dir.File("mask.kvx"), badMask);
   const struct {
     std::string File, Reason;

@@ -29,6 +29,16 @@ std::string CraftedProject(const TTempDir& dir) {
   saver.SaveToFile(file);
   return file;
 }
+
+// The independent writer's 64 x 48 project with these options.
+std::string WrittenProject(const TTempDir& dir, const std::vector<std::string>& options) {
+  const std::string file = dir.File("written.kvx");
+  std::vector<std::string> args = {"python3", FixturePath("project_writer.py"), file};
+  args.insert(args.end(), options.begin(), options.end());
+  const TCommandResult r = RunCommand(args);
+  EXPECT_EQ(r.ExitCode, 0) << r.Output;
+  return file;
+}
 }  // namespace
 
 // Every object reads its own section: opening costs a few times the text, not the text once
@@ -51,4 +61,24 @@ TEST(ProjectOpen, ACraftedObjectsTextOpensInAFewTimesItsSize) {
     return 0;
   });
   EXPECT_EQ(result, 0);
+}
+
+// The mask has the picture's size. A mask of another size was decoded as it announced itself:
+// 16384 x 8192 from a 3 KB file took 512 MB (1.5 GB by the time the studio showed it), and a
+// mask a pixel wider than the picture reached the work area. Both are damaged files, refused
+// before any mask pixel is made.
+TEST(ProjectOpen, AMaskOfAnotherSizeThanThePictureIsRefusedBeforeItsPixelsAreMade) {
+  const TTempDir dir;
+  for (const auto& [w, h] : {std::pair{16384, 8192}, {65, 48}, {64, 47}, {48, 64}}) {
+    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+    const std::string file =
+        WrittenProject(dir, {"--mask-size", std::to_string(w), std::to_string(h)});
+    const int result = RunWithLimits({.GrowthBytes = 256 * kMiB}, [&] {
+      TProject project;
+      if (project.LoadFromFile(file)) return 1;
+      if (!project.LoadDamaged() || project.LoadError() != "Invalid mask size") return 2;
+      return 0;
+    });
+    EXPECT_EQ(result, 0);
+  }
 }

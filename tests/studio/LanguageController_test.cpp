@@ -1,5 +1,5 @@
 // The language controller lives in the widget library, which the studio's tests link.
-#include "platform/LanguageController.h"
+#include "platform/widgets/LanguageController.h"
 
 #include <gtest/gtest.h>
 

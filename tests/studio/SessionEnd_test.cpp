@@ -10,9 +10,9 @@
 #include <QTest>
 
 #include "platform/FileStream.h"
-#include "studio/FAVIProgress.h"
-#include "studio/FCreateAVI.h"
-#include "studio/FCreateGIF.h"
+#include "studio/publish/FAVIProgress.h"
+#include "studio/publish/FCreateAVI.h"
+#include "studio/publish/FCreateGIF.h"
 #include "tests/support/EventWait.h"
 #include "tests/support/ExportDialogTest.h"
 #include "ui_fmCreateAVI.h"

@@ -1,0 +1,250 @@
+#include "studio/worksheet/uWorksheetView.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/Rounding.h"
+
+int ZoomToScreen(long long v, int zoom) {
+  return ClampToInt32(Round(static_cast<double>(v * zoom) / 100));
+}
+
+int ZoomToPicture(long long v, int zoom) {
+  return ClampToInt32(Round(static_cast<double>(v * 100) / zoom));
+}
+
+TWorkspaceLayout LayoutWorkspace(int imageW, int imageH, int zoom, int clientW, int clientH,
+                                 int imgPosX, int imgPosY) {
+  TWorkspaceLayout l;
+  l.ImgPosX = imgPosX;
+  l.ImgPosY = imgPosY;
+  const long long zw = static_cast<long long>(imageW) * zoom / 100;
+  const long long zh = static_cast<long long>(imageH) * zoom / 100;
+  l.CnvWidth = clientW;
+  l.CnvHeight = clientH;
+  if (zw > clientW) l.CnvHeight = clientH - HScrollBarHeight;
+  if (zh > l.CnvHeight) {
+    l.CnvWidth = clientW - VScrollBarWidth;
+    if (l.CnvWidth < zw)
+      l.CnvHeight = clientH - HScrollBarHeight;
+    else
+      l.ImgPosX = 0;
+  } else {
+    l.ImgPosY = 0;
+  }
+  l.OrgX = static_cast<int>(std::max(0LL, (l.CnvWidth - zw) / 2));
+  l.OrgY = static_cast<int>(std::max(0LL, (l.CnvHeight - zh) / 2));
+  l.VBar = zh > l.CnvHeight;
+  l.HBar = zw > l.CnvWidth;
+  if (l.VBar) {
+    l.VMax = imageH - static_cast<int>(static_cast<long long>(l.CnvHeight) * 100 / zoom);
+    l.ImgPosY = std::min(l.ImgPosY, l.VMax);
+  } else {
+    l.ImgPosY = 0;
+  }
+  if (l.HBar) {
+    l.HMax = imageW - static_cast<int>(static_cast<long long>(l.CnvWidth) * 100 / zoom);
+    l.ImgPosX = std::min(l.ImgPosX, l.HMax);
+  } else {
+    l.ImgPosX = 0;
+  }
+  return l;
+}
+
+namespace {
+
+// The target pixels [areaFrom, areaTo) of one axis whose source pixel lies in the source, with
+// the source index of each: srcStart + (2 (d - dstStart) + 1) srcLen div (2 dstLen), the pixel
+// under the target pixel's centre, kept as quotient and remainder from one pixel to the next.
+TAxisMap MapAxis(int areaFrom, int areaTo, const int dstStart, long long dstLen, int srcStart,
+                 long long srcLen, int srcSize) {
+  TAxisMap m;
+  const long long den = 2 * dstLen;
+  const __int128 first =
+      static_cast<__int128>(2 * (areaFrom - static_cast<long long>(dstStart)) + 1) * srcLen;
+  long long q = static_cast<long long>(first / den), r = static_cast<long long>(first % den);
+  const long long stepQ = 2 * srcLen / den, stepR = 2 * srcLen % den;
+  for (int d = areaFrom; d < areaTo; ++d) {
+    const long long s = srcStart + q;
+    if (s >= srcSize) break;  // the map rises: nothing further lies inside
+    if (s >= 0) {
+      if (m.Source.empty()) m.First = d;
+      m.Source.push_back(static_cast<int>(s));
+    }
+    q += stepQ;
+    r += stepR;
+    if (r >= den) {
+      ++q;
+      r -= den;
+    }
+  }
+  m.End = m.First + static_cast<int>(m.Source.size());
+  return m;
+}
+
+// Asks for the cache lines of n pixels from p.
+void Prefetch(const TColor32* p, int n) {
+  const char* bytes = reinterpret_cast<const char*>(p);
+  for (size_t k = 0; k < size_t(n) * sizeof(TColor32); k += 64) __builtin_prefetch(bytes + k);
+}
+
+// The columns [from, to) of an axis map within [lo, hi).
+struct TSpan {
+  int From, To;
+};
+TSpan Within(const TAxisMap& m, int lo, int hi) {
+  return {std::max(m.First, lo), std::min(m.End, hi)};
+}
+
+// Every target row of the map inside part: d = combine(d, s, m) for its pixels, with s the
+// source pixel and m the second source's pixel at the same place (0 where the second source has
+// none). Target pixel (x, y) of the map lies at (x - at.X, y - at.Y) of dst. Where combine
+// ignores d (Overwrites), a row with the same source row as the one above it is a copy of that
+// one, as an enlarging map gives.
+template <bool Overwrites, class TCombine>
+TRect StretchRows(TBitmap32& dst, TPoint at, const TViewMap& map, const TRect& part,
+                  const TBitmap32& src, const TBitmap32* second, TCombine combine) {
+  const TAxisMap &xs = map.X, &ys = map.Y;
+  const TSpan cols = Within(xs, part.Left, part.Right), rows = Within(ys, part.Top, part.Bottom);
+  const int count = cols.To - cols.From;
+  if (count <= 0 || rows.To <= rows.From) return {};
+  const int* x = xs.Source.data() + (cols.From - xs.First);
+  const int* ySource = ys.Source.data() + (rows.From - ys.First);
+  // Columns one to one (zoom 100) run over whole spans, which the compiler vectorises; an
+  // enlarging map combines each source pixel once for the run of target pixels it fills.
+  const bool straight = x[count - 1] - x[0] == count - 1;
+  const bool enlarges = Overwrites && x[count - 1] - x[0] < count - 1;
+  // The leading columns whose source the second bitmap holds; the map rises.
+  const int secondW = second ? second->Width() : 0, secondH = second ? second->Height() : 0;
+  const int inSecond = static_cast<int>(std::lower_bound(x, x + count, secondW) - x);
+  std::vector<TColor32> line;
+  for (int y = rows.From; y < rows.To; ++y) {
+    const int sy = ySource[y - rows.From];
+    TColor32* d = dst.Row(y - at.Y) + (cols.From - at.X);
+    if (Overwrites && y > rows.From && sy == ySource[y - 1 - rows.From]) {
+      std::memcpy(d, dst.Row(y - 1 - at.Y) + (cols.From - at.X),
+                  sizeof(TColor32) * static_cast<size_t>(count));
+      continue;
+    }
+    const TColor32* s = src.Row(sy);
+    const TColor32* m = sy < secondH ? second->Row(sy) : nullptr;
+    const int n = m ? inSecond : 0;
+    if (straight) {
+      // Rows of a picture far wider than the view lie apart in memory: the processor is told
+      // of the next ones while this one is combined, so its reads do not wait.
+      if (y + 1 < rows.To) {
+        const int next = ySource[y + 1 - rows.From];
+        Prefetch(src.Row(next) + x[0], count);
+        if (next < secondH) Prefetch(second->Row(next) + x[0], std::min(count, inSecond));
+      }
+      s += x[0];
+      if (m) m += x[0];
+      for (int i = 0; i < n; ++i) d[i] = combine(d[i], s[i], m[i]);
+      for (int i = n; i < count; ++i) d[i] = combine(d[i], s[i], 0);
+    } else if (enlarges) {
+      // Each source pixel combined once, then spread over the target pixels that repeat it.
+      const int first = x[0], span = x[count - 1] - first + 1;
+      const int inMask = m ? std::clamp(secondW - first, 0, span) : 0;
+      line.resize(static_cast<size_t>(span));
+      TColor32* l = line.data();
+      for (int j = 0; j < inMask; ++j) l[j] = combine(0, s[first + j], m[first + j]);
+      for (int j = inMask; j < span; ++j) l[j] = combine(0, s[first + j], 0);
+      for (int i = 0; i < count; ++i) d[i] = l[x[i] - first];
+    } else {
+      for (int i = 0; i < n; ++i) d[i] = combine(d[i], s[x[i]], m[x[i]]);
+      for (int i = n; i < count; ++i) d[i] = combine(d[i], s[x[i]], 0);
+    }
+  }
+  return {cols.From, rows.From, cols.To, rows.To};
+}
+
+}  // namespace
+
+TViewMap MapView(const TRect& area, const TRect& dstRect, int srcW, int srcH,
+                 const TRect& srcRect) {
+  TViewMap map;
+  map.SrcWidth = srcW;
+  map.SrcHeight = srcH;
+  const TRect a = IntersectRect(area, dstRect);
+  if (dstRect.IsEmpty() || srcRect.IsEmpty() || srcW <= 0 || srcH <= 0 || a.IsEmpty()) return map;
+  map.X =
+      MapAxis(a.Left, a.Right, dstRect.Left, dstRect.Width(), srcRect.Left, srcRect.Width(), srcW);
+  map.Y =
+      MapAxis(a.Top, a.Bottom, dstRect.Top, dstRect.Height(), srcRect.Top, srcRect.Height(), srcH);
+  return map;
+}
+
+TRect ComposeMapped(TBitmap32& dst, TPoint at, const TViewMap& map, const TRect& part,
+                    const TBitmap32& picture, const TBitmap32* mask, TPixelOp op) {
+  if (map.Empty() || picture.Width() != map.SrcWidth || picture.Height() != map.SrcHeight)
+    return {};
+  const TRect inDst = IntersectRect(part, {at.X, at.Y, at.X + dst.Width(), at.Y + dst.Height()});
+  if (op == TPixelOp::Xor)
+    return StretchRows<true>(dst, at, map, inDst, picture, mask,
+                             [](TColor32, TColor32 s, TColor32 m) { return s ^ m; });
+  return StretchRows<true>(dst, at, map, inDst, picture, mask,
+                           [](TColor32, TColor32 s, TColor32 m) { return s | m; });
+}
+
+TRect StretchPixels(TBitmap32& dst, const TRect& clip, const TRect& dstRect, const TBitmap32& src,
+                    const TRect& srcRect, TPixelOp op) {
+  const TViewMap map =
+      MapView(IntersectRect(clip, dst.BoundsRect()), dstRect, src.Width(), src.Height(), srcRect);
+  if (map.Empty()) return {};
+  const TRect all = map.Drawn();
+  switch (op) {
+    case TPixelOp::Copy:
+      return StretchRows<true>(dst, {}, map, all, src, nullptr,
+                               [](TColor32, TColor32 s, TColor32) { return s; });
+    case TPixelOp::Or:
+      return StretchRows<false>(dst, {}, map, all, src, nullptr,
+                                [](TColor32 d, TColor32 s, TColor32) { return d | s; });
+    case TPixelOp::Xor:
+      return StretchRows<false>(dst, {}, map, all, src, nullptr,
+                                [](TColor32 d, TColor32 s, TColor32) { return d ^ s; });
+  }
+  return {};
+}
+
+TRect ComposePixels(TBitmap32& dst, const TRect& clip, const TRect& dstRect,
+                    const TBitmap32& picture, const TBitmap32* mask, const TRect& srcRect,
+                    TPixelOp op) {
+  const TViewMap map = MapView(IntersectRect(clip, dst.BoundsRect()), dstRect, picture.Width(),
+                               picture.Height(), srcRect);
+  return ComposeMapped(dst, {}, map, map.Drawn(), picture, mask, op);
+}
+
+void FillOutside(TBitmap32& dst, const TRect& keep, TColor32 c) {
+  const TRect k = IntersectRect(keep, dst.BoundsRect());
+  if (k.IsEmpty()) {
+    dst.Clear(c);
+    return;
+  }
+  dst.FillRect(0, 0, dst.Width(), k.Top, c);
+  dst.FillRect(0, k.Bottom, dst.Width(), dst.Height(), c);
+  dst.FillRect(0, k.Top, k.Left, k.Bottom, c);
+  dst.FillRect(k.Right, k.Top, dst.Width(), k.Bottom, c);
+}
+
+TRect OutlineBox(int shape, int radius, int x, int y) {
+  if (shape == 1 && radius > 0) return {x - radius, y - radius, x + radius, y + radius};
+  if (shape == 2) return {x - 5, y - 5, x + 6, y + 6};
+  return {};
+}
+
+std::vector<TPoint> OutlinePixels(int shape, int radius) {
+  std::vector<TPoint> pixels;
+  if (shape == 1 && radius > 0) {
+    TBitmap32 box(2 * radius, 2 * radius);
+    box.Ellipse(box.BoundsRect(), 1, 0);
+    for (int y = 0; y < box.Height(); ++y)
+      for (int x = 0; x < box.Width(); ++x)
+        if (box.Pixel(x, y) == 1) pixels.push_back({x - radius, y - radius});
+  } else if (shape == 2) {
+    // The lines (-5, 0)-(6, 0), (0, -5)-(0, -2) and (0, 3)-(0, 6) without their end points,
+    // less the four pixels beside the centre.
+    for (int d : {-5, -4, -3, 0, 3, 4, 5}) pixels.push_back({d, 0});
+    for (int d : {-5, -4, -3, 3, 4, 5}) pixels.push_back({0, d});
+  }
+  return pixels;
+}
