@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QTimer>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -58,6 +59,9 @@ public:
   bool Edited() const { return FEdited; }
   int Zoom() const { return FZoom; }
   int LiveFramesRendered() const { return FLiveFrames; }
+  // The pace the renderer's threads are chosen for: the screen's refresh period while the live
+  // preview runs.
+  std::chrono::microseconds RendererBudget() const;
   // The Objects tab's 22 x 22 thumbnails, one per row.
   const std::vector<TBitmap32>& ObjectThumbnails() const { return imgObjects; }
 
@@ -145,6 +149,9 @@ private:
   void LiveFrameShown();
   void ScheduleLiveFrame();
   void StopAutoPreviewLoop();
+  double ScreenRate() const;
+  // The renderer's threads chosen for frames a refresh period apart.
+  void PaceRenderer();
   void cbPreviewClick();  // the Auto View button
   void TBXItem7Click();   // View: Auto Preview
   // Only when Auto View is on: the preview off, as the build and edit commands need it.
@@ -300,8 +307,9 @@ private:
 
   int FZoom = 100;
   bool FAutoPreviewStop = true;
-  QTimer FAutoPreviewTimer;  // one live frame a shot
-  bool FLiveLoop = false;    // a loop has started its renderer and owes it RenderStop
+  QTimer FAutoPreviewTimer;                  // one live frame a shot
+  std::chrono::microseconds FLiveBudget{0};  // the renderer's pace before the loop
+  bool FLiveLoop = false;  // a loop has started its renderer and owes it RenderStop
   bool FLiveFrameUnshown = false;
   // Ticks: the loop's start, the last frame's and the earliest at which the next may start.
   uint64_t FLiveStart = 0, FLiveFrameTick = 0, FNextLiveFrame = 0;
