@@ -10,9 +10,7 @@
 #include "engine/uBVProject.h"
 #include "platform/Exception.h"
 #include "platform/FileNames.h"
-#include "platform/GifImage.h"
 #include "platform/GuardedConnect.h"
-#include "platform/PartFile.h"
 #include "platform/QtText.h"
 #include "platform/SystemClock.h"
 #include "platform/widgets/LanguageController.h"
@@ -66,7 +64,7 @@ TfmCreateGIF::~TfmCreateGIF() {
   FPreviewTimer.stop();
   FBuildTimer.stop();
   FPreviewOverlay.reset();
-  FBuildOverlay.reset();
+  FExport.reset();
   FProgress.reset();
 }
 
@@ -76,7 +74,7 @@ void TfmCreateGIF::showEvent(QShowEvent* event) {
 }
 
 void TfmCreateGIF::done(int result) {
-  if (FGif) {
+  if (FExport) {
     if (FProgress) FProgress->cancel = true;
     return;
   }
@@ -194,17 +192,18 @@ void TfmCreateGIF::Button2Click() {
   reject();
 }
 
-std::unique_ptr<TGifWeather> TfmCreateGIF::CreateWeather(TBitmap32& target) const {
-  if (FUi->cbWeather->isChecked()) return nullptr;
-  return std::make_unique<TGifWeather>(target, Project->Weather(), SpeedPosition(),
-                                       FUi->cbSeamless->isChecked(),
-                                       FWaveGenerator->Image()->Height());
-}
-
-void TfmCreateGIF::DrawFrame(TBitmap32& target, TGifWeather* weather) {
-  TBitmap32& source = FWaveGenerator->RenderResult();
-  target.Draw(target.BoundsRect(), source.BoundsRect(), source);
-  if (weather) weather->Draw();
+TGIFExportOptions TfmCreateGIF::ExportOptions() const {
+  static const TDitherMode Modes[] = {dmNearest, dmFloydSteinberg, dmSierra};
+  TGIFExportOptions options;
+  options.Width = FUi->imgPreview->width();
+  options.Height = FUi->imgPreview->height();
+  options.SpeedPosition = SpeedPosition();
+  options.DelayMs = FrameDelayMs();
+  options.Dither = Modes[std::clamp(FUi->cbDither->currentIndex(), 0, 2)];
+  options.Objects = !FUi->cbObject->isChecked();
+  options.Weather = FUi->cbWeather->isChecked() ? nullptr : &Project->Weather();
+  options.Seamless = FUi->cbSeamless->isChecked();
+  return options;
 }
 
 void TfmCreateGIF::ShowPreviewBitmap(const TBitmap32& bmp) {
@@ -246,8 +245,10 @@ void TfmCreateGIF::PreviewShot() {
     bmpPreview.SetSize(FUi->imgPreview->width(), FUi->imgPreview->height());
   }
   if (bmpPreview.Width() > 0 && bmpPreview.Height() > 0) {
-    if (!FPreviewOverlay) FPreviewOverlay = CreateWeather(bmpPreview);
-    DrawFrame(bmpPreview, FPreviewOverlay.get());
+    if (!FPreviewOverlay)
+      FPreviewOverlay =
+          CreateGifWeather(bmpPreview, ExportOptions(), FWaveGenerator->Image()->Height());
+    DrawGifFrame(*FWaveGenerator, bmpPreview, FPreviewOverlay.get());
   }
   ShowPreviewBitmap(bmpPreview);
   const uint32_t before = GetTickCount();
@@ -274,7 +275,7 @@ void TfmCreateGIF::EndPreview() {
 }
 
 void TfmCreateGIF::btnCreateClick() {
-  if (FGif) return;
+  if (FExport) return;
   StopPreview();
   Timer1.stop();
   if (!ModalSeam().SaveFileDialog(SavePictureDialog1)) return Timer1.start();
@@ -288,54 +289,38 @@ void TfmCreateGIF::btnCreateClick() {
 }
 
 void TfmCreateGIF::StartBuild(const std::string& fileName) {
-  const int s = SpeedPosition();
-  FFileName = fileName;
-  FGif = std::make_unique<TGifImage>();
-  FBuildFrame = std::make_unique<TBitmap32>(FUi->imgPreview->width(), FUi->imgPreview->height());
+  const TGIFExportOptions options = ExportOptions();
   try {
-    FWaveGenerator->SetWeatherActive(false);
-    FWaveGenerator->SetObjectEnabled(!FUi->cbObject->isChecked());
-    // Set before the restart: the cycle's frame count must not depend on the preview's speed.
-    FWaveGenerator->SetMasterSpeed(s * 100);
-    FWaveGenerator->InitRender();
-    FWaveGenerator->RenderNext();
-    FWaveGenerator->Result().StretchFilter = TStretchFilter::sfDraft;
+    FExport = std::make_unique<TGIFExport>(*FWaveGenerator, fileName, options);
   } catch (...) {
-    DropBuild();
     Timer1.start();
     throw;
   }
-  static const TDitherMode Modes[] = {dmNearest, dmFloydSteinberg, dmSierra};
-  FGif->DitherMode = Modes[std::clamp(FUi->cbDither->currentIndex(), 0, 2)];
-  ShowPreviewBitmap(*FBuildFrame);
+  ShowPreviewBitmap(FExport->Frame());
 
   FProgress = std::make_unique<TfmAVIProgress>(this);
   FProgress->setWindowTitle("Build GIF");
   FProgress->Filename = fileName;
   FProgress->show();
-  FProgress->ProgressBar().setMaximum(360 / s);
+  FProgress->ProgressBar().setMaximum(360 / options.SpeedPosition);
   FProgress->ProgressBar().setValue(1);
-  FBuildOverlay = CreateWeather(*FBuildFrame);
   FUi->pnlControls->setEnabled(false);
   FBuildTimer.start();
 }
 
 void TfmCreateGIF::BuildShot() {
-  if (!FGif) return FBuildTimer.stop();
+  if (!FExport) return FBuildTimer.stop();
   if (FProgress->cancel) return EndBuild();
+  FProgress->ProgressBar().setValue(FProgress->ProgressBar().value() + 1);
+  bool more;
   try {
-    DrawFrame(*FBuildFrame, FBuildOverlay.get());
-    FProgress->ProgressBar().setValue(FProgress->ProgressBar().value() + 1);
-    const int a = FWaveGenerator->Deg();
-    FWaveGenerator->RenderNext();
-    const int b = FWaveGenerator->Deg();
-    AddFrame(*FGif, *FBuildFrame, FrameDelayMs(), false);
-    if (b < a) EndBuild();
+    more = FExport->WriteNext();
   } catch (...) {
     DropBuild();
     Timer1.start();
     throw;
   }
+  if (!more) EndBuild();
 }
 
 void TfmCreateGIF::EndBuild() {
@@ -345,10 +330,7 @@ void TfmCreateGIF::EndBuild() {
   FProgress.reset();
   if (!cancelled) {
     try {
-      DrawFrame(*FBuildFrame, FBuildOverlay.get());
-      AddFrame(*FGif, *FBuildFrame, FrameDelayMs(), true);
-      FGif->Optimize();
-      SaveGifOver(*FGif, FFileName);
+      FExport->Finish();
     } catch (const Exception& e) {
       ModalSeam().MessageDlg(e.what(), TMsgDlgType::Error, mbOK);
     }
@@ -358,16 +340,13 @@ void TfmCreateGIF::EndBuild() {
 }
 
 void TfmCreateGIF::CancelBuild() {
-  if (FGif) DropBuild();
+  if (FExport) DropBuild();
 }
 
 void TfmCreateGIF::DropBuild() {
   FBuildTimer.stop();
   if (FProgress) FProgress->close();
   FProgress.reset();
-  FBuildOverlay.reset();
-  FBuildFrame.reset();
-  FGif.reset();
-  FWaveGenerator->Result().StretchFilter = TStretchFilter::sfNearest;
+  FExport.reset();
   FUi->pnlControls->setEnabled(true);
 }

@@ -2,8 +2,8 @@
 // The GIF export dialog ("Create GIF"): one full cycle of the scene's water as a looping
 // animated GIF. While open it previews at the chosen size and rate, with every wave layer's
 // speed rounded to a power of two (restored on closing) and the renderer stepping a fixed
-// amount a frame; it draws snow or rain itself at the GIF's size. Preview and build run a
-// frame a timer shot.
+// amount a frame; it draws snow or rain itself at the GIF's size. Preview and build (a
+// TGIFExport) run a frame a timer shot.
 //
 // The caller stops its own preview, sets Project and FWaveGenerator (its renderer, bound to
 // that project) and shows the dialog through the modal seam; it frees the dialog afterwards.
@@ -24,9 +24,10 @@ class fmCreateGIF;
 class QLineEdit;
 class TAnimEngine;
 class TfmAVIProgress;
-class TGifImage;
+class TGIFExport;
 class TGifWeather;
 class TProject;
+struct TGIFExportOptions;
 
 class TfmCreateGIF : public QDialog {
   Q_OBJECT
@@ -52,7 +53,7 @@ public:
   bool Previewing() const { return FPreviewing; }
   // The progress window of the build that is running, else null.
   TfmAVIProgress* Progress() const { return FProgress.get(); }
-  bool Building() const { return FGif != nullptr; }
+  bool Building() const { return FExport != nullptr; }
   // Ends a running build at once and without a message; nothing is written.
   void CancelBuild();
 
@@ -82,8 +83,8 @@ private:
   void Edit2Change();
   int SpeedPosition() const;
   int FrameDelayMs() const;
-  std::unique_ptr<TGifWeather> CreateWeather(TBitmap32& target) const;
-  void DrawFrame(TBitmap32& target, TGifWeather* weather);
+  // The build's choices as the controls show them now.
+  TGIFExportOptions ExportOptions() const;
   void ShowPreviewBitmap(const TBitmap32& bmp);
 
   void PreviewShot();
@@ -104,10 +105,7 @@ private:
 
   QTimer FBuildTimer;
   std::unique_ptr<TfmAVIProgress> FProgress;
-  std::unique_ptr<TGifImage> FGif;
-  std::unique_ptr<TBitmap32> FBuildFrame;
-  std::unique_ptr<TGifWeather> FBuildOverlay;
-  std::string FFileName;
+  std::unique_ptr<TGIFExport> FExport;
   TFirstShow FFirstShow;
   bool FClosed = false;
 };
