@@ -1,9 +1,7 @@
 #include "studio/publish/FCreateGIF.h"
 
 #include <QProgressBar>
-#include <QRegularExpressionValidator>
 #include <QScrollArea>
-#include <QSignalBlocker>
 #include <algorithm>
 
 #include "engine/uAnimEngine.h"
@@ -11,19 +9,13 @@
 #include "platform/Exception.h"
 #include "platform/FileNames.h"
 #include "platform/GuardedConnect.h"
-#include "platform/QtText.h"
 #include "platform/SystemClock.h"
 #include "platform/widgets/LanguageController.h"
+#include "studio/publish/ExportSizeFields.h"
 #include "studio/publish/FAVIProgress.h"
 #include "studio/publish/uExportRules.h"
 #include "studio/publish/uGIFExport.h"
 #include "ui_fmCreateGIF.h"
-
-namespace {
-int FieldValue(const QLineEdit* edit) { return SizeFieldValue(FromQ(edit->text())); }
-constexpr int MaxGifWidth = 1024;
-constexpr int MaxGifHeight = 768;
-}  // namespace
 
 TfmCreateGIF::TfmCreateGIF(QWidget* owner)
     : QDialog(owner), FUi(std::make_unique<Ui::fmCreateGIF>()) {
@@ -32,8 +24,12 @@ TfmCreateGIF::TfmCreateGIF(QWidget* owner)
   FUi->spFPS->SetValue(10);
   FUi->cbDither->addItems({"Nearest", "Floyd Steinberg", "Sierra"});
   FUi->cbDither->setCurrentIndex(0);
-  for (QLineEdit* edit : {FUi->Edit1, FUi->Edit2})
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,4}"), edit));
+  FSizeFields = std::make_unique<TExportSizeFields>(
+      *FUi->Edit1, *FUi->Edit2, *FUi->cbProportional,
+      [this] { return FWaveGenerator ? FWaveGenerator->Image() : nullptr; },
+      [this](TExportSize size) { SetPreviewSize(size.Width, size.Height); },
+      TSideLimit{1024, "Maximum width is 1024 pixels."},
+      TSideLimit{768, "Maximum height is 768 pixels."});
   SavePictureDialog1.Filter = "GIF Image (*.gif)|*.gif";
   SavePictureDialog1.DefaultExt = "*.gif";
   SavePictureDialog1.PicturePreview = true;
@@ -97,57 +93,22 @@ void TfmCreateGIF::SetPreviewSize(int W, int H) {
   FUi->btnCreate->setEnabled(W > 0 && H > 0);
 }
 
-void TfmCreateGIF::FitPreviewSize(int A, int B) {
-  const TBitmap32& picture = *FWaveGenerator->Image();
-  const TExportSize size = FitExportSize(picture.Width(), picture.Height(), A, B);
-  SetPreviewSize(size.Width, size.Height);
-  FUi->Edit1->setEnabled(false);
-  FUi->Edit2->setEnabled(false);
-  FUi->cbProportional->setEnabled(false);
-}
+void TfmCreateGIF::RadioButton2Click() { FSizeFields->Fit(100, 75); }
 
-void TfmCreateGIF::RadioButton2Click() { FitPreviewSize(100, 75); }
+void TfmCreateGIF::RadioButton3Click() { FSizeFields->Fit(180, 135); }
 
-void TfmCreateGIF::RadioButton3Click() { FitPreviewSize(180, 135); }
-
-void TfmCreateGIF::RadioButton5Click() { FitPreviewSize(240, 180); }
+void TfmCreateGIF::RadioButton5Click() { FSizeFields->Fit(240, 180); }
 
 void TfmCreateGIF::RadioButton4Click() {
-  FUi->Edit1->setEnabled(true);
-  FUi->Edit2->setEnabled(true);
-  FUi->cbProportional->setEnabled(true);
-  SetPreviewSize(std::max(FieldValue(FUi->Edit1), 0), std::max(FieldValue(FUi->Edit2), 0));
-  if (FUi->cbProportional->isChecked()) Edit1Change();
+  FSizeFields->Custom();
+  FSizeFields->FollowWidth();
 }
 
-// Only the field typed into is limited; the side computed for the other field is not.
-void TfmCreateGIF::SizeTyped(QLineEdit* typed, QLineEdit* other, bool width) {
-  int value = FieldValue(typed);
-  if (value < 0 || !FWaveGenerator || !FWaveGenerator->Image()) return;
-  const int limit = width ? MaxGifWidth : MaxGifHeight;
-  if (value > limit) {
-    ShowMessage(width ? "Maximum width is 1024 pixels." : "Maximum height is 768 pixels.");
-    value = limit;
-    const QSignalBlocker quiet(typed);
-    typed->setText(QString::number(value));
-  }
-  const TBitmap32& picture = *FWaveGenerator->Image();
-  const bool proportional = FUi->cbProportional->isChecked();
-  const TExportSize size = TypedExportSize(value, std::max(FieldValue(other), 0), width,
-                                           proportional, picture.Width(), picture.Height());
-  SetPreviewSize(size.Width, size.Height);
-  if (!proportional) return;
-  const QSignalBlocker quiet(other);
-  other->setText(QString::number(width ? size.Height : size.Width));
-}
+void TfmCreateGIF::Edit1Change() { FSizeFields->Typed(true); }
 
-void TfmCreateGIF::Edit1Change() { SizeTyped(FUi->Edit1, FUi->Edit2, true); }
+void TfmCreateGIF::Edit2Change() { FSizeFields->Typed(false); }
 
-void TfmCreateGIF::Edit2Change() { SizeTyped(FUi->Edit2, FUi->Edit1, false); }
-
-void TfmCreateGIF::cbProportionalClick() {
-  if (FUi->cbProportional->isChecked()) Edit1Change();
-}
+void TfmCreateGIF::cbProportionalClick() { FSizeFields->FollowWidth(); }
 
 void TfmCreateGIF::cbObjectClick() {
   if (!FFirstShow.Happened() || FClosed) return;

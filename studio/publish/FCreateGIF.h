@@ -21,8 +21,8 @@
 namespace Ui {
 class fmCreateGIF;
 }
-class QLineEdit;
 class TAnimEngine;
+class TExportSizeFields;
 class TfmAVIProgress;
 class TGIFExport;
 class TGifWeather;
@@ -75,10 +75,6 @@ private:
   void RadioButton3Click();
   void RadioButton5Click();
   void RadioButton4Click();
-  void FitPreviewSize(int A, int B);
-  // An empty field is ignored, a side beyond the limit is limited with a message; with
-  // Proportional ticked the other field follows, quietly.
-  void SizeTyped(QLineEdit* typed, QLineEdit* other, bool width);
   void Edit1Change();
   void Edit2Change();
   int SpeedPosition() const;
@@ -98,6 +94,7 @@ private:
   void DropBuild();
 
   std::unique_ptr<Ui::fmCreateGIF> FUi;
+  std::unique_ptr<TExportSizeFields> FSizeFields;
   QTimer FPreviewTimer;
   bool FPreviewing = false;
   bool FPreviewWeather = false;  // the renderer's weather switch when the preview began
