@@ -17,6 +17,7 @@
 #include "engine/uConfig.h"
 #include "engine/uObject.h"
 #include "platform/FileStream.h"
+#include "platform/QtText.h"
 #include "studio/FResourceString.h"
 #include "studio/dialogs/uObjectProps.h"
 #include "studio/uStudioFolders.h"
@@ -299,7 +300,7 @@ TEST_F(ObjectDialog, EveryMappedValueMakesTheRoundTrip) {
   FDialog->SetProject(FProject);
   FDialog->LoadObject();
   Ui::fmObjectProps& g = F();
-  EXPECT_EQ(g.txtFilename->text().toStdString(), gif);
+  EXPECT_EQ(FromQ(g.txtFilename->text()), gif);
   EXPECT_EQ(g.tbAnimSpeed->value(), 17);
   EXPECT_EQ(g.tbOpacity->value(), 6);
   EXPECT_TRUE(g.rbFaceLeft->isChecked());
@@ -440,7 +441,7 @@ TEST_F(ObjectDialog, EveryPageAndTextFitsTheDialog) {
     QTabBar& tabs = *pages.tabBar();
     for (int i = 0; i < pages.count(); ++i) {
       if (!pages.isTabVisible(i)) continue;
-      EXPECT_TRUE(tabs.rect().contains(tabs.tabRect(i))) << pages.tabText(i).toStdString();
+      EXPECT_TRUE(tabs.rect().contains(tabs.tabRect(i))) << FromQ(pages.tabText(i));
     }
     for (int i = 0; i < pages.count(); ++i) {
       pages.setCurrentIndex(i);
@@ -452,7 +453,7 @@ TEST_F(ObjectDialog, EveryPageAndTextFitsTheDialog) {
       const auto* group = qobject_cast<QGroupBox*>(w);
       if (!label && !button && !group) continue;
       if (w->parentWidget() == &tabs || label == F().Image2) continue;  // tabs, and the icon
-      const std::string name = w->objectName().toStdString();
+      const std::string name = FromQ(w->objectName());
       EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry())) << name;
       if (label && label->wordWrap()) {
         EXPECT_LE(label->heightForWidth(label->width()), label->height()) << name;
