@@ -26,6 +26,7 @@
 #include "tests/support/OffscreenScreen.h"
 #include "tests/support/StudioHomeTest.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/WaterScene.h"
 #include "ui_fmObjectProps.h"
 #include "ui_fmRes.h"
 
@@ -38,12 +39,7 @@ void FillProject(TProject& p) {
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x)
       p.Image().SetPixel(x, y, ((x / 8 + y / 8) % 2) ? 0xFF402010 : 0xFF102040);
-  p.Mask().SetSize(W, H);
-  p.Mask().Clear(0);
-  p.Mask().FillRect(0, WaterFrom, W, H, MaskPixelValues[0]);
-  p.SetOrgWidth(W);
-  p.SetOrgHeight(H);
-  p.GetWaveParam(0).SetWaveParamRec({30, 20, 60, 1, 1, 1, 1, 0, 360, 0, 1, 0, {0, 0}});
+  water_scene::WaterBelow(p, WaterFrom, water_scene::Waves(30, 60));
 }
 
 class ObjectDialog : public TStudioFormTest {
