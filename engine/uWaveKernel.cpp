@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <thread>
@@ -455,6 +456,293 @@ VP_AVX2 void PixelWaveRow(const TWaveFrame& f, const TFastLayer& p, const TPixel
   RenderWaveRow(f, values, y, x, x1);
 }
 
+// Shifts up to which the vector step of the phase map blends every row a shift reaches.
+constexpr int32_t MaxBlendShift = 7;
+
+// The phase map (see TPhaseMap). A layer takes it when its wave is per pixel without
+// perspective, its period fits the map's entries and its quotients u stay well inside the
+// range where a counter's sum keeps u's rounding: |u + C| < 2^32 moves the sum by at most
+// 2^-21, so a u more than 2^-18 from a half rounds as u does. A u that is a half exactly sums
+// exactly and rounds to even, which the parities of Floor(u) and of the counter decide.
+constexpr int64_t MaxMappedPeriod = 4096;
+constexpr double MaxMappedU = 1073741824.0;  // 2^30
+constexpr double MappedHalfMargin = 0x1p-18;
+
+// x rounded to the nearest whole number, ties to even, as nearbyint does without a call.
+VP_AVX2 inline double NearestWhole(double x) {
+  return _mm_cvtsd_f64(
+      _mm_round_sd(_mm_setzero_pd(), _mm_set_sd(x), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+}
+
+// The phase key of layer i for this frame and its rows, or false when the layer cannot take
+// the map.
+bool MappedKey(const TWaveFrame& f, const TWaveRowValues* rows, size_t i, TPhaseKey& key,
+               int& first, int& last) {
+  const TWaveLayer& l = f.Layers[i];
+  const int d = l.Direction;
+  if (!l.Vertical || d < 2 || d > 5 || l.Perspective || l.SMaskY > l.EMaskY) return false;
+  if (int64_t(f.W) * f.H > std::numeric_limits<int32_t>::max()) return false;
+  first = std::max(l.SMaskY, 0);
+  last = std::min(l.EMaskY, f.H - 1);
+  if (first > last || AbsRemainder(l) > MaxMappedPeriod) return false;
+  key = {rows[size_t(first) * WaveLayerCount + i].F, AbsRemainder(l), d == 2 || d == 5};
+  return double(f.W) * std::fabs(key.F) < MaxMappedU;
+}
+
+// Row y of the map for a layer of that key, u as PixelPhase computes it before the counter.
+// An entry is Round(u) rem Period, or for a half Floor(u) rem Period in the part of the waves
+// of its parity (see TMappedWave).
+VP_AVX2 void BuildPhaseRow(const TWaveFrame& f, const TPhaseKey& key, int y, uint16_t* index,
+                           TPhaseRow& row) {
+  row.Exceptions.clear();
+  row.Halves.clear();
+  const double k = double(f.H) - double(y) / 2, h = double(f.H);
+  const int32_t period = int32_t(key.Period);
+  for (int x = 0; x < f.W; ++x) {
+    const int xx = key.FromRight ? f.W - 1 - x : x;
+    const double u = double(xx) * key.F / 2 * k / h;
+    const double r = NearestWhole(u), off = std::fabs(u - r);
+    const bool half = off == 0.5, nearHalf = !half && off >= 0.5 - MappedHalfMargin;
+    const double whole = half || nearHalf ? std::floor(u) : r;
+    const int32_t rem = int32_t(whole) % period, q = rem < 0 ? rem + period : rem;
+    const int32_t part = half ? 1 + int32_t(int64_t(whole) & 1) : 0;
+    index[x] = uint16_t(part * 2 * period + q);
+    if (nearHalf) row.Exceptions.push_back({x, q, u, whole});
+    if (half) row.Halves.push_back(x);
+  }
+  row.Key = key;
+  row.Built = true;
+}
+
+// Builds the map's rows of layer i that lie wholly in it, where the layer's key changed, and
+// the layer's waves for this frame's counter.
+void BuildMappedWave(const TWaveFrame& f, const TWaveRowValues* rows, size_t i, TPhaseMap& map,
+                     TMappedWave& wave) {
+  wave.Mapped = false;
+  TPhaseKey key;
+  int first = 0, last = 0;
+  if (!MappedKey(f, rows, i, key, first, last)) return;
+  if (map.W != f.W || map.H != f.H) {
+    map.W = f.W;
+    map.H = f.H;
+    map.Index.assign(size_t(f.W) * size_t(f.H), 0);
+    map.Rows.assign(size_t(f.H), {});
+  }
+  for (int y = first; y <= last; ++y) {
+    TPhaseRow& row = map.Rows[size_t(y)];
+    if (f.RowLayer[y] == int(i) && (!row.Built || !(row.Key == key)))
+      BuildPhaseRow(f, key, y, map.Index.data() + size_t(y) * size_t(f.W), row);
+  }
+  // Round(u) lies between 0 and ±bound; the frame's phases add the counter to it.
+  const TWaveLayer& l = f.Layers[i];
+  const int64_t bound = int64_t(std::ceil(double(f.W) * std::fabs(key.F) / 2)) + 1;
+  const int64_t lo = l.Counter + (key.F < 0 ? -bound : 0), hi = l.Counter + (key.F < 0 ? 0 : bound);
+  if (lo < 0 && hi > 0) return;
+  const bool negative = hi <= 0 && lo < 0;
+  const double a = rows[size_t(first) * WaveLayerCount + i].A;
+  const int64_t period = key.Period;
+  if (!(wave.A == a && wave.Period == period && wave.W == f.W && wave.Negative == negative &&
+        !wave.Base.empty())) {
+    wave.Base.resize(size_t(2 * period));
+    int64_t maxShift = 0;
+    for (int64_t j = 0; j < 2 * period; ++j) {
+      // A phase of remainder j: its magnitude's remainder is j, or −j for negative phases.
+      const int64_t V = PhaseWave(f, l, a, negative ? (2 * period - j) % period : j % period);
+      maxShift = std::max(maxShift, V < 0 ? -V : V);
+      if (maxShift >= f.H) {
+        wave.Base.clear();
+        return;
+      }
+      wave.Base[size_t(j)] = int32_t(V * f.W);
+    }
+    wave.MaxShift = int32_t(maxShift);
+    wave.Bytes = period <= int64_t(wave.Shift.size()) && maxShift <= MaxBlendShift;
+    for (int64_t j = 0; wave.Bytes && j < period; ++j)
+      wave.Shift[size_t(j)] = int8_t(wave.Base[size_t(j)] / f.W);
+    wave.A = a;
+    wave.Period = period;
+    wave.W = f.W;
+    wave.Negative = negative;
+  }
+  const int64_t rem = int64_t(l.Counter) % period;
+  wave.CounterRem = int32_t(rem < 0 ? rem + period : rem);
+  // The halves' parts: Floor(u) + counter rounds up to even when it is odd.
+  const size_t n = size_t(2 * period);
+  const size_t counterOdd = size_t(l.Counter & 1);
+  wave.Wave.resize(3 * n);
+  const auto base = wave.Base.begin();
+  std::copy(base, base + ptrdiff_t(n), wave.Wave.begin());
+  for (size_t part = 1; part <= 2; ++part) {
+    const size_t up = (part - 1) ^ counterOdd;  // Floor(u)'s parity is part − 1
+    const auto to = wave.Wave.begin() + ptrdiff_t(part * n);
+    std::copy(base + ptrdiff_t(up), base + ptrdiff_t(n - 1 + up), to);
+    to[ptrdiff_t(n - 1)] = base[ptrdiff_t((n - 1 + up) % n)];
+  }
+  wave.Mapped = true;
+}
+
+// The columns x0 … x1 − 1 of a row whose u lie a hair from a half, from their exact sums.
+VP_AVX2 inline void MendExceptions(const TPhaseRow& row, const TFastLayer& p, const int32_t* v,
+                                   const TColor32* src, TColor32* dst, int x0, int x1) {
+  for (const TPhaseException& e : row.Exceptions) {
+    if (e.X < x0 || e.X >= x1) continue;
+    const bool up = NearestWhole(e.U + p.C) - p.C != e.Floor;
+    dst[e.X] = src[e.X + v[e.FloorRem + (up ? 1 : 0)]];
+  }
+}
+
+// Pixels i … i + 3 of MapPixels's step, their indices the four of `indices`.
+VP_AVX2 inline __m128i MapFour(uint64_t indices, const int32_t* v, const TColor32* from) {
+  const auto pixel = [&](int i) { return int((from + i)[v[(indices >> (16 * i)) & 0xFFFF]]); };
+  __m128i p = _mm_cvtsi32_si128(pixel(0));
+  p = _mm_insert_epi32(p, pixel(1), 1);
+  p = _mm_insert_epi32(p, pixel(2), 2);
+  return _mm_insert_epi32(p, pixel(3), 3);
+}
+
+// to[i] = from[i + v[in[i]]] for i < n. The loop is bound by its memory accesses: four
+// indices come in one load, and eight pixels gather in a vector register to go out in one
+// store.
+VP_AVX2 inline void MapPixels(const uint16_t* in, const int32_t* v, const TColor32* from,
+                              TColor32* to, int n) {
+  for (; n >= 8; n -= 8, in += 8, from += 8, to += 8) {
+    uint64_t q[2];
+    std::memcpy(q, in, sizeof q);
+    const __m128i lo = MapFour(q[0], v, from), hi = MapFour(q[1], v, from + 4);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to),
+                        _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1));
+  }
+  for (int i = 0; i < n; ++i) to[i] = from[i + v[in[i]]];
+}
+
+#define VP_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+
+// The vector step of the phase map, for processors with AVX-512 and its byte permutes: the
+// shifts V of 64 columns come from the map's entries through three lookups in a table of 384
+// bytes, and each pixel takes its source row by blending every row from −M to +M with masks
+// of V, in column tiles whose rows stay in the first-level cache. Halves come out wrong here
+// and are mended afterwards.
+struct TBlendTables {
+  __m512i Shift[6];
+  __m512i CounterRem, Period;
+};
+
+// The lanes of the 64 words j0, j1 that hold least or more.
+VP_VBMI inline __mmask64 AtLeast(__m512i j0, __m512i j1, int16_t least) {
+  const __m512i v = _mm512_set1_epi16(least);
+  return _mm512_kunpackd(_mm512_cmpge_epu16_mask(j1, v), _mm512_cmpge_epu16_mask(j0, v));
+}
+
+VP_VBMI inline __m512i Shifts64(const uint16_t* in, const TBlendTables& t) {
+  __m512i j0 = _mm512_add_epi16(_mm512_loadu_si512(in), t.CounterRem);
+  __m512i j1 = _mm512_add_epi16(_mm512_loadu_si512(in + 32), t.CounterRem);
+  j0 = _mm512_min_epu16(j0, _mm512_sub_epi16(j0, t.Period));
+  j1 = _mm512_min_epu16(j1, _mm512_sub_epi16(j1, t.Period));
+
+  const __m512i low = _mm512_mask_inserti64x4(_mm512_setzero_si512(), 0xFF, _mm512_setzero_si512(),
+                                              _mm512_maskz_cvtepi16_epi8(~__mmask32(0), j0), 0);
+  const __m512i index = _mm512_mask_inserti64x4(_mm512_setzero_si512(), 0xFF, low,
+                                                _mm512_maskz_cvtepi16_epi8(~__mmask32(0), j1), 1);
+  __m512i v = _mm512_permutex2var_epi8(t.Shift[0], index, t.Shift[1]);
+  v = _mm512_mask_blend_epi8(AtLeast(j0, j1, 128), v,
+                             _mm512_permutex2var_epi8(t.Shift[2], index, t.Shift[3]));
+  return _mm512_mask_blend_epi8(AtLeast(j0, j1, 256), v,
+                                _mm512_permutex2var_epi8(t.Shift[4], index, t.Shift[5]));
+}
+
+// Columns 0 … n − 1 of a row, src its source row: whole steps of 64; returns the columns done.
+template <int M>
+VP_VBMI int BlendRow(const uint16_t* in, const TBlendTables& t, const TColor32* src,
+                     ptrdiff_t stride, TColor32* dst, int n) {
+  int x = 0;
+  for (; x + 64 <= n; x += 64) {
+    const __m512i shifts = Shifts64(in + x, t);
+    for (int g = 0; g < 4; ++g) {
+      const __m512i s =
+          _mm512_maskz_cvtepi8_epi32(0xFFFF, _mm512_maskz_extracti32x4_epi32(0xF, shifts, g));
+      const TColor32* p = src + x + 16 * g - M * stride;
+      _mm_prefetch(reinterpret_cast<const char*>(p + (2 * M + 1) * stride), _MM_HINT_T0);
+      __m512i pixels = _mm512_loadu_si512(p);
+      for (int d = 1 - M; d <= M; ++d) {
+        p += stride;
+        pixels =
+            _mm512_mask_loadu_epi32(pixels, _mm512_cmpge_epi32_mask(s, _mm512_set1_epi32(d)), p);
+      }
+      _mm512_storeu_si512(dst + x + 16 * g, pixels);
+    }
+  }
+  return x;
+}
+
+template <int... M>
+constexpr auto BlendRowTable(std::integer_sequence<int, M...>) {
+  using TBlend =
+      int (*)(const uint16_t*, const TBlendTables&, const TColor32*, ptrdiff_t, TColor32*, int);
+  return std::array<TBlend, sizeof...(M)>{&BlendRow<M>...};
+}
+
+constexpr int BlendTileColumns = 512;
+
+// Rows y0 … y1 of a per-pixel wave from the phase map that need no clamps and no sway: column
+// tiles of the vector step, then each row's last columns, halves and exceptions.
+VP_VBMI void BlendMappedRows(const TWaveFrame& f, const TFastLayer& p, const TMappedWave& wave,
+                             const TPhaseMap& map, int y0, int y1, int x0, int x1) {
+  static constexpr auto table = BlendRowTable(std::make_integer_sequence<int, MaxBlendShift + 1>());
+  TBlendTables t;
+  for (int i = 0; i < 6; ++i) t.Shift[i] = _mm512_loadu_si512(wave.Shift.data() + 64 * i);
+  t.CounterRem = _mm512_set1_epi16(int16_t(wave.CounterRem));
+  t.Period = _mm512_set1_epi16(int16_t(wave.Period));
+  const size_t w = size_t(f.W);
+  const int32_t* v = wave.Wave.data() + wave.CounterRem;
+  const auto blend = table[size_t(wave.MaxShift)];
+  int done = x0;
+  for (int tx = x0; tx < x1; tx += BlendTileColumns) {
+    const int tx1 = std::min(x1, tx + BlendTileColumns);
+    for (int y = y0; y <= y1; ++y) {
+      const uint16_t* index = map.Index.data() + size_t(y) * w;
+      TColor32* dst = f.Result + size_t(y) * w;
+      const int n = blend(index + tx, t, f.Sample[y] + tx, ptrdiff_t(w), dst + tx, tx1 - tx);
+      done = tx + n;
+      MapPixels(index + done, v, f.Sample[y] + done, dst + done, tx1 - done);
+    }
+  }
+  for (int y = y0; y <= y1; ++y) {
+    const uint16_t* index = map.Index.data() + size_t(y) * w;
+    const TColor32* src = f.Sample[y];
+    TColor32* dst = f.Result + size_t(y) * w;
+    const TPhaseRow& row = map.Rows[size_t(y)];
+    for (const int32_t x : row.Halves)
+      if (x >= x0 && x < x1) dst[x] = src[x + v[index[x]]];
+    MendExceptions(row, p, v, src, dst, x0, x1);
+  }
+}
+
+// One row of a per-pixel wave from the phase map, its rows read all in the layer; near the
+// picture's top and bottom the waves are clamped to its rows first, and columns whose source
+// columns would clamp take the pixel rule.
+VP_AVX2 void MappedPixelWaveRow(const TWaveFrame& f, const TFastLayer& p, const TMappedWave& wave,
+                                const TPhaseMap& map, const TWaveRowValues* values, int y, int x0,
+                                int x1) {
+  const int w = f.W, sway = p.Horizontal ? p.S : 0;
+  const TColor32* src = f.Sample[y] - sway;
+  TColor32* dst = f.Result + ptrdiff_t(y) * w;
+  const uint16_t* index = map.Index.data() + size_t(y) * size_t(w);
+  const int32_t* v = wave.Wave.data() + wave.CounterRem;
+  if (y < wave.MaxShift || y + wave.MaxShift > f.H - 1) {
+    thread_local std::vector<int32_t> clamped;
+    const int32_t lo = -y * w, hi = (f.H - 1 - y) * w;
+    clamped.resize(wave.Wave.size());
+    for (size_t j = 0; j < clamped.size(); ++j) clamped[j] = std::clamp(wave.Wave[j], lo, hi);
+    v = clamped.data() + wave.CounterRem;
+  }
+  const int xa = std::clamp(sway, x0, x1);
+  const int xb = int(std::clamp<int64_t>(int64_t(w) + sway, xa, x1));
+  RenderWaveRow(f, values, y, x0, xa);
+  MapPixels(index + xa, v, src + xa, dst + xa, xb - xa);
+  MendExceptions(map.Rows[size_t(y)], p, v, src, dst, xa, xb);
+  RenderWaveRow(f, values, y, xb, x1);
+}
+
 // DestinationRows: rows y0 … y1 of layer L, every one wholly in the layer with every row it
 // reads or writes, whose random offsets move the destination row as well. They are done by
 // destination row, so that the writes run along rows and each pixel is written once, with the
@@ -894,8 +1182,30 @@ struct TArea {
 };
 
 // avx512: the processor has AVX-512 and the renderer may use it.
+// The per-frame tables of the fast kernel's wave steps; Blend: the processor has the vector
+// step of the phase map and the renderer may use it.
+struct TFastTables {
+  const TPixelWaveTable* PixelWaves;
+  const TMappedWave* MappedWaves;
+  const TPhaseMap* PhaseMap;
+  bool Blend;
+};
+
+// The last row from y on, below y1, that the vector step of the phase map takes like y: rows
+// wholly in the layer that need no checks, clamps or sway; y − 1 when y is not one.
+int BlendRun(const TWaveFrame& f, const TFastLayer& p, const TMappedWave& wave, int layer, int y,
+             int y1) {
+  if (!wave.Bytes || p.Horizontal) return y - 1;
+  const int lo = std::max(y, wave.MaxShift), hi = std::min(y1 - 1, f.H - 1 - wave.MaxShift);
+  if (lo != y) return y - 1;
+  int last = y;
+  while (last + 1 <= hi && f.RowLayer[last + 1] == layer && RowUnchecked(f, p, layer, last + 1))
+    ++last;
+  return y > hi ? y - 1 : last;
+}
+
 VP_AVX2 void RenderStripAvx2(const TWaveFrame& f, const TWaveRowValues* rows,
-                             const TPixelWaveTable* pixelWaves, TArea area, bool avx512) {
+                             const TFastTables& tables, TArea area, bool avx512) {
   const int x0 = area.X0, x1 = area.X1;
   std::array<TFastLayer, WaveLayerCount> layers;
   TRowMoves moves(x1 - x0);
@@ -924,7 +1234,18 @@ VP_AVX2 void RenderStripAvx2(const TWaveFrame& f, const TWaveRowValues* rows,
         y = last;
         continue;
       }
-      const TPixelWaveTable& table = pixelWaves[rowLayer];
+      const TMappedWave& mapped = tables.MappedWaves[rowLayer];
+      if (!checked && p.PixelWave && mapped.Mapped) {
+        const int last = tables.Blend ? BlendRun(f, p, mapped, rowLayer, y, area.Y1) : y - 1;
+        if (last >= y) {
+          BlendMappedRows(f, p, mapped, *tables.PhaseMap, y, last, x0, x1);
+          y = last;
+        } else {
+          MappedPixelWaveRow(f, p, mapped, *tables.PhaseMap, values, y, x0, x1);
+        }
+        continue;
+      }
+      const TPixelWaveTable& table = tables.PixelWaves[rowLayer];
       if (!checked && p.PixelWave && table.Ready && y >= table.MaxShift &&
           y + table.MaxShift <= f.H - 1) {
         PixelWaveRow(f, p, table, values, y, x0, x1);
@@ -958,6 +1279,12 @@ bool VectorSafe(const TWaveFrame& f) {
 
 bool HaveAvx2() {
   static const bool have = __builtin_cpu_supports("avx2");
+  return have;
+}
+
+bool HaveVbmi() {
+  static const bool have =
+      __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
   return have;
 }
 
@@ -1022,14 +1349,20 @@ void TWaveRenderer::PrepareFast(const TWaveFrame& frame) {
   FVector = FSimd >= TSimd::Avx2 && HaveAvx2() && VectorSafe(frame);
   FAvx512 = FVector && FSimd >= TSimd::Avx512 && HaveAvx512();
   if (FVector)
-    for (size_t i = 0; i < WaveLayerCount; ++i)
-      BuildPixelWaveTable(frame, FRowValues.data(), i, FPixelWaves[i]);
+    for (size_t i = 0; i < WaveLayerCount; ++i) {
+      // The phase table serves the frames that the map cannot.
+      BuildMappedWave(frame, FRowValues.data(), i, FPhaseMap, FMappedWaves[i]);
+      FPixelWaves[i].Ready = false;
+      if (!FMappedWaves[i].Mapped) BuildPixelWaveTable(frame, FRowValues.data(), i, FPixelWaves[i]);
+    }
 }
 
 void TWaveRenderer::RenderArea(const TWaveFrame& frame, int x0, int x1, int y0, int y1) {
   const TArea area{x0, x1, y0, y1};
   if (FVector)
-    RenderStripAvx2(frame, FRowValues.data(), FPixelWaves.data(), area, FAvx512);
+    RenderStripAvx2(frame, FRowValues.data(),
+                    {FPixelWaves.data(), FMappedWaves.data(), &FPhaseMap, FAvx512 && HaveVbmi()},
+                    area, FAvx512);
   else
     RenderStripPlain(frame, FRowValues.data(), area);
 }

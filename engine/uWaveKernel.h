@@ -9,7 +9,8 @@
 // reference kernel's frame bit for bit; when no random offset moves a destination row, every
 // write stays in its own row too, and bands of rows serve as well. A run of rows whose random
 // offsets move the destination row is written by destination row instead, each pixel once
-// with the value of its last write.
+// with the value of its last write. Per-pixel waves without perspective keep their phases from
+// frame to frame (TPhaseMap), so that a pixel of such a row costs a few moves.
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -100,6 +101,61 @@ struct TPixelWaveTable {
   std::vector<double> ColumnF;  // xx × F / 2 of each column, the start of its phase
 };
 
+// The per-pixel phases of a vertical wave without perspective, kept from frame to frame: a
+// pixel's phase is Round(u + Counter) with u = xx × F / 2 × k / H the same in every frame, and
+// that is Round(u) + Counter unless u lies within a hair of a half. So each row wholly in such
+// a layer keeps Round(u) rem |Remainder| of every column, and a frame looks its waves up from
+// there past its counter's remainder; the few columns near a half keep their u and take the
+// exact sum.
+struct TPhaseKey {
+  double F = 0;
+  int64_t Period = 0;
+  bool FromRight = false;
+  bool operator==(const TPhaseKey&) const = default;
+};
+
+// A column near a half: its quotient, and Floor(u) and its remainder; the phase is Floor or
+// the next whole number, plus the counter.
+struct TPhaseException {
+  int32_t X;
+  int32_t FloorRem;
+  double U, Floor;
+};
+
+struct TPhaseRow {
+  bool Built = false;
+  TPhaseKey Key;
+  std::vector<TPhaseException> Exceptions;
+  std::vector<int32_t> Halves;  // the columns whose u is a half
+};
+
+struct TPhaseMap {
+  int W = 0, H = 0;
+  std::vector<uint16_t> Index;  // H rows of W, rows not built left as they are
+  std::vector<TPhaseRow> Rows;
+};
+
+// A layer's waves for the phase map in one frame, valid when Mapped, that is when every phase
+// of the frame has one sign. Base[j] is the source-row offset V × W of the phases whose
+// remainder is j rem Period (j < 2 × Period). Wave holds three parts of 2 × Period entries,
+// read from CounterRem on: Base itself for whole phases, and for halves whose Floor is even
+// and odd, Base one entry on where Floor + counter is odd.
+struct TMappedWave {
+  bool Mapped = false;
+  int32_t CounterRem = 0;
+  int32_t MaxShift = 0;  // the largest |V|
+  // What Base was made for.
+  double A = 0;
+  int64_t Period = 0;
+  int W = 0;
+  bool Negative = false;
+  std::vector<int32_t> Base, Wave;
+  // V of each remainder below Period as a byte, for the vector step when the period and the
+  // shifts are small enough for it.
+  bool Bytes = false;
+  std::array<int8_t, 384> Shift{};
+};
+
 // Renders one frame with a kernel; reusable buffers and the worker threads live here.
 class TWaveRenderer {
 public:
@@ -152,6 +208,8 @@ private:
   bool FAvx512 = false;                    // … and AVX-512 where it has a step for it
   std::vector<TWaveRowValues> FRowValues;  // H rows of 8 layers
   std::array<TPixelWaveTable, WaveLayerCount> FPixelWaves;
+  std::array<TMappedWave, WaveLayerCount> FMappedWaves;
+  TPhaseMap FPhaseMap;
   std::unique_ptr<TWorkerPool> FPool;
 };
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test from a fresh clone: the code's format, the whole suite in
-# the normal build, then the tests labelled tsan and asan in ThreadSanitizer and
+# Sets up, builds and runs every test from a fresh clone: the code's format and layers, the
+# whole suite in the normal build, then the tests labelled tsan and asan in ThreadSanitizer and
 # AddressSanitizer builds.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,7 +26,18 @@ check_format() {
   fi
 }
 
+# Every include keeps the layers (platform, engine, then player and studio apart).
+check_layers() {
+  if python3 "$root/tools/check_layers.py" "$root"; then
+    echo "layers: every include keeps them"
+  else
+    echo "layers: the includes above break them (see ARCHITECTURE.md)"
+    status=1
+  fi
+}
+
 check_format
+check_layers
 run_suite "$root/build" ""
 run_suite "$root/build-tsan" tsan -DSANITIZE=thread -DVANTAPLAY_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_suite "$root/build-asan" asan -DSANITIZE=address -DVANTAPLAY_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -366,8 +366,24 @@ void TfmStudio::RunAutoPreview() {
   }
   FAutoPreviewStop = false;
   FLiveLoop = true;
+  FLiveBudget = FWaveGenerator->WaveRenderer().ThreadRule().Budget();
+  PaceRenderer();
   FLiveStart = FNextLiveFrame = GetTickCount64();
   FAutoPreviewTimer.start(0);
+}
+
+// A frame a refresh of the screen the window is on, which it may change.
+double TfmStudio::ScreenRate() const {
+  const QScreen* s = screen();
+  return s ? s->refreshRate() : 0;
+}
+
+void TfmStudio::PaceRenderer() {
+  FWaveGenerator->WaveRenderer().ThreadRule().SetBudget(RefreshPeriod(ScreenRate()));
+}
+
+std::chrono::microseconds TfmStudio::RendererBudget() const {
+  return FWaveGenerator->WaveRenderer().ThreadRule().Budget();
 }
 
 // A frame that raises ends the loop, its objects stopped, and its message shows once.
@@ -397,8 +413,8 @@ void TfmStudio::AutoPreviewFrame() {
 void TfmStudio::LiveFrameShown() {
   if (!FLiveFrameUnshown) return;
   FLiveFrameUnshown = false;
-  const QScreen* s = screen();
-  FNextLiveFrame = NextFrameTick(FLiveStart, s ? s->refreshRate() : 0, FLiveFrameTick);
+  FNextLiveFrame = NextFrameTick(FLiveStart, ScreenRate(), FLiveFrameTick);
+  PaceRenderer();
   ScheduleLiveFrame();
 }
 
@@ -412,6 +428,7 @@ void TfmStudio::StopAutoPreviewLoop() {
   FLiveFrameUnshown = false;
   if (!FLiveLoop) return;
   FLiveLoop = false;
+  FWaveGenerator->WaveRenderer().ThreadRule().SetBudget(FLiveBudget);
   FWaveGenerator->RenderStop();
 }
 

@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QTimer>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -97,6 +98,9 @@ public:
   void StopPreview();
   void StopActivePreview();
   int LiveFramesRendered() const { return FLiveFrames; }
+  // The pace the renderer's threads are chosen for: the screen's refresh period while the live
+  // preview runs.
+  std::chrono::microseconds RendererBudget() const;
   // Sender: a mask button or mask menu item (its Tag 1 to 6 names the mask).
   void btnMaskClick(const QObject* Sender);
   // --- Water, Weather and Sound tabs (FMainWater.cpp) ---
@@ -228,6 +232,9 @@ private:
   void LiveFrameShown();
   void ScheduleLiveFrame();
   void StopAutoPreviewLoop();
+  double ScreenRate() const;
+  // The renderer's threads chosen for frames a refresh period apart.
+  void PaceRenderer();
   void PlayFullPreview(bool Stretch, bool Proportional);
   void ShowPreviewCopy(bool Stretch, bool Proportional);
   // Objects tab (FMainObjects.cpp).
@@ -247,8 +254,9 @@ private:
 
   int FZoom = 100;
   bool FAutoPreviewStop = true;
-  QTimer FAutoPreviewTimer;  // one live frame a shot
-  bool FLiveLoop = false;    // a loop has started its renderer and owes it RenderStop
+  QTimer FAutoPreviewTimer;                  // one live frame a shot
+  std::chrono::microseconds FLiveBudget{0};  // the renderer's pace before the loop
+  bool FLiveLoop = false;  // a loop has started its renderer and owes it RenderStop
   bool FLiveFrameUnshown = false;
   // Ticks: the loop's start, the last frame's and the earliest at which the next may start.
   uint64_t FLiveStart = 0, FLiveFrameTick = 0, FNextLiveFrame = 0;

@@ -86,11 +86,15 @@ TPoint WelcomeCardPlace(int windowWidth, int windowHeight, int cardWidth, int ca
   return {(windowWidth - cardWidth) / 2, (windowHeight - cardHeight) / 2 - 100};
 }
 
+std::chrono::microseconds RefreshPeriod(double refreshRate) {
+  return std::chrono::microseconds(
+      std::max<int64_t>(1, Round(1e6 / (refreshRate >= 1 ? refreshRate : 60))));
+}
+
 // Periods in microseconds, so that their starts fall on whole milliseconds by one rounding
 // each rather than drifting.
 uint64_t NextFrameTick(uint64_t start, double refreshRate, uint64_t lastFrame) {
-  const auto period =
-      uint64_t(std::max<int64_t>(1, Round(1e6 / (refreshRate >= 1 ? refreshRate : 60))));
+  const auto period = uint64_t(RefreshPeriod(refreshRate).count());
   const uint64_t next = (std::max(lastFrame, start) - start) * 1000 / period + 1;
   return start + (next * period + 999) / 1000;
 }

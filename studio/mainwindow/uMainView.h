@@ -4,6 +4,7 @@
 // project.
 // Picture, navigator and zoomed sizes count as at least 1 pixel, so nothing divides by zero.
 #include <array>
+#include <chrono>
 #include <cstdint>
 
 #include "platform/Geometry.h"
@@ -55,6 +56,10 @@ bool InsideNavigatorArea(const TBounds& area, int X, int Y);
 // position across (the pen's width at 100 percent), centred.
 inline constexpr int PenSizePanel = 120;
 TBounds PenSizeCircle(int position);
+
+// The refresh period of a screen of that rate; a rate below 1 Hz, which a screen gives when it
+// reports none, counts as 60 Hz.
+std::chrono::microseconds RefreshPeriod(double refreshRate);
 
 // The live preview's pace: the refresh periods of the screen, counted from the tick at which
 // the loop started, hold one frame each. The tick at which the frame after one started at

@@ -441,9 +441,11 @@ void RandomScene(std::mt19937& g, TScene& scene, bool hostile) {
 }
 
 // Renders frames of the scene with the reference kernel and with the fast one on several
-// thread counts and instruction sets, and expects the same pixels after every frame.
+// thread counts and instruction sets, and expects the same pixels after every frame;
+// beforeFrame may change the scene's layers before a frame.
 void ExpectKernelsAgree(TSeededTime& time, std::mt19937& g, TScene& scene, bool useTimer,
-                        const std::string& what) {
+                        const std::string& what,
+                        const std::function<void(int)>& beforeFrame = nullptr) {
   struct TVariant {
     int threads;
     TSimd simd;
@@ -471,6 +473,7 @@ void ExpectKernelsAgree(TSeededTime& time, std::mt19937& g, TScene& scene, bool 
   const size_t bytes = size_t(w) * size_t(h) * sizeof(TColor32);
   for (int frame = 0; frame < 12; ++frame) {
     time.Advance(uint64_t(std::uniform_int_distribution<int>(0, 90)(g)));
+    if (beforeFrame) beforeFrame(frame);
     reference.RenderNext();
     for (size_t i = 0; i < fast.size(); ++i) {
       fast[i]->RenderNext();
@@ -536,6 +539,45 @@ TEST(WaveKernels, FastFramesEqualReferenceFramesOnWholeRowsOfWater) {
       scene.Layer(1).SetWaveParamRec(scene.Layer(0).WaveParamRec());
       ExpectKernelsAgree(time, g, scene, pick(0, 1), "case " + std::to_string(caseNo++));
     }
+  }
+}
+
+// Per-pixel waves without perspective keep their phases from frame to frame, less the counter.
+// The cases: quotients a hair from a half (Remainder 1000), phases that are all negative from
+// the start or become so, shifts that reach past the top and bottom rows, a sideways sway,
+// rows of two layers with their own phases; halfway through, a new frequency and remainder.
+TEST(WaveKernels, FastFramesEqualReferenceFramesForKeptPixelPhases) {
+  TSeededTime time;
+  TScopedTimeSource scope(time);
+  std::mt19937 g(12);
+  const struct {
+    int direction, amp, freq, remainder, speed;
+    bool horizontal;
+    int w;
+  } cases[] = {{3, 6, 60, 1000, 7, false, 300},  {2, 9, 24, 1000, 3, false, 301},
+               {4, 6, -17, 360, 20, false, 301}, {2, 6, 1, 360, -30, false, 301},
+               {5, 25, 17, 360, 15, false, 257}, {3, 6, 17, 360, 15, true, 301}};
+  int caseNo = 0;
+  for (const auto& c : cases) {
+    const int h = 40;
+    TScene scene(c.w, h);
+    scene.Paint(1, 0, 0, c.w, 24);
+    scene.Paint(2, 0, 24, c.w, h);
+    for (int i = 0; i < 2; ++i) {
+      TWaveParam& l = scene.Layer(i);
+      l.SetDirection(i == 0 ? c.direction : 5 - c.direction % 4);
+      l.SetAmp(c.amp);
+      l.SetFreq(c.freq + 3 * i);
+      l.SetRemainder(c.remainder);
+      l.SetSpeed(c.speed);
+      l.SetHorizontal(c.horizontal);
+      l.SetVertical(true);
+    }
+    ExpectKernelsAgree(time, g, scene, false, "case " + std::to_string(caseNo++), [&](int frame) {
+      if (frame != 6) return;
+      scene.Layer(0).SetFreq(c.freq + 1);
+      scene.Layer(1).SetRemainder(c.remainder == 360 ? 180 : 360);
+    });
   }
 }
 

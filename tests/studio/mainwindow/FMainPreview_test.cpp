@@ -290,6 +290,20 @@ TEST_F(LivePreview, FramesComeAtMostOnceARefreshOfTheScreen) {
   }
 }
 
+// The renderer chooses its threads for frames a refresh period apart (60 Hz offscreen) while
+// the live preview runs, and for the player's pace again once it stops.
+TEST_F(LivePreview, TheRendererIsPacedToTheScreenWhileItRunsAndAsBeforeAfter) {
+  using namespace std::chrono_literals;
+  Open();
+  const std::chrono::microseconds before = FWindow->RendererBudget();
+  EXPECT_EQ(before, 32ms);
+  F().tbAuto->trigger();
+  ASSERT_TRUE(Animating());
+  EXPECT_EQ(FWindow->RendererBudget(), 16667us);
+  F().tbAuto->trigger();
+  EXPECT_EQ(FWindow->RendererBudget(), before);
+}
+
 TEST_F(LivePreview, ClosingTheWindowEndsTheLoop) {
   TfmStudio& w = Open();
   QTest::keyClick(&w, Qt::Key_F9);
