@@ -523,20 +523,23 @@ void TfmStudio::UpdateUndoRedoItems() {
   FUi->btnRedo->setEnabled(FUi->Redo1->isEnabled());
 }
 
+// The save question asks about the project while this is set; loads, saves and Close clear it.
+void TfmStudio::MarkEdited() { FEdited = true; }
+
 // --- mask edit commands --------------------------------------------------------------------------
 // Undo, Redo and Clear Mask change what Save writes, so they mark the project edited.
 
 void TfmStudio::Undo1Click() {
   Worksheet().Undo();
   UpdateUndoRedoItems();
-  FEdited = true;
+  MarkEdited();
   if (!FAutoPreviewStop) FWaveGenerator->InitRender();
 }
 
 void TfmStudio::Redo1Click() {
   Worksheet().Redo();
   UpdateUndoRedoItems();
-  FEdited = true;
+  MarkEdited();
   if (!FAutoPreviewStop) FWaveGenerator->InitRender();
 }
 
@@ -546,7 +549,7 @@ void TfmStudio::ClearAll1Click() {
   ws.AddToUndo();
   UpdateUndoRedoItems();
   ws.Refresh();
-  FEdited = true;
+  MarkEdited();
   RefreshPreviewMask();
 }
 
@@ -572,13 +575,13 @@ void TfmStudio::WorksheetScreenAdjusted() {
 }
 
 void TfmStudio::WorksheetMaskChanged() {
-  FEdited = true;
+  MarkEdited();
   RefreshPreviewMask();
   UpdateUndoRedoItems();
 }
 
 void TfmStudio::WorksheetMaskErased() {
-  FEdited = true;
+  MarkEdited();
   if (FWaveGenerator->Initialised()) FWaveGenerator->RefreshImage();
 }
 

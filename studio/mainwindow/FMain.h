@@ -49,114 +49,181 @@ public:
   explicit TfmStudio(std::string commandLineFile = {}, QWidget* parent = nullptr);
   ~TfmStudio() override;
 
+  // What the program, its tests, benchmarks and fuzz targets reach. Everything a user does
+  // runs through the components of Form(); the rest of the window is its own.
   Ui::fmStudio& Form() const { return *FUi; }
   QMenuBar& TitleBar() const { return *FTitleBar; }
-  QMenu& lstSkin() const { return *FlstSkin; }
-  QTimer& Timer1() { return FTimer1; }
+  QMenu& lstSkin() const { return *FlstSkin; }  // the title bar's "Skins" menu
+  QTimer& Timer1() { return FTimer1; }          // hides the pen-size indicator
   TProject& Project() const { return *FProject; }
   bool Edited() const { return FEdited; }
   int Zoom() const { return FZoom; }
+  int LiveFramesRendered() const { return FLiveFrames; }
+  // The pace the renderer's threads are chosen for: the screen's refresh period while the live
+  // preview runs.
+  std::chrono::microseconds RendererBudget() const;
+  // The Objects tab's 22 x 22 thumbnails, one per row.
+  const std::vector<TBitmap32>& ObjectThumbnails() const { return imgObjects; }
 
-  void Exit1Click();
-  void EnableProjectItems(bool Value);
-  void UpdateUndoRedoItems();
-  void Undo1Click();
-  void Redo1Click();
-  void ClearAll1Click();
-  void InvertMaskColor1Click();
-  void btnPenClick();
-  void btnFillClick();
-  void tbPenSize1Change();
-  void Timer1Timer();
-  void btnZoomInClick();
-  void btnZoomOutClick();
-  void btnZoomSizeClick();
-  void ShowNavigatorImage(const TBitmap32& Picture);
+  // Puts the project's content on screen: work area, navigator, every tab, zoom 100, the pen.
+  void ShowProject();
+  // What the project commands do first: the live preview off, button and menu item with it.
+  void StopPreview();
+  // The part of the picture the work area shows, as the navigator's rectangle.
   void UpdateNavigatorArea(int ImagePosX, int ImagePosY, int CanvasWidth, int CanvasHeight,
                            int Zoom);
+  void BuildWaveSettingMenus();  // the preset menus' items, one per stored preset
+  void RefreshObjectList();
+  void RefreshRecentList();  // File: Open Recent and the welcome page's recent cells
+  // An unwritable list never stops the command that adds to it.
+  void AddToRecent(const std::string& FileName);
+  void Close1Click();                         // File: Close
+  void WMDropFiles(const QList<QUrl>& Urls);  // files dropped on the window
+
+protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+private:
+  // --- lifecycle, view, mask editing and previews (FMain.cpp) ---
+  void FormCreate();
+  void FormShow();
+  bool FormClose();
+  void FormDestroy();
+  void FormResize();
+  void CreateTitleBar();
+  void ConnectHandlers();
+  void lstSkinClick(const std::string& name);
+  void CheckCurrentSkin();
+  void OpenCommandLineProject();
+  TfmWorksheet& Worksheet() const;
+  std::array<QToolButton*, 6> MaskButtons() const;
+  std::array<QAction*, 6> MaskItems() const;
+  void DockWorksheet();
+  void EnableProjectItems(bool Value);
+  void UpdateUndoRedoItems();
+  // Every change that Save writes, whatever made it.
+  void MarkEdited();
+
+  void Exit1Click();             // File: Exit
+  void Undo1Click();             // Edit: Undo, and the Undo button
+  void Redo1Click();             // Edit: Redo, and the Redo button
+  void ClearAll1Click();         // Edit: Clear Mask
+  void InvertMaskColor1Click();  // Edit: Invert Mask Color
+  void btnPenClick();            // the pen tool, button or menu item
+  void btnFillClick();           // the fill tool, button or menu item
+  void tbPenSize1Change();       // the pen-size slider: shows the size for two seconds
+  void Timer1Timer();            // hides the pen-size indicator again
+  void btnZoomInClick();
+  void btnZoomOutClick();
+  void btnZoomSizeClick();  // actual size
+  // Sender: a mask button or mask menu item (its Tag 1 to 6 names the mask).
+  void btnMaskClick(const QObject* Sender);
+  int PenSize() const;
+  // The renderer takes the painted mask while the live preview shows it.
+  void RefreshPreviewMask();
+
+  // The navigator (shpArea: its rectangle over the picture, dragged with the mouse).
+  void ShowNavigatorImage(const TBitmap32& Picture);
   void MoveNavigatorArea(int X, int Y);
   void shpAreaMouseDown(int X, int Y);
   void shpAreaMouseMove(int X, int Y);
   void shpAreaMouseUp();
-  void WorksheetScreenAdjusted();
-  void WorksheetMaskChanged();
-  void WorksheetMaskErased();
-  void ShowProject();
+
+  // What the work area reports.
+  void WorksheetScreenAdjusted();  // scrolled, zoomed or resized
+  void WorksheetMaskChanged();     // a stroke or fill painted
+  void WorksheetMaskErased();      // a stroke with the right button
+
   // The live preview: True starts it (or starts it anew in place while it runs) and returns at
   // once, a frame following each time the work area has shown the one before, at most one a
   // refresh of the screen; False stops it before the next frame.
   void SetAutoPreview(bool Value);
   void RunAutoPreview();
-  void cbPreviewClick();
-  void TBXItem7Click();
+  void AutoPreviewFrame();
+  // The work area has painted: the frame after the one it showed is due.
+  void LiveFrameShown();
+  void ScheduleLiveFrame();
+  void StopAutoPreviewLoop();
+  double ScreenRate() const;
+  // The renderer's threads chosen for frames a refresh period apart.
+  void PaceRenderer();
+  void cbPreviewClick();  // the Auto View button
+  void TBXItem7Click();   // View: Auto Preview
+  // Only when Auto View is on: the preview off, as the build and edit commands need it.
+  void StopActivePreview();
   // The full-screen preview of a copy of the project, in the drop-down's size mode or, for
   // Sender one of the View items TBXItem8 to TBXItem10, in the mode of its Tag.
-  void FullPreview1Click();
-  void TBXItem8Click(const QObject* Sender);
-  // What the project commands do first: the preview off in every case, or only when Auto
-  // View is on.
-  void StopPreview();
-  void StopActivePreview();
-  int LiveFramesRendered() const { return FLiveFrames; }
-  // The pace the renderer's threads are chosen for: the screen's refresh period while the live
-  // preview runs.
-  std::chrono::microseconds RendererBudget() const;
-  // Sender: a mask button or mask menu item (its Tag 1 to 6 names the mask).
-  void btnMaskClick(const QObject* Sender);
+  void FullPreview1Click();                   // the Preview button
+  void TBXItem8Click(const QObject* Sender);  // View: Stretch / Keep Aspect Ratio / Original
+  void PlayFullPreview(bool Stretch, bool Proportional);
+  void ShowPreviewCopy(bool Stretch, bool Proportional);
+
   // --- Water, Weather and Sound tabs (FMainWater.cpp) ---
+  void ConnectWaterHandlers();
+  std::array<QToolButton*, 6> DirectionButtons() const;
+  TWaveParam& CurrentWaveParam() const;  // the layer of the selected mask
   void ShowWaveParam(const TWaveParam& Param);
-  void tbAmplitude1Change();
-  void tbFrequency2Change();
-  void tbRipple1Change();
-  void tbDistortion1Change();
-  void tbSpeed1Change();
-  void seAmplitudeChange();
+  void EnableDistortion(bool Value);
+  void tbAmplitude1Change();   // Water tab: Amplitude slider
+  void tbFrequency2Change();   // Water tab: Frequency slider
+  void tbRipple1Change();      // Water tab: Ripple Effect slider
+  void tbDistortion1Change();  // Water tab: Distortion slider
+  void tbSpeed1Change();       // Water tab: Speed slider
+  void seAmplitudeChange();    // the number beside each slider
   void seFrequencyChange();
   void seRippleChange();
   void seDistortionChange();
   void seSpeedChange();
-  // Sender: an up-down (its Tag 1 to 5 names the slider); Up: the right-hand arrow.
+  // The arrows beside each number. Sender: an up-down (its Tag 1 to 5 names the slider); Up:
+  // the right-hand arrow.
   void UpDown1ChangingEx(const QObject* Sender, bool Up);
-  void cbHorizontalClick();
-  void cbVerticalClick();
-  void cbPerspectiveClick();
-  void cbMirrorClick();
-  void cbDirectionChange(const QObject* Sender);
-  void btnSetClick();
-  void BuildWaveSettingMenus();
-  void Add1Click();
+  void cbHorizontalClick();                       // Water tab: Horizontal Wave
+  void cbVerticalClick();                         // Water tab: Vertical Wave
+  void cbPerspectiveClick();                      // Water tab: Perspective Wave
+  void cbMirrorClick();                           // Water tab: Reflection
+  void cbDirectionChange(const QObject* Sender);  // Water Direction: one of the six arrows
+  void btnSetClick();                             // Water tab: Preset, opens the presets menu
+  void Add1Click();                               // presets menu: Add
   void AddWaveSetting(const std::string& Name);
+  void AddWaveSettingItems(const std::string& Name);
+  void RebuildWaveSettingMenus();
   void LoadWaveSettingClick(const QObject* Sender);    // Sender: a generated item of Select1
   void DeleteWaveSettingClick(const QObject* Sender);  // Sender: a generated item of Delete1
   void DeleteWaveSetting(const std::string& Name);
-  // Sender: nullptr when the weather is shown rather than chosen.
+  // Weather tab: the type. Sender: nullptr when the weather is shown rather than chosen.
   void cbWeatherTypeChange(const QObject* Sender);
   void ShowWeatherParam();
-  void txtParam5Change();
-  void tbSnowSpeedChange();
-  void tbWeatherParam3Change();
-  void tbWeatherParam4Change();
-  void tbWeatherParam5Change();
+  void txtParam5Change();        // Weather tab: Particle Count
+  void tbSnowSpeedChange();      // Weather tab: Speed
+  void tbWeatherParam3Change();  // Weather tab: Wind, or Size for snow
+  void tbWeatherParam4Change();  // Weather tab: Length
+  void tbWeatherParam5Change();  // Weather tab: Opacity
   void RefreshSoundList();
-  void ToolButton5Click();
-  void ToolButton6Click();
-  void ToolButton10Click();
+  bool EditSoundSlot(int index, int tag);
+  void ToolButton5Click();   // Sound tab: Add
+  void ToolButton6Click();   // Sound tab: Edit
+  void ToolButton10Click();  // Sound tab: Delete
 
   // --- build, help and link commands (FMainBuild.cpp) ---
-  void btnSCRClick();
-  void btnExeClick();
-  void btnAVIClick();
-  void CreateAnimatedGIF1Click();
-  void Content1Click();
-  void Label34Click();
+  void ConnectBuildHandlers();
+  void btnSCRClick();              // Build: Screensaver, and its button
+  void btnExeClick();              // Build: Executable File, and its button
+  void btnAVIClick();              // Build: Video, and its button
+  void CreateAnimatedGIF1Click();  // Build: Animated GIF, and its button
+  void Content1Click();            // Help: Help Contents
+  void Label34Click();             // the welcome page's "Open Help" link
   void OpenHelp();
-  void VisitWebpageClick();
-  void About1Click();
+  void VisitWebpageClick();  // Help: Visit Our Website
+  void About1Click();        // Help: About
   // What every build command does: for a new project that was edited and never saved, the
-  // save question (Yes clicks btnSave; No ends the command or lets it go on); the live preview
-  // stopped and left off; then the dialog, owned by this window, given the Tag property, the
-  // project and, when it has that field, the renderer, shown modally through the seam and
-  // freed.
+  // save question (Yes saves; No ends the command or lets it go on); the live preview stopped
+  // and left off; then the dialog, owned by this window, given the Tag property, the project
+  // and, when it has that field, the renderer, shown modally through the seam and freed.
   enum class TNoAnswer { EndsCommand, GoesOn };
   template <class TDialog>
   void ShowBuildDialog(TNoAnswer no, int tag = 0) {
@@ -168,82 +235,68 @@ public:
     if constexpr (requires { dialog.FWaveGenerator; }) dialog.FWaveGenerator = FWaveGenerator.get();
     ModalSeam().ShowModal(dialog);
   }
-
-  // --- Objects tab (FMainObjects.cpp): the project's objects with thumbnails, in drawing order.
-  void TBXItem13Click();
-  void btnTextObjectClick();
-  void btnObjEditClick();
-  void lstObjectsDblClick();
-  void TBXItem15Click();
-  void TBXItem17Click();
-  void TBXItem16Click();
-  void RefreshObjectList();
-  // Paints row Item of lstObjects into Rect.
-  void lstObjectsDrawItem(QPainter& Canvas, int Item, const QRect& Rect, bool Selected);
-  // Text in the canvas's font and pen colour, without anti-aliasing, ANDed onto the canvas.
-  void DrawItemText(QPainter& Canvas, int X, int Y, const std::string& Text);
-  // The 22 x 22 thumbnails, one per row.
-  std::vector<TBitmap32> imgObjects;
-
-private:
-  void ConnectWaterHandlers();
-  std::array<QToolButton*, 6> DirectionButtons() const;
-  TWaveParam& CurrentWaveParam() const;  // the layer of the selected mask
-  void EnableDistortion(bool Value);
-  void AddWaveSettingItems(const std::string& Name);
-  void RebuildWaveSettingMenus();
-  bool EditSoundSlot(int index, int tag);
-
-public:
-  // The form's file dialogs, kept between uses.
-  TFileDialog SaveDlg;
-  TFileDialog OpenDlg;
-  TFileDialog OpenPicDlg;
-
-protected:
-  void showEvent(QShowEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-  void FormCreate();
-  void FormShow();
-  bool FormClose();
-  void FormDestroy();
-  void FormResize();
-  void CreateTitleBar();
-  void ConnectHandlers();
-  void lstSkinClick(const std::string& name);
-  void CheckCurrentSkin();
-  void OpenCommandLineProject();
   bool AskSaveBeforeBuild(TNoAnswer no);  // false: the command ends
   void ShowCreateExeScr(int tag);
-  void ConnectBuildHandlers();
-  TfmWorksheet& Worksheet() const;
-  std::array<QToolButton*, 6> MaskButtons() const;
-  std::array<QAction*, 6> MaskItems() const;
-  void DockWorksheet();
-  // The renderer takes the painted mask while the live preview shows it.
-  void RefreshPreviewMask();
-  int PenSize() const;
-  void AutoPreviewFrame();
-  // The work area has painted: the frame after the one it showed is due.
-  void LiveFrameShown();
-  void ScheduleLiveFrame();
-  void StopAutoPreviewLoop();
-  double ScreenRate() const;
-  // The renderer's threads chosen for frames a refresh period apart.
-  void PaceRenderer();
-  void PlayFullPreview(bool Stretch, bool Proportional);
-  void ShowPreviewCopy(bool Stretch, bool Proportional);
-  // Objects tab (FMainObjects.cpp).
+
+  // --- Objects tab (FMainObjects.cpp): the project's objects with thumbnails, in drawing order.
   void ConnectObjectHandlers();
+  void TBXItem13Click();      // Objects tab: Add Image
+  void btnTextObjectClick();  // Objects tab: Text
+  void btnObjEditClick();     // Objects tab: Edit
+  void lstObjectsDblClick();  // a double click on a row: Edit
+  void TBXItem15Click();      // Objects tab: Delete
+  void TBXItem17Click();      // Objects tab: up one place
+  void TBXItem16Click();      // Objects tab: down one place
   void AddObject(std::unique_ptr<TAnimObject> Obj);
   void DeleteLastObject();
   int SelectedObjectRow() const;
   void MoveObject(int Direction);
   void UpdateObjectItems();
+  // Paints row Item of lstObjects into Rect.
+  void lstObjectsDrawItem(QPainter& Canvas, int Item, const QRect& Rect, bool Selected);
+  // Text in the canvas's font and pen colour, without anti-aliasing, ANDed onto the canvas.
+  void DrawItemText(QPainter& Canvas, int X, int Y, const std::string& Text);
+
+  // --- project commands, recent files, samples and drops (FMainProject.cpp) ---
+  void ConnectProjectHandlers();
+  // Offers to save an edited project. False when Yes was answered and the save failed: the
+  // command that asked stops.
+  bool AskSaveChanges();
+  // Saves the project to its file; false when nothing was saved, the reason shown. A failure
+  // keeps the edited flag and the recent list; a playlist entry that cannot be written is
+  // only a warning.
+  bool SaveProject();
+  void New1Click();    // File: New, and the New button
+  void Open1Click();   // File: Open, and the Open button
+  void Save1Click();   // File: Save, and the Save button
+  void SaveAsClick();  // File: Save As
+  void SaveAs1Click();
+  void Properties1Click();  // File: Properties
+  // Sender: an item of fOpenRecent, its path as data.
+  void RecentClick(const QAction* Sender);
+  void OpenAndPreview(const std::string& FileName);
+  // The one load of every command: the file goes into a scratch project, which on success
+  // takes the place of the project's content and comes on screen unedited. A failure shows
+  // "File: <name>" and the reason, and leaves the window as it was.
+  bool OpenProjectFile(const std::string& FileName);
+  void NewProjectFrom(const std::string& ImageFile);
+  // Asks whether to overwrite the project's file, which another program changed; true: Yes.
+  bool ConfirmOverwriteChangedFile();
+  // Copies the missing samples, then fills both grids.
+  void FillWelcomeGrids();
+  // Says once, at start-up, which of its folders the studio cannot read or write.
+  void ReportStudioFolderProblem();
+  // The welcome page's grids (sgSamples, sgRecent): the cell's text, with the header of the
+  // file it names read once for painting; its painting from what was read; a click on it.
+  void SetCellText(QTableWidget& Grid, int ACol, const std::string& Text);
+  void sgSamplesDrawCell(const QTableWidget& Grid, int ACol, int ARow, const QRect& Rect,
+                         QPainter& Canvas) const;
+  void sgSamplesMouseUp(const QTableWidget& Grid, int X, int Y);
+
+  // The form's file dialogs, kept between uses.
+  TFileDialog SaveDlg;
+  TFileDialog OpenDlg;
+  TFileDialog OpenPicDlg;
 
   std::unique_ptr<Ui::fmStudio> FUi;
   QMenuBar* FTitleBar = nullptr;
@@ -268,57 +321,8 @@ private:
   std::unique_ptr<TWaveSettingManager> FWaveSettingManager;
   std::unique_ptr<TProject> FProject;
   bool FEdited = false;
-
-  // --- project commands, recent files, samples and drops (FMainProject.cpp) ---
-public:
-  // Offers to save an edited project. False when Yes was answered and the save failed: the
-  // command that asked stops.
-  bool AskSaveChanges();
-  void New1Click();
-  void Open1Click();
-  // Also behind btnSave. A failure shows its message and keeps FEdited and the recent list;
-  // a playlist entry that cannot be written is only a warning.
-  void Save1Click();
-  // Whether the last Save1Click (a click on btnSave or Save1) failed to save.
-  bool SaveFailed() const { return FSaveFailed; }
-  // Saves by a click on btnSave; false when that save failed (its message has been shown).
-  bool SaveThroughButton();
-  void SaveAsClick();
-  void SaveAs1Click();
-  void Close1Click();
-  void Properties1Click();
-  void AddToRecent(const std::string& FileName);
-  void RefreshRecentList();
-  // Sender: an item of fOpenRecent, its path as data.
-  void RecentClick(const QAction* Sender);
-  void OpenAndPreview(const std::string& FileName);
-  // Paints one cell of sgSamples or sgRecent from what was read when the cell was filled.
-  void sgSamplesDrawCell(const QTableWidget& Grid, int ACol, int ARow, const QRect& Rect,
-                         QPainter& Canvas) const;
-  void sgSamplesMouseUp(const QTableWidget& Grid, int X, int Y);
-  void WMDropFiles(const QList<QUrl>& Urls);
-
-protected:
-  void dragEnterEvent(QDragEnterEvent* event) override;
-  void dropEvent(QDropEvent* event) override;
-
-private:
-  void ConnectProjectHandlers();
-  // The one load of every command: the file goes into a scratch project, which on success
-  // takes the place of the project's content and comes on screen unedited. A failure shows
-  // "File: <name>" and the reason, and leaves the window as it was.
-  bool OpenProjectFile(const std::string& FileName);
-  void NewProjectFrom(const std::string& ImageFile);
-  // Asks whether to overwrite the project's file, which another program changed; true: Yes.
-  bool ConfirmOverwriteChangedFile();
-  // Copies the missing samples, then fills both grids.
-  void FillWelcomeGrids();
-  // Says once, at start-up, which of its folders the studio cannot read or write.
-  void ReportStudioFolderProblem();
   bool FStudioFolderReported = false;
-  // The cell's text, with the header of the file it names read once for painting.
-  void SetCellText(QTableWidget& Grid, int ACol, const std::string& Text);
-  bool FSaveFailed = false;
+  std::vector<TBitmap32> imgObjects;
 };
 
 extern TfmStudio* fmStudio;

@@ -36,7 +36,7 @@ bool TfmStudio::AskSaveBeforeBuild(TNoAnswer no) {
   if (ModalSeam().MessageDlg(
           Caption(res.StrYouHaveNotSavedY) + "\r\n" + Caption(res.StrDoYouWantToSave),
           TMsgDlgType::Confirmation, mbYes | mbNo) == TModalResult::mrYes) {
-    SaveThroughButton();  // a failed save has shown its message; the build works from memory
+    SaveProject();  // a failed save has shown its message; the build works from memory
     return true;
   }
   return no == TNoAnswer::GoesOn;
@@ -47,7 +47,7 @@ bool TfmStudio::AskSaveBeforeBuild(TNoAnswer no) {
 void TfmStudio::ShowCreateExeScr(int tag) {
   const std::string before = FProject->GetExtraInfoText();
   ShowBuildDialog<TfmCreateExeScr>(TNoAnswer::EndsCommand, tag);
-  if (FProject->GetExtraInfoText() != before) FEdited = true;
+  if (FProject->GetExtraInfoText() != before) MarkEdited();
 }
 
 void TfmStudio::btnSCRClick() { ShowCreateExeScr(BuildScreensaverTag); }

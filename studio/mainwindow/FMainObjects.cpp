@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <QPolygonF>
 #include <QStyledItemDelegate>
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -29,16 +30,17 @@ namespace {
 constexpr int kRowHeight = 32;
 constexpr int kThumbSize = 22;
 
-// Paints each row as the window's lstObjectsDrawItem does.
+// Paints each row through the window's painting of an object row.
 class TObjectRowDelegate : public QStyledItemDelegate {
 public:
-  explicit TObjectRowDelegate(TfmStudio& window) : QStyledItemDelegate(&window), FWindow(window) {}
+  using TPaintRow = std::function<void(QPainter&, int Item, const QRect&, bool Selected)>;
+  TObjectRowDelegate(QObject* parent, TPaintRow paintRow)
+      : QStyledItemDelegate(parent), FPaintRow(std::move(paintRow)) {}
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override {
     painter->save();
     TApplication::Instance().Guard([&] {
-      FWindow.lstObjectsDrawItem(*painter, index.row(), option.rect,
-                                 option.state & QStyle::State_Selected);
+      FPaintRow(*painter, index.row(), option.rect, option.state & QStyle::State_Selected);
     });
     painter->restore();
   }
@@ -47,7 +49,7 @@ public:
   }
 
 private:
-  TfmStudio& FWindow;
+  TPaintRow FPaintRow;
 };
 
 TObjectWords ObjectWords() {
@@ -158,7 +160,10 @@ void TfmStudio::ConnectObjectHandlers() {
   Ui::fmStudio& f = *FUi;
   // The rows are painted by the window; every row is as high as the thumbnail's frame.
   QListWidget& list = *f.lstObjects;
-  list.setItemDelegate(new TObjectRowDelegate(*this));
+  list.setItemDelegate(new TObjectRowDelegate(
+      this, [this](QPainter& canvas, int item, const QRect& rect, bool selected) {
+        lstObjectsDrawItem(canvas, item, rect, selected);
+      }));
   list.setUniformItemSizes(true);
   list.setSelectionMode(QAbstractItemView::SingleSelection);
   list.setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -231,7 +236,7 @@ void TfmStudio::AddObject(std::unique_ptr<TAnimObject> Obj) {
   dialog.reset();
   if (ok) {
     RefreshObjectList();
-    FEdited = true;
+    MarkEdited();
   } else {
     DeleteLastObject();
   }
@@ -266,7 +271,7 @@ void TfmStudio::btnObjEditClick() {
   QListWidget& list = *FUi->lstObjects;
   if (result == TModalResult::mrOk) {
     RefreshObjectList();
-    FEdited = true;
+    MarkEdited();
   } else {
     RestoreSnapshot(obj, before);
     if (QListWidgetItem* item = list.item(row)) list.viewport()->update(list.visualItemRect(item));
@@ -289,7 +294,7 @@ void TfmStudio::TBXItem15Click() {
     list.setCurrentRow(-1);
     const int next = SelectionAfterDelete(row, count);
     if (next >= 0) list.setCurrentRow(next);
-    FEdited = true;
+    MarkEdited();
     UpdateObjectItems();
   }
   list.setFocus();
@@ -310,7 +315,7 @@ void TfmStudio::MoveObject(int Direction) {
   QListWidgetItem* item = list.takeItem(row);
   list.insertItem(target, item);
   list.setCurrentRow(target);
-  FEdited = true;
+  MarkEdited();
 }
 
 int TfmStudio::SelectedObjectRow() const {

@@ -68,21 +68,20 @@ private:
   std::function<void(QPoint)> FHandler;
 };
 
-// Paints every cell of a grid through the window's sgSamplesDrawCell.
+// Paints every cell of a grid through the window's painting of a welcome cell.
 class TWelcomeCellDelegate : public QStyledItemDelegate {
 public:
-  TWelcomeCellDelegate(const TfmStudio& window, QTableWidget& grid)
-      : QStyledItemDelegate(&grid), FWindow(window), FGrid(grid) {}
+  using TPaintCell = std::function<void(QPainter&, int ACol, int ARow, const QRect&)>;
+  TWelcomeCellDelegate(QTableWidget& grid, TPaintCell paintCell)
+      : QStyledItemDelegate(&grid), FPaintCell(std::move(paintCell)) {}
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override {
-    TApplication::Instance().Guard([&] {
-      FWindow.sgSamplesDrawCell(FGrid, index.column(), index.row(), option.rect, *painter);
-    });
+    TApplication::Instance().Guard(
+        [&] { FPaintCell(*painter, index.column(), index.row(), option.rect); });
   }
 
 private:
-  const TfmStudio& FWindow;
-  const QTableWidget& FGrid;
+  TPaintCell FPaintCell;
 };
 
 // The file's thumbnail at 80 x 60, or a null image when its header cannot be read.
@@ -99,6 +98,17 @@ QImage ReadThumbnail(const std::string& path) {
   } catch (const std::exception&) {
     return {};
   }
+}
+
+// Saves the project to its file. The playlist belongs to another program: when only its entry
+// fails, the project is saved and the failure comes back as a warning's text.
+std::string SaveWithPlaylist(TProject& project) {
+  try {
+    project.Save();
+  } catch (const TCatalogError& e) {
+    return e.Message();
+  }
+  return {};
 }
 
 // A recent item's caption: the path, its "&" shown as it stands.
@@ -133,7 +143,10 @@ void TfmStudio::ConnectProjectHandlers() {
   new TReleaseFilter(f.Label14, [this](QPoint) { FUi->btnNew->trigger(); });
   new TReleaseFilter(f.Label22, [this](QPoint) { FUi->btnOpen->trigger(); });
   for (QTableWidget* grid : {f.sgSamples, f.sgRecent}) {
-    grid->setItemDelegate(new TWelcomeCellDelegate(*this, *grid));
+    grid->setItemDelegate(new TWelcomeCellDelegate(
+        *grid, [this, grid](QPainter& canvas, int col, int row, const QRect& rect) {
+          sgSamplesDrawCell(*grid, col, row, rect, canvas);
+        }));
     new TReleaseFilter(grid->viewport(),
                        [this, grid](QPoint at) { sgSamplesMouseUp(*grid, at.x(), at.y()); });
   }
@@ -150,14 +163,8 @@ bool TfmStudio::AskSaveChanges() {
   const std::string text = Caption(first) + "\r\n" + Caption(res.StrDoYouWantToSave);
   if (ModalSeam().MessageDlg(text, TMsgDlgType::Confirmation, mbYes | mbNo) != TModalResult::mrYes)
     return true;
-  return SaveThroughButton();
-}
-
-bool TfmStudio::SaveThroughButton() {
-  // A disabled btnSave ignores the click: with no project on screen nothing is saved.
-  FSaveFailed = false;
-  FUi->btnSave->trigger();
-  return !FSaveFailed;
+  // With no project on screen (btnSave off) there is nothing to save, and nothing failed.
+  return !FUi->btnSave->isEnabled() || SaveProject();
 }
 
 // --- loading ---------------------------------------------------------------------------------
@@ -204,22 +211,22 @@ void TfmStudio::Open1Click() {
   if (OpenProjectFile(name)) AddToRecent(name);
 }
 
-// The playlist belongs to another program: when only its entry fails, the project is saved
-// and the failure is a warning.
-void TfmStudio::Save1Click() {
-  FSaveFailed = true;
-  StopActivePreview();
-  if (FProject->FileChangedOnDisk() && !ConfirmOverwriteChangedFile()) return;
+void TfmStudio::Save1Click() { SaveProject(); }
+
+bool TfmStudio::SaveProject() {
   std::string playlistFailure;
   try {
-    FProject->Save();
-  } catch (const TCatalogError& e) {
-    playlistFailure = e.Message();
+    StopActivePreview();
+    if (FProject->FileChangedOnDisk() && !ConfirmOverwriteChangedFile()) return false;
+    playlistFailure = SaveWithPlaylist(*FProject);
+  } catch (const std::exception& e) {
+    TApplication::Instance().HandleException(e);
+    return false;
   }
-  FSaveFailed = false;
   AddToRecent(FProject->FileName());
   FEdited = false;
   if (!playlistFailure.empty()) ModalSeam().MessageDlg(playlistFailure, TMsgDlgType::Warning, mbOK);
+  return true;
 }
 
 // Another program (a second studio, say) wrote the project's file since it was read or saved
@@ -271,7 +278,8 @@ void TfmStudio::Properties1Click() {
   fmWorksheet->setWindowTitle(ToQ(FProject->Title()));
   // Showing the project again writes its own values back into it, as a load does: only the
   // dialog's OK is a change.
-  FEdited = edited || changed;
+  FEdited = edited;
+  if (changed) MarkEdited();
 }
 
 // --- recent files ----------------------------------------------------------------------------

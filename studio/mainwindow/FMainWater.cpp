@@ -144,19 +144,19 @@ void TfmStudio::EnableDistortion(bool Value) {
 }
 
 void TfmStudio::tbAmplitude1Change() {
-  FEdited = true;
+  MarkEdited();
   CurrentWaveParam().SetAmp(FUi->tbAmplitude->value());
   FUi->seAmplitude->SetValue(FUi->tbAmplitude->value());
 }
 
 void TfmStudio::tbFrequency2Change() {
-  FEdited = true;
+  MarkEdited();
   CurrentWaveParam().SetFreq(FUi->tbFrequency->value());
   FUi->seFrequency->SetValue(FUi->tbFrequency->value());
 }
 
 void TfmStudio::tbRipple1Change() {
-  FEdited = true;
+  MarkEdited();
   CurrentWaveParam().SetRemainder(RemainderOfRipple(FUi->tbRipple->value()));
   FUi->seRipple->SetValue(FUi->tbRipple->value());
 }
@@ -164,14 +164,14 @@ void TfmStudio::tbRipple1Change() {
 // Save writes the distortion, so it marks the project edited too. A renderer that has started
 // takes new offsets now; one that has not draws them when it starts.
 void TfmStudio::tbDistortion1Change() {
-  FEdited = true;
+  MarkEdited();
   CurrentWaveParam().SetDistortion(FUi->tbDistortion->value());
   if (FWaveGenerator->Initialised()) FWaveGenerator->RefreshDistortion();
   FUi->seDistortion->SetValue(FUi->tbDistortion->value());
 }
 
 void TfmStudio::tbSpeed1Change() {
-  FEdited = true;
+  MarkEdited();
   CurrentWaveParam().SetSpeed(FUi->tbSpeed->value());
   FUi->seSpeed->SetValue(FUi->tbSpeed->value());
 }
@@ -194,26 +194,26 @@ void TfmStudio::UpDown1ChangingEx(const QObject* Sender, bool Up) {
 }
 
 void TfmStudio::cbHorizontalClick() {
-  FEdited = true;
+  MarkEdited();
   CurrentWaveParam().SetHorizontal(FUi->cbHorizontal->isChecked());
   FUi->StatusBar->setFocus();
 }
 
 void TfmStudio::cbVerticalClick() {
-  FEdited = true;
+  MarkEdited();
   CurrentWaveParam().SetVertical(FUi->cbVertical->isChecked());
   FUi->StatusBar->setFocus();
 }
 
 void TfmStudio::cbPerspectiveClick() {
-  FEdited = true;
+  MarkEdited();
   CurrentWaveParam().SetPerspective(FUi->cbPerspective->isChecked());
   FUi->StatusBar->setFocus();
 }
 
 // The reflection is built when the renderer starts, so a running preview starts it anew.
 void TfmStudio::cbMirrorClick() {
-  FEdited = true;
+  MarkEdited();
   CurrentWaveParam().SetMirror(FUi->cbMirror->isChecked());
   if (!FAutoPreviewStop) FWaveGenerator->InitRender();
   FUi->StatusBar->setFocus();
@@ -221,7 +221,7 @@ void TfmStudio::cbMirrorClick() {
 
 // Save writes the direction, so it marks the project edited too.
 void TfmStudio::cbDirectionChange(const QObject* Sender) {
-  FEdited = true;
+  MarkEdited();
   const int direction = Sender->property("Tag").toInt();
   CurrentWaveParam().SetDirection(direction);
   EnableDistortion(DistortionAllowed(direction));
@@ -286,7 +286,7 @@ void TfmStudio::LoadWaveSettingClick(const QObject* Sender) {
   TWaveParam loaded = layer;
   FWaveSettingManager->LoadSetting(PresetName(Sender), loaded);
   if (std::memcmp(&loaded.WaveParamRec(), &layer.WaveParamRec(), sizeof(TWaveParamRec)) != 0)
-    FEdited = true;
+    MarkEdited();
   layer = loaded;
   RebuildWaveSettingMenus();
   ShowWaveParam(layer);
@@ -309,7 +309,7 @@ void TfmStudio::DeleteWaveSetting(const std::string& Name) {
 void TfmStudio::cbWeatherTypeChange(const QObject* Sender) {
   Ui::fmStudio& f = *FUi;
   const int type = f.cbWeatherType->currentIndex();
-  FEdited = true;
+  MarkEdited();
   const TWeatherLayout layout = WeatherLayout(type);
   for (QWidget* w : std::initializer_list<QWidget*>{f.txtParam1, f.lblParam1, f.lblParam2,
                                                     f.tbSnowSpeed, f.lblParam3, f.tbWeatherParam3,
@@ -368,28 +368,28 @@ void TfmStudio::ShowWeatherParam() {
 // The renderer reads the other parameters every frame; a new count needs its particles laid
 // out anew.
 void TfmStudio::txtParam5Change() {
-  FEdited = true;
+  MarkEdited();
   FProject->Weather().SetParam1(FUi->txtParam1->value());
   if (FUi->tbAuto->isChecked()) FWaveGenerator->RefreshWeather();
 }
 
 void TfmStudio::tbSnowSpeedChange() {
-  FEdited = true;
+  MarkEdited();
   FProject->Weather().SetParam2(FUi->tbSnowSpeed->value());
 }
 
 void TfmStudio::tbWeatherParam3Change() {
-  FEdited = true;
+  MarkEdited();
   FProject->Weather().SetParam3(FUi->tbWeatherParam3->value());
 }
 
 void TfmStudio::tbWeatherParam4Change() {
-  FEdited = true;
+  MarkEdited();
   FProject->Weather().SetParam4(FUi->tbWeatherParam4->value());
 }
 
 void TfmStudio::tbWeatherParam5Change() {
-  FEdited = true;
+  MarkEdited();
   FProject->Weather().SetParam5(FUi->tbWeatherParam5->value());
 }
 
@@ -417,7 +417,7 @@ void TfmStudio::ToolButton5Click() {
     return;
   }
   if (!EditSoundSlot(n, 0)) return;
-  FEdited = true;
+  MarkEdited();
   FUi->lstSound->addItem(ToQ(SoundListName(FProject->SoundEffect()[size_t(n)])));
 }
 
@@ -425,14 +425,14 @@ void TfmStudio::ToolButton6Click() {
   const int i = FUi->lstSound->currentRow();
   if (i < 0) return;
   if (!EditSoundSlot(i, 1)) return;
-  FEdited = true;
+  MarkEdited();
   FUi->lstSound->item(i)->setText(ToQ(SoundListName(FProject->SoundEffect()[size_t(i)])));
 }
 
 void TfmStudio::ToolButton10Click() {
   const int i = FUi->lstSound->currentRow();
   if (i < 0) return;
-  FEdited = true;
+  MarkEdited();
   const int next = DeleteSoundSlot(FProject->SoundEffect(), FProject->SoundEffectCount(), i);
   delete FUi->lstSound->takeItem(i);
   FUi->lstSound->setCurrentRow(next);

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 
 #include <QApplication>
-#include <QSignalSpy>
 #include <QTest>
 #include <optional>
 
@@ -14,6 +13,7 @@
 #include "platform/Application.h"
 #include "platform/FileNames.h"
 #include "platform/FileStream.h"
+#include "platform/QtText.h"
 #include "platform/widgets/Skin.h"
 #include "studio/FResourceString.h"
 #include "studio/mainwindow/FMain.h"
@@ -62,13 +62,13 @@ protected:
   // A new project: edited, its file not written yet.
   void MakeNewAndEdited(const std::string& file) {
     FWindow->Project().SetFileName(file);
-    FWindow->ClearAll1Click();
+    F().ClearAll1->trigger();
     ASSERT_TRUE(FWindow->Edited());
   }
   // Records the next dialog shown, then leaves it (rejected) unless Drive says otherwise.
   void RecordDialog(std::function<void(TfmCreateExeScr&)> drive = {}) {
     FSeam.ModalDrivers.push_back([this, drive](QDialog& d) {
-      FShown.push_back({d.objectName().toStdString(), d.property("Tag").toInt(), nullptr,
+      FShown.push_back({FromQ(d.objectName()), d.property("Tag").toInt(), nullptr,
                         !F().tbAuto->isChecked() && !fmWorksheet->PreviewMode()});
       if (auto* b = dynamic_cast<TfmCreateExeScr*>(&d)) {
         FShown.back().Project = b->Project;
@@ -117,13 +117,12 @@ TEST_F(BuildCommands, TheSaveQuestionComesOnlyForAnEditedProjectNeverSaved) {
         Open();
         DeleteFile(FHome.File("saved.kvx"));
         if (c.NewProject) FWindow->Project().SetFileName(FHome.File(c.File));
-        if (c.Edited) FWindow->ClearAll1Click();
+        if (c.Edited) F().ClearAll1->trigger();
         FSeam.Messages.clear();
         FSeam.Types.clear();
         FSeam.Buttons.clear();
         FShown.clear();
         if (c.Answer) FSeam.Answers.push_back(*c.Answer);
-        QSignalSpy saves(F().btnSave, &QAction::triggered);
         RecordDialog();
         QAction* item = tag == 1 ? (menu ? F().mnuBuildScr : F().btnScr)
                                  : (menu ? F().mnuBuildExe : F().btnExe);
@@ -139,7 +138,10 @@ TEST_F(BuildCommands, TheSaveQuestionComesOnlyForAnEditedProjectNeverSaved) {
         } else {
           EXPECT_TRUE(FSeam.Messages.empty());
         }
-        EXPECT_EQ(saves.count(), c.Answer == TModalResult::mrYes ? 1 : 0);
+        // Yes saves: the file is written, or the save's failure is the second message.
+        const bool saved = FileExists(FHome.File(c.File)) ||
+                           (FSeam.Types.size() > 1 && FSeam.Types[1] == TMsgDlgType::Error);
+        EXPECT_EQ(saved, c.Answer == TModalResult::mrYes);
         ASSERT_EQ(FShown.size(), c.DialogShown ? 1u : 0u);
         if (c.DialogShown) {
           EXPECT_EQ(FShown[0].Name, "fmCreateExeScr");
@@ -204,13 +206,13 @@ TEST_F(BuildCommands, YesSavesTheNewProjectToItsOwnNameBeforeTheDialog) {
 TEST_F(BuildCommands, TheBuildHoldsTheUnsavedChangesOfAProjectWithAFile) {
   Open();
   FWindow->Project().SetTitle("Changed in memory");
-  FWindow->ClearAll1Click();
+  F().ClearAll1->trigger();
   const std::string templ =
       MakePackage(FHome, "CVScr.dat", R"({"player_size": 100, "player_tail": "P", "bare": true})");
   const std::string out = FHome.File("Lake.scr");
   RecordDialog([&](TfmCreateExeScr& d) {
     d.TemplateFile = templ;
-    d.Form().txtFilename->setText(QString::fromStdString(out));
+    d.Form().txtFilename->setText(ToQ(out));
     QTest::mouseClick(d.Form().BitBtn1, Qt::LeftButton);
   });
   F().mnuBuildScr->trigger();
@@ -255,8 +257,7 @@ TEST_F(BuildCommands, EachBuildStopsTheLivePreviewAndLeavesItOff) {
 TEST_F(BuildCommands, HelpOpensAWebAddressOrADocumentAndTheWebSiteOnlyWebAddresses) {
   const std::string help = FHome.File("help #1.html");
   WriteFileBytes(help, "<p>help</p>");
-  const std::string helpUrl =
-      QUrl::fromLocalFile(QString::fromStdString(help)).toString(QUrl::FullyEncoded).toStdString();
+  const std::string helpUrl = FromQ(QUrl::fromLocalFile(ToQ(help)).toString(QUrl::FullyEncoded));
   struct TCase {
     std::optional<std::string> Value;
     bool HelpOpens, SiteOpens;

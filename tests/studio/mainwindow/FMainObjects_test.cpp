@@ -21,6 +21,7 @@
 #include "platform/FileNames.h"
 #include "platform/FileStream.h"
 #include "platform/PictureIO.h"
+#include "platform/QtText.h"
 #include "platform/widgets/Skin.h"
 #include "studio/FResourceString.h"
 #include "studio/dialogs/FObjectProps.h"
@@ -144,7 +145,7 @@ TEST_F(ObjectsTab, RowsAreWhiteFramedWithThumbnailsAndGreyPositionLines) {
   QApplication::processEvents();
   ASSERT_EQ(List().count(), 5);
   EXPECT_EQ(List().item(2)->text(), "gone.png");
-  EXPECT_EQ(FWindow->imgObjects.size(), 5u);
+  EXPECT_EQ(FWindow->ObjectThumbnails().size(), 5u);
   for (int i = 0; i < 5; ++i) {
     const QImage row = Row(i);
     ASSERT_EQ(row.height(), 32) << i;
@@ -329,7 +330,7 @@ TEST_F(ObjectsTab, DeleteSelectsAsDesigned) {
   F().TBXItem15->trigger();
   EXPECT_EQ(List().count(), 2);
   EXPECT_EQ(Objects().Count(), 2);
-  EXPECT_EQ(FWindow->imgObjects.size(), 2u);
+  EXPECT_EQ(FWindow->ObjectThumbnails().size(), 2u);
   EXPECT_EQ(SelectedRow(), -1);
   EXPECT_TRUE(FWindow->Edited());
   EXPECT_EQ(static_cast<TTextObject*>(Objects()[0])->Text()[0], "b");
@@ -377,7 +378,7 @@ TEST_F(ObjectsTab, MovesSwapObjectsRowsAndThumbnails) {
   EXPECT_EQ(Objects()[0]->ObjIndex(), 0);
   EXPECT_EQ(List().item(0)->text(), "blue.png");
   EXPECT_EQ(SelectedRow(), 1);
-  EXPECT_EQ(FWindow->imgObjects[0].Pixel(11, 11), 0xFF0000FFu);
+  EXPECT_EQ(FWindow->ObjectThumbnails()[0].Pixel(11, 11), 0xFF0000FFu);
   QApplication::processEvents();
   EXPECT_EQ(Row(0).pixel(13, 13) & 0xFFFFFF, 0x0000FFu);
   EXPECT_EQ(Row(1).pixel(13, 13) & 0xFFFFFF, 0xFF0000u);
@@ -408,7 +409,7 @@ TEST_F(ObjectsTab, SavingKeepsThePicturePathsOfMissingPictures) {
   // The dialog names the stored path and shows the picture of the images folder.
   FSeam.ModalDrivers = {[&](QDialog& d) {
     auto& dialog = static_cast<TfmObjectProps&>(d);
-    EXPECT_EQ(dialog.Form().txtFilename->text().toStdString(), stored[2]);
+    EXPECT_EQ(FromQ(dialog.Form().txtFilename->text()), stored[2]);
     EXPECT_EQ(dialog.Form().Image1->Bitmap().Width(), 16);
   }};
   Select(2);
@@ -445,10 +446,10 @@ TEST_F(ObjectsTab, EveryCommandShowsOnTheToolbarWithItsHint) {
     QApplication::processEvents();
     for (const auto& [action, hint] : commands) {
       auto* button = qobject_cast<QToolButton*>(bar.widgetForAction(action));
-      ASSERT_NE(button, nullptr) << hint.toStdString();
-      EXPECT_TRUE(button->isVisible()) << hint.toStdString();
-      EXPECT_TRUE(bar.rect().contains(button->geometry())) << hint.toStdString();
-      EXPECT_FALSE(button->icon().isNull()) << hint.toStdString();
+      ASSERT_NE(button, nullptr) << FromQ(hint);
+      EXPECT_TRUE(button->isVisible()) << FromQ(hint);
+      EXPECT_TRUE(bar.rect().contains(button->geometry())) << FromQ(hint);
+      EXPECT_FALSE(button->icon().isNull()) << FromQ(hint);
       EXPECT_EQ(action->toolTip(), hint);
     }
     const auto* overflow = bar.findChild<QToolButton*>("qt_toolbar_ext_button");
@@ -486,7 +487,7 @@ TEST_F(ObjectsTab, ObjectsNamingOnePictureShareTheDecodeOfItsThumbnail) {
   ASSERT_EQ(List().count(), 101);
   EXPECT_LT(spent, 3.0);
   // Rows naming one picture show one thumbnail; another picture shows its own.
-  const std::vector<TBitmap32>& thumbnails = FWindow->imgObjects;
+  const std::vector<TBitmap32>& thumbnails = FWindow->ObjectThumbnails();
   ASSERT_EQ(thumbnails.size(), 101u);
   EXPECT_EQ(thumbnails[0].OpaqueImageView(), thumbnails[100].OpaqueImageView());
   EXPECT_NE(thumbnails[0].OpaqueImageView(), thumbnails[50].OpaqueImageView());

@@ -26,6 +26,7 @@
 #include "platform/FileNames.h"
 #include "platform/FileStream.h"
 #include "platform/PictureIO.h"
+#include "platform/QtText.h"
 #include "platform/widgets/Skin.h"
 #include "studio/FResourceString.h"
 #include "studio/dialogs/FNewProject.h"
@@ -87,10 +88,10 @@ public:
     WriteFileBytes(path, whole.substr(0, at + 4 + 10));
     return path;
   }
-  // A change Save would write: one mask pixel, reported as a stroke reports it.
+  // A change Save would write: one mask pixel, reported by the work area as a stroke is.
   void Edit() {
     W().Project().Mask().Bits()[0] = MaskPixelValues[2];
-    W().WorksheetMaskChanged();
+    fmWorksheet->OnMaskChanged()();
     ASSERT_TRUE(W().Edited());
   }
   // The new-project or properties dialog, driven by act.
@@ -122,9 +123,7 @@ public:
     QDropEvent drop(QPointF(300, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(FWindow.get(), &drop);
   }
-  void DropFile(const std::string& name) {
-    Drop({QUrl::fromLocalFile(QString::fromStdString(name))});
-  }
+  void DropFile(const std::string& name) { Drop({QUrl::fromLocalFile(ToQ(name))}); }
   std::vector<std::string> Recent() { return ReadRecentList(RecentListFile()); }
   QAction* RecentItem(int i) { return F().fOpenRecent->actions().value(i); }
   // One box for a damaged project file: its name, then what is wrong with it.
@@ -292,7 +291,6 @@ TEST_F(ProjectCommands, YesIntoAnUnwritableFolderKeepsTheWindowOpenWithItsEdits)
   w.close();
   EXPECT_TRUE(w.isVisible());
   EXPECT_TRUE(w.Edited());
-  EXPECT_TRUE(w.SaveFailed());
   ASSERT_EQ(FSeam.Messages.size(), 2u);  // the question, then why the save failed
   EXPECT_NE(FSeam.Messages[1].find("lake.kvx"), std::string::npos) << FSeam.Messages[1];
   EXPECT_TRUE(Recent().empty());
@@ -319,7 +317,6 @@ TEST_F(ProjectCommands, ASaveCutShortByAFileSizeLimitLeavesTheOldFileByteForByte
     const TFileSizeLimit limit(4096);
     F().btnSave->trigger();
   }
-  EXPECT_TRUE(w.SaveFailed());
   ASSERT_EQ(FSeam.Messages.size(), 1u);
   // The file being saved and the system's reason, not a part file's name.
   EXPECT_EQ(FSeam.Messages[0], "Cannot write file \"" + file + "\". " + std::strerror(EFBIG));
@@ -327,7 +324,6 @@ TEST_F(ProjectCommands, ASaveCutShortByAFileSizeLimitLeavesTheOldFileByteForByte
   EXPECT_EQ(ReadFileBytes(file), saved);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FFiles), {}), 1);  // no part left
   F().btnSave->trigger();
-  EXPECT_FALSE(w.SaveFailed());
   EXPECT_FALSE(w.Edited());
   EXPECT_EQ(ReaderLine(Reader(file), "title"),
             "title " + QByteArray("changed").toHex().toStdString());
@@ -342,7 +338,6 @@ TEST_F(ProjectCommands, APlaylistThatCannotBeWrittenWarnsAndTheSaveCountsAsDone)
   Edit();
   QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
   EXPECT_NE(ReaderLine(Reader(file), "mask"), before);
-  EXPECT_FALSE(w.SaveFailed());
   EXPECT_FALSE(w.Edited());
   EXPECT_EQ(Recent(), std::vector<std::string>{file});
   ASSERT_EQ(FSeam.Messages.size(), 1u);
@@ -467,12 +462,12 @@ TEST_F(ProjectCommands, TheRecentListReadByPythonHoldsFiveNewestFirstEachOnce) {
   // The menu and the grid follow the list; an item shows "&" as it stands.
   ASSERT_EQ(F().fOpenRecent->actions().size(), 5);
   EXPECT_TRUE(F().fOpenRecent->menuAction()->isEnabled());
-  EXPECT_EQ(RecentItem(1)->data().toString().toStdString(), files[2]);
+  EXPECT_EQ(FromQ(RecentItem(1)->data().toString()), files[2]);
   FSeam.FileAnswers.push_back(files[0]);
   F().Open1->trigger();
-  EXPECT_EQ(RecentItem(0)->text().toStdString(), FFiles + "a&&b.kvx");
-  EXPECT_EQ(RecentItem(0)->data().toString().toStdString(), files[0]);
-  EXPECT_EQ(F().sgRecent->item(0, 0)->data(Qt::UserRole).toString().toStdString(), files[0]);
+  EXPECT_EQ(FromQ(RecentItem(0)->text()), FFiles + "a&&b.kvx");
+  EXPECT_EQ(FromQ(RecentItem(0)->data().toString()), files[0]);
+  EXPECT_EQ(FromQ(F().sgRecent->item(0, 0)->data(Qt::UserRole).toString()), files[0]);
 }
 
 // A list written elsewhere may be of any length: 100,000 lines (1.7 MB) made as many menu
@@ -513,7 +508,7 @@ TEST_F(ProjectCommands, AnUnwritableRecentListStillOpens) {
   EXPECT_TRUE(F().pnlLeft->isVisible());
   EXPECT_EQ(w.Project().FileName(), FFiles + "x.kvx");
   F().Save1->trigger();
-  EXPECT_FALSE(w.SaveFailed());
+  EXPECT_TRUE(FSeam.Messages.empty());  // saved, the list left as it was
   EXPECT_FALSE(w.Edited());
 }
 
@@ -590,8 +585,7 @@ TEST_F(ProjectCommands, ATruncatedProjectShowsOneBoxKeepsTheWindowAndAddsNoEntry
 TEST_F(ProjectCommands, DropsRefuseTwoFilesOtherTypesAndRemoteAddresses) {
   Open();
   const std::string a = MakeProject(FFiles + "a.kvx"), b = MakeProject(FFiles + "b.kvx");
-  Drop({QUrl::fromLocalFile(QString::fromStdString(a)),
-        QUrl::fromLocalFile(QString::fromStdString(b))});
+  Drop({QUrl::fromLocalFile(ToQ(a)), QUrl::fromLocalFile(ToQ(b))});
   DropFile(Picture("p.png"));
   DropFile(Picture("p.jpeg"));
   Drop({QUrl("https://example.org/lake.kvx")});
@@ -704,11 +698,11 @@ TEST_F(WelcomeGrids, ALongRecentNameEndsWithDotsWithinNinetyPixels) {
   WriteRecentList(RecentListFile(), {file});
   Open();
   const QFontMetrics metrics(F().sgRecent->font());
-  const std::string label = FitTextToWidth(
-      [&](const std::string& s) { return metrics.horizontalAdvance(QString::fromStdString(s)); },
-      ExtractFileName(file), WelcomeLabelWidth);
+  const std::string label =
+      FitTextToWidth([&](const std::string& s) { return metrics.horizontalAdvance(ToQ(s)); },
+                     ExtractFileName(file), WelcomeLabelWidth);
   EXPECT_TRUE(label.ends_with("...")) << label;
-  EXPECT_LE(metrics.horizontalAdvance(QString::fromStdString(label)), WelcomeLabelWidth);
+  EXPECT_LE(metrics.horizontalAdvance(ToQ(label)), WelcomeLabelWidth);
   const QRect ink = Label(Shot(F().sgRecent), 0);
   ASSERT_FALSE(ink.isEmpty());
   EXPECT_LE(ink.width(), WelcomeLabelWidth);
@@ -764,7 +758,6 @@ TEST_F(ProjectCommands, SaveAsksBeforeOverwritingAFileAnotherStudioSavedSinceThe
   F().btnSave->trigger();
   ASSERT_EQ(FSeam.Messages, std::vector<std::string>{question});
   EXPECT_EQ(FSeam.Types[0], TMsgDlgType::Confirmation);
-  EXPECT_TRUE(w.SaveFailed());
   EXPECT_TRUE(w.Edited());
   EXPECT_EQ(ReadFileBytes(file), theirs);
   FSeam.Answers = {TModalResult::mrYes, TModalResult::mrNo};  // save? yes; overwrite? no

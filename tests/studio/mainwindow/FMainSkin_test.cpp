@@ -14,6 +14,7 @@
 
 #include "engine/uBVProject.h"
 #include "engine/uConfig.h"
+#include "platform/QtText.h"
 #include "platform/widgets/Skin.h"
 #include "studio/dialogs/FAbout.h"
 #include "studio/dialogs/FNewProject.h"
@@ -79,7 +80,7 @@ protected:
   void Pick(const QString& skin) {
     for (QAction* a : FWindow->lstSkin().actions())
       if (a->text() == skin) a->trigger();
-    ASSERT_EQ(CurrentSkinName(), skin.toStdString());
+    ASSERT_EQ(CurrentSkinName(), FromQ(skin));
     QApplication::processEvents();
   }
   static void ExpectReadable(const QImage& shot, const std::map<std::string, QRect>& texts) {
@@ -88,7 +89,7 @@ protected:
   }
   static std::map<std::string, QRect> Labels(std::initializer_list<QLabel*> labels) {
     std::map<std::string, QRect> areas;
-    for (QLabel* l : labels) areas[l->objectName().toStdString()] = InWindow(*l, l->rect());
+    for (QLabel* l : labels) areas[FromQ(l->objectName())] = InWindow(*l, l->rect());
     return areas;
   }
   void ExpectNewProjectReadable(TfmNewProject& d) {
@@ -134,7 +135,7 @@ TEST_F(Skins, APickRestylesTheWindowsAlreadyOpen) {
   QApplication::processEvents();
   for (const std::string& skin : SkinNames()) {
     SCOPED_TRACE(skin);
-    Pick(QString::fromStdString(skin));
+    Pick(ToQ(skin));
     ExpectReadable(w.grab().toImage(), {{"Water Mask", TitleOf(*F().dpWaterMask)},
                                         {"Effects", TitleOf(*F().dpEffects)},
                                         {"Navigator", TitleOf(*F().dpNavigator)}});

@@ -27,6 +27,7 @@
 #include "engine/uConfig.h"
 #include "platform/Application.h"
 #include "platform/FileStream.h"
+#include "platform/QtText.h"
 #include "platform/widgets/Skin.h"
 #include "studio/FResourceString.h"
 #include "studio/dialogs/FAddEditSound.h"
@@ -129,7 +130,7 @@ protected:
   std::vector<std::string> SoundLines() {
     std::vector<std::string> lines;
     for (int i = 0; i < F().lstSound->count(); ++i)
-      lines.push_back(F().lstSound->item(i)->text().toStdString());
+      lines.push_back(FromQ(F().lstSound->item(i)->text()));
     return lines;
   }
   std::string SlotName(int i) { return SoundFileName(FWindow->Project().SoundEffect()[size_t(i)]); }
@@ -142,7 +143,7 @@ protected:
       QLineEdit* edit = dialog->Form().cbFileName->lineEdit();
       edit->setFocus();
       edit->clear();
-      QTest::keyClicks(edit, QString::fromStdString(name));
+      QTest::keyClicks(edit, ToQ(name));
       Click(ok ? dialog->Form().BitBtn1 : dialog->Form().BitBtn2);
     });
   }
@@ -346,7 +347,7 @@ TEST_F(DirectionArrows, EachButtonShowsTheWayItsWaterTravels) {
   Tab(F().tabWater);
   for (QToolButton* b :
        {F().btnDir0, F().btnDir1, F().btnDir2, F().btnDir3, F().btnDir4, F().btnDir5}) {
-    SCOPED_TRACE(b->objectName().toStdString() + " " + b->text().toStdString());
+    SCOPED_TRACE(FromQ(b->objectName()) + " " + FromQ(b->text()));
     Click(b);
     ASSERT_EQ(Layer(0).Direction(), b->property("Tag").toInt());
     ASSERT_EQ(arrows.count(b->text()), 1u);
@@ -559,9 +560,9 @@ TEST_F(EffectsTabs, EachWeatherTypeStartsFromItsOwnValues) {
   EXPECT_EQ(r.Param5, 9);
   for (QWidget* c : {(QWidget*)f.txtParam1, (QWidget*)f.tbSnowSpeed, (QWidget*)f.tbWeatherParam3,
                      (QWidget*)f.tbWeatherParam5, (QWidget*)f.lblParam3})
-    EXPECT_TRUE(c->isVisible()) << c->objectName().toStdString();
+    EXPECT_TRUE(c->isVisible()) << FromQ(c->objectName());
   EXPECT_FALSE(f.tbWeatherParam4->isVisible());
-  EXPECT_EQ(f.lblParam3->text().toStdString(), Caption(FRes.Form().StrSize));
+  EXPECT_EQ(FromQ(f.lblParam3->text()), Caption(FRes.Form().StrSize));
   EXPECT_EQ(f.tbWeatherParam3->minimum(), 4);
   EXPECT_EQ(f.tbWeatherParam3->maximum(), 10);
   EXPECT_NE(f.tbWeatherParam3->tickPosition(), QSlider::NoTicks);
@@ -576,7 +577,7 @@ TEST_F(EffectsTabs, EachWeatherTypeStartsFromItsOwnValues) {
   EXPECT_EQ(r.Param4, 10);
   EXPECT_EQ(r.Param5, 6);
   EXPECT_TRUE(f.tbWeatherParam4->isVisible());
-  EXPECT_EQ(f.lblParam3->text().toStdString(), Caption(FRes.Form().StrWind));
+  EXPECT_EQ(FromQ(f.lblParam3->text()), Caption(FRes.Form().StrWind));
   EXPECT_EQ(f.tbWeatherParam3->maximum(), 180);
   EXPECT_EQ(f.tbWeatherParam3->tickPosition(), QSlider::NoTicks);
 
@@ -599,7 +600,7 @@ TEST_F(EffectsTabs, EachWeatherTypeStartsFromItsOwnValues) {
   for (QWidget* c :
        {(QWidget*)f.txtParam1, (QWidget*)f.lblParam1, (QWidget*)f.tbSnowSpeed,
         (QWidget*)f.tbWeatherParam3, (QWidget*)f.tbWeatherParam4, (QWidget*)f.tbWeatherParam5})
-    EXPECT_FALSE(c->isVisible()) << c->objectName().toStdString();
+    EXPECT_FALSE(c->isVisible()) << FromQ(c->objectName());
   EXPECT_TRUE(f.cbWeatherType->isVisible());
 }
 
@@ -841,7 +842,7 @@ TEST_F(FocusAndKeys, UndoAndRedoActWhateverControlOfTheTabsHasTheFocus) {
       if (!(c->focusPolicy() & Qt::ClickFocus) || !c->isVisible() || !c->isEnabled()) continue;
       ++controls;
       c->setFocus();
-      const std::string name = c->objectName().toStdString();
+      const std::string name = FromQ(c->objectName());
       Press(Qt::Key_Z);
       EXPECT_EQ(Mask(), before) << name;
       Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);

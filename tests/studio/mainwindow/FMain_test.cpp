@@ -23,6 +23,7 @@
 #include "platform/FileStream.h"
 #include "platform/LanguageFile.h"
 #include "platform/PictureIO.h"
+#include "platform/QtText.h"
 #include "platform/Rounding.h"
 #include "platform/widgets/Skin.h"
 #include "studio/FResourceString.h"
@@ -67,9 +68,9 @@ protected:
     EXPECT_FALSE(F().pnlLeft->isVisible());
     for (const char* name : ProjectItems) EXPECT_FALSE(ProjectItemEnabled(name)) << name;
     for (QAction* a : F().grpEdit->actions())
-      EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+      EXPECT_FALSE(a->isEnabled()) << FromQ(a->objectName());
     for (QAction* a : F().grpView->actions())
-      EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+      EXPECT_FALSE(a->isEnabled()) << FromQ(a->objectName());
   }
 
   void Click(QWidget* w, QEvent::Type type, QPoint at) {
@@ -150,7 +151,7 @@ TEST_F(StudioWindow, MaskButtonsAndMenuItemsSelectOneMask) {
   EXPECT_TRUE(F().btnMask4->isChecked());
   EXPECT_FALSE(F().btnMask1->isChecked());
   for (QAction* a : {F().mnuMask1, F().mnuMask2, F().mnuMask3, F().mnuMask5, F().mnuMask6})
-    EXPECT_FALSE(a->isChecked()) << a->objectName().toStdString();
+    EXPECT_FALSE(a->isChecked()) << FromQ(a->objectName());
   EXPECT_TRUE(F().mnuMask4->isChecked());
   F().btnMask6->click();
   EXPECT_TRUE(F().mnuMask6->isChecked());
@@ -330,11 +331,10 @@ protected:
     QTest::mouseMove(&Ws(), c + QPoint(20, 0));
     QTest::mouseRelease(&Ws(), Qt::LeftButton, {}, c + QPoint(20, 0));
   }
-  // A second history step that no stroke made, so the project stays unedited.
-  void AddStepUnedited(TfmStudio& w) {
-    w.Project().Mask().Bits()[0] = MaskPixelValues[2];
-    Ws().AddToUndo();
-    w.UpdateUndoRedoItems();
+  // A history step with the project unedited: a stroke, then Save.
+  void AddStepUnedited() {
+    Stroke();
+    Key(Qt::Key_S);
   }
 };
 
@@ -385,24 +385,24 @@ TEST_F(DockedWorkArea, AStrokeEnablesUndoAndUndoRedoRestoreTheExactMasks) {
 
 TEST_F(DockedWorkArea, UndoRedoAndClearMaskEachMarkTheProjectEdited) {
   {
-    TfmStudio& w = OpenActive(MakeProject("undo.kvx", 64, 48));
-    AddStepUnedited(w);
+    TfmStudio& w = OpenActive(MakeProject("undo.kvx", 320, 200));
+    AddStepUnedited();
     ASSERT_FALSE(w.Edited());
     Key(Qt::Key_Z);
     EXPECT_TRUE(w.Edited());
   }
   {
-    TfmStudio& w = OpenActive(MakeProject("redo.kvx", 64, 48));
-    AddStepUnedited(w);
-    Ws().Undo();
-    w.UpdateUndoRedoItems();
+    TfmStudio& w = OpenActive(MakeProject("redo.kvx", 320, 200));
+    Stroke();
+    Key(Qt::Key_Z);
+    Key(Qt::Key_S);
     ASSERT_FALSE(w.Edited());
     Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(w.Edited());
   }
   {
-    TfmStudio& w = OpenActive(MakeProject("clear.kvx", 64, 48));
-    AddStepUnedited(w);
+    TfmStudio& w = OpenActive(MakeProject("clear.kvx", 320, 200));
+    AddStepUnedited();
     const std::vector<uint32_t> before = Pixels(w.Project().Mask());
     ASSERT_FALSE(w.Edited());
     Key(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
@@ -474,7 +474,7 @@ TEST_F(DockedWorkArea, ToolsAndPenSizeReachTheWorkArea) {
 }
 
 TEST_F(DockedWorkArea, TheNavigatorFollowsTheScrollBarAndScrollsTheWorkArea) {
-  TfmStudio& w = OpenActive(MakeProject("big.kvx", 2000, 1500));
+  OpenActive(MakeProject("big.kvx", 2000, 1500));
   const QRect start = F().shpArea->geometry();
   EXPECT_EQ(start.topLeft(), QPoint(0, 0));
   EXPECT_LT(start.width(), F().imgNav->width());
@@ -488,7 +488,11 @@ TEST_F(DockedWorkArea, TheNavigatorFollowsTheScrollBarAndScrollsTheWorkArea) {
   EXPECT_EQ(F().shpArea->geometry(),
             QRect(expected.Left, expected.Top, expected.Width, expected.Height));
   // A drag on the navigator scrolls the work area.
-  w.MoveNavigatorArea(50, 40);
+  QWidget* img = F().imgNav;
+  const QPoint grip = F().shpArea->pos() + QPoint(1, 1);
+  Click(img, QEvent::MouseButtonPress, grip);
+  Click(img, QEvent::MouseMove, QPoint(50, 40) + QPoint(1, 1));
+  Click(img, QEvent::MouseButtonRelease, QPoint(50, 40) + QPoint(1, 1));
   EXPECT_EQ(Ws().ImagePosX(), int(Round(2000.0 * 50 / F().imgNav->width())));
 }
 }  // namespace
