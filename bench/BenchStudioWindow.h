@@ -11,6 +11,7 @@
 #include "engine/uBVProject.h"
 #include "engine/uCommonConst.h"
 #include "engine/uConfig.h"
+#include "platform/QtText.h"
 #include "studio/FResourceString.h"
 #include "studio/mainwindow/FMain.h"
 #include "studio/worksheet/FWorkSheet.h"
@@ -18,7 +19,7 @@
 // A w x h picture of noise, which no scaling or compression makes cheap, loaded as a picture
 // file is, with water in its lower half.
 inline void FillNoisyWaterScene(TProject& project, const TBenchFolder& folder, int w, int h) {
-  QImage(1, 1, QImage::Format_RGB32).save(QString::fromStdString(folder.File("one.png")));
+  QImage(1, 1, QImage::Format_RGB32).save(ToQ(folder.File("one.png")));
   project.InsertImageFromFile(folder.File("one.png"), true);
   TBitmap32 picture(w, h);
   for (size_t i = 0; i < size_t(w) * h; ++i)

@@ -18,6 +18,7 @@
 #include "engine/uBVProject.h"
 #include "platform/FileStream.h"
 #include "studio/publish/uAVIExport.h"
+#include "tests/support/WaterScene.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -129,13 +130,7 @@ void BM_WholeExportPerFrame(benchmark::State& state) {
   const TBenchFolder folder;
   TProject project;
   project.Image().Assign(Frames(w, h, 1)[0]);
-  project.Mask().SetSize(w, h);
-  project.Mask().Clear(0);
-  for (int y = h / 2; y < h; ++y)
-    for (int x = 0; x < w; ++x) project.Mask().SetPixel(x, y, MaskPixelValues[0]);
-  project.SetOrgWidth(w);
-  project.SetOrgHeight(h);
-  project.GetWaveParam(0).SetWaveParamRec({6, 20, 12, 1, 1, 1, 1, 0, 360, 0, 1, 0, {0, 0}});
+  water_scene::WaterBelow(project, h / 2, water_scene::Waves(6, 12));
   TAnimEngine engine;
   engine.SetProject(project);
   engine.SetUseTimer(false);

@@ -25,6 +25,7 @@
 #include "platform/PictureIO.h"
 #include "studio/dialogs/FObjectProps.h"
 #include "studio/mainwindow/FMain.h"
+#include "tests/support/WaterScene.h"
 #include "ui_fmObjectProps.h"
 
 namespace {
@@ -46,11 +47,7 @@ void PreviewFrame(benchmark::State& state) {
   setenv("HOME", home.Path.c_str(), 1);
   TProject project;
   project.Image() = Noise(0);
-  project.Mask().SetSize(W, H);
-  project.Mask().FillRect(0, H / 2, W, H, MaskPixelValues[0]);
-  project.SetOrgWidth(W);
-  project.SetOrgHeight(H);
-  project.GetWaveParam(0).SetWaveParamRec({30, 20, 60, 1, 1, 1, 1, 0, 360, 0, 1, 0, {0, 0}});
+  water_scene::WaterBelow(project, H / 2, water_scene::Waves(30, 60));
   TBitmap32 sprite(200, 150);
   sprite.Clear(0xFF00FF00);
   WriteFileBytes(home.File("sprite.jpg"), EncodeJpeg(sprite, 90));

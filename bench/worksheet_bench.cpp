@@ -25,6 +25,7 @@
 #include "bench/QtBenchmarkMain.h"
 #include "engine/uBVProject.h"
 #include "engine/uCommonConst.h"
+#include "platform/QtText.h"
 #include "studio/worksheet/FWorkSheet.h"
 
 namespace {
@@ -66,7 +67,7 @@ TProject& Scene() {
   static TProject project;
   static bool made = false;
   if (!made) {
-    QImage(1, 1, QImage::Format_RGB32).save(QString::fromStdString(folder.File("one.png")));
+    QImage(1, 1, QImage::Format_RGB32).save(ToQ(folder.File("one.png")));
     project.InsertImageFromFile(folder.File("one.png"), true);
     TBitmap32 picture(3840, 2160);
     for (size_t i = 0; i < size_t(3840) * 2160; ++i)

@@ -22,6 +22,7 @@
 #include "engine/uConfig.h"
 #include "engine/uObject.h"
 #include "fuzz/FuzzSupport.h"
+#include "platform/QtText.h"
 #include "studio/mainwindow/FMain.h"
 #include "ui_fmStudio.h"
 
@@ -61,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteInput(file, data, size);
   const uint64_t before = studio.Project().DataId();
   const int messages = FuzzSeam().Messages;
-  studio.WMDropFiles({QUrl::fromLocalFile(QString::fromStdString(file))});
+  studio.WMDropFiles({QUrl::fromLocalFile(ToQ(file))});
   int64_t framePixels = 0;
   if (studio.Project().DataId() != before) {
     const TBitmap32& picture = studio.Project().Image();

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 
 #include "platform/ModalSeam.h"
+#include "platform/QtText.h"
 #include "platform/SystemClock.h"
 
 TApplication& TApplication::Instance() {
@@ -53,7 +54,7 @@ bool TApplication::eventFilter(QObject* watched, QEvent* event) {
 void TApplication::ProcessMessages() { QCoreApplication::processEvents(); }
 
 void TApplication::SetTitle(const std::string& title) {
-  QCoreApplication::setApplicationName(QString::fromUtf8(title.c_str()));
+  QCoreApplication::setApplicationName(ToQ(title));
 }
 
 void TApplication::HandleException(const std::exception& e) {

@@ -12,14 +12,10 @@
 
 #include "platform/Bitmap32.h"
 #include "platform/PixelBlend.h"
+#include "platform/QtText.h"
 #include "platform/Rounding.h"
 
 namespace {
-
-// 8-bit text is in the machine's code page, UTF-8 here.
-QString AnsiToQString(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // Point sizes at 96 dpi as pixels; kept within what a frame can show, whatever a file says.
 // Captions ask for the same font every frame, so the last one is kept per thread with its
@@ -53,7 +49,7 @@ public:
   int Width(std::string_view text) {
     for (const auto& [t, w] : FWidths)
       if (t == text) return w;
-    const int w = QFontMetrics(FFont).horizontalAdvance(AnsiToQString(text));
+    const int w = QFontMetrics(FFont).horizontalAdvance(ToQ(text));
     if (FWidths.size() >= kKept) FWidths.erase(FWidths.begin());
     FWidths.emplace_back(std::string(text), w);
     return w;
@@ -70,7 +66,7 @@ public:
       QPainter painter(&mask);
       painter.setFont(FFont);
       painter.setPen(Qt::black);
-      painter.drawText(QPointF(x, static_cast<double>(y) + FAscent), AnsiToQString(text));
+      painter.drawText(QPointF(x, static_cast<double>(y) + FAscent), ToQ(text));
     }
     if (FMasks.size() >= kKept) FMasks.erase(FMasks.begin());
     FMasks.push_back({std::string(text), x, y, std::move(mask)});
@@ -82,7 +78,7 @@ private:
   static constexpr size_t kKept = 16;
 
   void Select(const TFont32& font) {
-    FFont = QFont(QString::fromStdString(font.Name));
+    FFont = QFont(ToQ(font.Name));
     const int64_t pixels = Round(static_cast<double>(font.Size) * 96 / 72);
     FFont.setPixelSize(static_cast<int>(std::clamp<int64_t>(pixels, 1, 2048)));
     FFont.setStyleStrategy(

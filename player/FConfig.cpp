@@ -13,6 +13,7 @@
 #include "platform/FileNames.h"
 #include "platform/GuardedConnect.h"
 #include "platform/IniFile.h"
+#include "platform/QtText.h"
 #include "ui_fmCOnfig.h"
 
 namespace {
@@ -81,9 +82,9 @@ void TfmCOnfig::FormShow() {
   FUi->cbShowClock->setChecked(settings.ShowClock);
   FUi->cbClockPos->setCurrentIndex(settings.ClockPos);
   FUi->cbProportional->setEnabled(FUi->cbStretch->isChecked());
-  FUi->lblTitle->setText(QString::fromUtf8(FProject->Title().c_str()));
+  FUi->lblTitle->setText(ToQ(FProject->Title()));
   if (!FProject->Description().empty()) {
-    FUi->lblDesc->setText(QString::fromUtf8(FProject->Description().c_str()));
+    FUi->lblDesc->setText(ToQ(FProject->Description()));
   } else {
     FUi->lblDesc->setText(QString());
     FUi->lblDesc->setStyleSheet("color: palette(dark);");

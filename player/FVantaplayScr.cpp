@@ -21,6 +21,7 @@
 #include "platform/FileNames.h"
 #include "platform/GuardedConnect.h"
 #include "platform/MusicStream.h"
+#include "platform/QtText.h"
 #include "player/FConfig.h"
 #include "player/VantaplayScr.h"
 
@@ -120,7 +121,7 @@ void TfmVantaplayScr::FormShow() {
     InitSounds();
     PlaySounds();
   }
-  setWindowTitle(QString::fromUtf8(FProject->Title().c_str()));
+  setWindowTitle(ToQ(FProject->Title()));
 }
 
 void TfmVantaplayScr::SetPlaying(bool on) {

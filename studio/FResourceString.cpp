@@ -1,5 +1,6 @@
 #include "studio/FResourceString.h"
 
+#include "platform/QtText.h"
 #include "platform/widgets/LanguageController.h"
 #include "ui_fmRes.h"
 
@@ -12,7 +13,7 @@ TfmRes::TfmRes(QWidget* parent) : QWidget(parent), FUi(std::make_unique<Ui::fmRe
 
 TfmRes::~TfmRes() = default;
 
-std::string Caption(const QLabel* label) { return label->text().toStdString(); }
+std::string Caption(const QLabel* label) { return FromQ(label->text()); }
 
 std::string FormatRes(const std::string& fmt, const std::string& arg) {
   const size_t at = fmt.find("%s");

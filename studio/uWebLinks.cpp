@@ -5,9 +5,10 @@
 #include <cstdlib>
 
 #include "platform/ModalSeam.h"
+#include "platform/QtText.h"
 
 std::string WebAddress(const std::string& value) {
-  const QUrl url(QString::fromUtf8(value.c_str()), QUrl::StrictMode);
+  const QUrl url(ToQ(value), QUrl::StrictMode);
   const QString scheme = url.scheme().toLower();
   if (!url.isValid() || (scheme != "http" && scheme != "https") || url.host().isEmpty()) return {};
   return value;
@@ -20,7 +21,7 @@ void OpenWebAddress(const std::string& value) {
 
 std::string HelpDocument(const std::string& value) {
   if (value.empty() || !WebAddress(value).empty()) return value;
-  const QString text = QString::fromUtf8(value.c_str());
+  const QString text = ToQ(value);
   const QUrl url(text, QUrl::StrictMode);
   const QString path = url.isValid() && url.scheme().toLower() == "file" ? url.toLocalFile() : text;
   return !path.isEmpty() && QFileInfo::exists(path) ? value : std::string();

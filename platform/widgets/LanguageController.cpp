@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/AnsiText.h"
+#include "platform/QtText.h"
 
 namespace {
 // The writable property that stands for a design property on this object, or null.
@@ -24,10 +25,10 @@ const char* QtProperty(const QObject& object, const std::string& property) {
 // The form and its named descendants by lower-case name; of two with one name the first counts.
 std::map<std::string, QObject*> NamedObjects(QWidget& form) {
   std::map<std::string, QObject*> objects;
-  objects.emplace(LowerCase(form.objectName().toStdString()), &form);
+  objects.emplace(LowerCase(FromQ(form.objectName())), &form);
   for (QObject* child : form.findChildren<QObject*>())
     if (!child->objectName().isEmpty())
-      objects.emplace(LowerCase(child->objectName().toStdString()), child);
+      objects.emplace(LowerCase(FromQ(child->objectName())), child);
   return objects;
 }
 }  // namespace
@@ -35,13 +36,13 @@ std::map<std::string, QObject*> NamedObjects(QWidget& form) {
 void TranslateForm(QWidget& form, const TLanguageManager& manager) {
   const TLanguageFile* language = manager.Current();
   if (!language) return;
-  const std::vector<TLanguageEntry> entries = language->Entries(form.objectName().toStdString());
+  const std::vector<TLanguageEntry> entries = language->Entries(FromQ(form.objectName()));
   if (entries.empty()) return;
   const std::map<std::string, QObject*> objects = NamedObjects(form);
   for (const TLanguageEntry& e : entries) {
     const auto found = objects.find(LowerCase(e.Component));
     if (found == objects.end()) continue;
     if (const char* name = QtProperty(*found->second, e.Property))
-      found->second->setProperty(name, QString::fromStdString(e.Text));
+      found->second->setProperty(name, ToQ(e.Text));
   }
 }

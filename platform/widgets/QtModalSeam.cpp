@@ -14,13 +14,14 @@
 #include <QProcess>
 
 #include "platform/GuardedConnect.h"
+#include "platform/QtText.h"
 
 namespace {
 constexpr int PreviewSide = 160;
 
 // 8-bit text at the widget's edge; messages join their lines with CR LF.
 QString UiText(const std::string& text) {
-  return QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  return ToQ(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
 QMessageBox::Icon IconOf(TMsgDlgType type) {
@@ -68,9 +69,9 @@ struct TDialogStart {
   QString Folder, Name;
 };
 TDialogStart DialogStart(const TFileDialog& d) {
-  const QString initial = QString::fromStdString(d.InitialDir);
+  const QString initial = ToQ(d.InitialDir);
   if (d.FileName.empty()) return {initial, {}};
-  const QFileInfo file(QString::fromStdString(d.FileName));
+  const QFileInfo file(ToQ(d.FileName));
   const QString folder = QDir::cleanPath(QDir(initial).absoluteFilePath(file.path()));
   return {QFileInfo(folder).isDir() ? folder : initial, file.fileName()};
 }
@@ -78,20 +79,20 @@ TDialogStart DialogStart(const TFileDialog& d) {
 bool RunFileDialog(TFileDialog& d, QFileDialog::AcceptMode mode) {
   const char* title = mode == QFileDialog::AcceptSave ? "Save As" : "Open";
   const TDialogStart start = DialogStart(d);
-  QFileDialog dlg(QApplication::activeWindow(),
-                  d.Title.empty() ? QString::fromLatin1(title) : UiText(d.Title), start.Folder);
+  QFileDialog dlg(QApplication::activeWindow(), d.Title.empty() ? ToQ(title) : UiText(d.Title),
+                  start.Folder);
   dlg.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite |
                  QFileDialog::HideNameFilterDetails);
   dlg.setAcceptMode(mode);
   // A name that does not exist is returned too: the callers check it and say why.
   dlg.setFileMode(QFileDialog::AnyFile);
   QStringList filters;
-  for (const std::string& f : NameFilters(d.Filter)) filters << QString::fromStdString(f);
+  for (const std::string& f : NameFilters(d.Filter)) filters << ToQ(f);
   if (!filters.isEmpty()) dlg.setNameFilters(filters);
   if (!start.Name.isEmpty()) dlg.selectFile(start.Name);
   if (d.PicturePreview) AddPicturePreview(dlg);
   if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
-  d.FileName = WithDefaultExt(dlg.selectedFiles().first().toStdString(), d.DefaultExt);
+  d.FileName = WithDefaultExt(FromQ(dlg.selectedFiles().first()), d.DefaultExt);
   return true;
 }
 }  // namespace
@@ -129,7 +130,7 @@ std::string TQtModalSeam::InputBox(const std::string& caption, const std::string
   box.setWindowTitle(UiText(caption));
   box.setLabelText(UiText(prompt));
   box.setTextValue(UiText(defaultValue));
-  return box.exec() == QDialog::Accepted ? box.textValue().toStdString() : defaultValue;
+  return box.exec() == QDialog::Accepted ? FromQ(box.textValue()) : defaultValue;
 }
 
 bool TQtModalSeam::OpenFileDialog(TFileDialog& dialog) {
@@ -151,12 +152,12 @@ bool TQtModalSeam::OpenDocument(const std::string& target) {
 
 void TQtModalSeam::StartProgram(const std::string& program, const std::vector<std::string>& args) {
   QStringList list;
-  for (const std::string& a : args) list << QString::fromStdString(a);
-  QProcess::startDetached(QString::fromStdString(program), list);
+  for (const std::string& a : args) list << ToQ(a);
+  QProcess::startDetached(ToQ(program), list);
 }
 
 QUrl DocumentUrl(const std::string& target) {
-  const QString t = QString::fromStdString(target);
+  const QString t = ToQ(target);
   if (!t.isEmpty() && QFileInfo::exists(t))
     return QUrl::fromLocalFile(QFileInfo(t).absoluteFilePath());
   const QUrl url(t, QUrl::StrictMode);

@@ -91,8 +91,7 @@ void TfmObjectProps::FormCreate() {
   f.imgTransparent->installEventFilter(this);
   f.txtTextFont->addItems(QFontDatabase::families());
   f.txtTextColor->addItem(QStringLiteral("Custom…"));
-  for (const TNamedColor& c : StandardColors)
-    f.txtTextColor->addItem(QString::fromLatin1(c.Name), c.Color);
+  for (const TNamedColor& c : StandardColors) f.txtTextColor->addItem(ToQ(c.Name), c.Color);
   ConnectHandlers();
   FtmrControlStatus.start();
   TranslateForm(*this);

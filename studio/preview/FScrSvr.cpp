@@ -176,7 +176,7 @@ void TfmScrSvr::paintEvent(QPaintEvent*) {
   QFont font = this->font();
   font.setPixelSize(FpsFontPixels);
   painter.setFont(font);
-  const QString text = QString::fromStdString(FFpsText);
+  const QString text = ToQ(FFpsText);
   const QRect box(QPoint(0, height() - FpsTextHeight), QFontMetrics(font).size(0, text));
   painter.fillRect(box, Qt::black);
   painter.setPen(Qt::white);

@@ -39,11 +39,11 @@ void TfmAVIProgress::FormShow() {
 void TfmAVIProgress::tmr1Timer() {
   raise();
   const int64_t elapsed = StartTime.isValid() ? StartTime.elapsed() : 0;
-  FUi->lblElapsed->setText(QString::fromStdString(FormatElapsed(elapsed)));
+  FUi->lblElapsed->setText(ToQ(FormatElapsed(elapsed)));
   const int position = FUi->ProgressBar->value();
   if (position > 0)
-    FUi->lblEstTime->setText(QString::fromStdString(
-        FormatElapsed(EstimatedTotalMs(FUi->ProgressBar->maximum(), elapsed, position))));
+    FUi->lblEstTime->setText(
+        ToQ(FormatElapsed(EstimatedTotalMs(FUi->ProgressBar->maximum(), elapsed, position))));
 }
 
 void TfmAVIProgress::btnCancelClick() { cancel = true; }

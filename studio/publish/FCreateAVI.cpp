@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QProgressBar>
-#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 
 #include "engine/uAnimEngine.h"
@@ -14,14 +13,11 @@
 #include "platform/QtText.h"
 #include "platform/widgets/LanguageController.h"
 #include "studio/FResourceString.h"
+#include "studio/publish/ExportSizeFields.h"
 #include "studio/publish/FAVIProgress.h"
 #include "studio/publish/uAVIExport.h"
 #include "ui_fmCreateAVI.h"
 #include "ui_fmRes.h"
-
-namespace {
-int FieldValue(const QLineEdit* edit) { return SizeFieldValue(FromQ(edit->text())); }
-}  // namespace
 
 TfmCreateAVI::TfmCreateAVI(QWidget* owner)
     : QDialog(owner), FUi(std::make_unique<Ui::fmCreateAVI>()) {
@@ -29,9 +25,10 @@ TfmCreateAVI::TfmCreateAVI(QWidget* owner)
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   FUi->spFPS->SetValue(30);
   FUi->spLength->SetValue(10);
-  // Digits only, typed or pasted.
-  for (QLineEdit* edit : {FUi->Edit1, FUi->Edit2})
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,4}"), edit));
+  FSizeFields = std::make_unique<TExportSizeFields>(
+      *FUi->Edit1, *FUi->Edit2, *FUi->cbProportional,
+      [this] { return FWaveGenerator ? FWaveGenerator->Image() : nullptr; },
+      [this](TExportSize size) { SetVideoSize(size.Width, size.Height); });
   SaveDialog1.Filter = "AVI Files|*.avi";
   SaveDialog1.DefaultExt = "*.avi";
   Timer2.setInterval(20);
@@ -99,46 +96,17 @@ std::string TfmCreateAVI::ChosenCodec() const {
   return index >= 0 && size_t(index) < Codecs.size() ? Codecs[size_t(index)].FourCC : "DIB";
 }
 
-void TfmCreateAVI::FitVideoSize(int A, int B) {
-  const TBitmap32& picture = *FWaveGenerator->Image();
-  const TExportSize size = FitExportSize(picture.Width(), picture.Height(), A, B);
-  SetVideoSize(size.Width, size.Height);
-  FUi->Edit1->setEnabled(false);
-  FUi->Edit2->setEnabled(false);
-  FUi->cbProportional->setEnabled(false);
-}
+void TfmCreateAVI::RadioButton1Click() { FSizeFields->Fit(320, 240); }
 
-void TfmCreateAVI::RadioButton1Click() { FitVideoSize(320, 240); }
+void TfmCreateAVI::RadioButton2Click() { FSizeFields->Fit(640, 480); }
 
-void TfmCreateAVI::RadioButton2Click() { FitVideoSize(640, 480); }
+void TfmCreateAVI::RadioButton4Click() { FSizeFields->Custom(); }
 
-void TfmCreateAVI::RadioButton4Click() {
-  FUi->Edit1->setEnabled(true);
-  FUi->Edit2->setEnabled(true);
-  FUi->cbProportional->setEnabled(true);
-  SetVideoSize(std::max(FieldValue(FUi->Edit1), 0), std::max(FieldValue(FUi->Edit2), 0));
-}
+void TfmCreateAVI::Edit1Change() { FSizeFields->Typed(true); }
 
-void TfmCreateAVI::SizeTyped(QLineEdit* typed, QLineEdit* other, bool width) {
-  const int value = FieldValue(typed);
-  if (value < 0 || !FWaveGenerator || !FWaveGenerator->Image()) return;
-  const TBitmap32& picture = *FWaveGenerator->Image();
-  const bool proportional = FUi->cbProportional->isChecked();
-  const TExportSize size = TypedExportSize(value, std::max(FieldValue(other), 0), width,
-                                           proportional, picture.Width(), picture.Height());
-  SetVideoSize(size.Width, size.Height);
-  if (!proportional) return;
-  const QSignalBlocker quiet(other);
-  other->setText(QString::number(width ? size.Height : size.Width));
-}
+void TfmCreateAVI::Edit2Change() { FSizeFields->Typed(false); }
 
-void TfmCreateAVI::Edit1Change() { SizeTyped(FUi->Edit1, FUi->Edit2, true); }
-
-void TfmCreateAVI::Edit2Change() { SizeTyped(FUi->Edit2, FUi->Edit1, false); }
-
-void TfmCreateAVI::cbProportionalClick() {
-  if (FUi->cbProportional->isChecked()) Edit1Change();
-}
+void TfmCreateAVI::cbProportionalClick() { FSizeFields->FollowWidth(); }
 
 void TfmCreateAVI::CheckBox1Click() {
   if (FWaveGenerator) FWaveGenerator->SetObjectEnabled(!FUi->CheckBox1->isChecked());
@@ -226,8 +194,8 @@ void TfmCreateAVI::FormClose() {
   FWaveGenerator->RenderStop();
   Codecs.clear();
   // An empty size field keeps the stored size.
-  if (const int w = FieldValue(FUi->Edit1); w >= 0) FMVConfig->SetAVIWidth(w);
-  if (const int h = FieldValue(FUi->Edit2); h >= 0) FMVConfig->SetAVIHeight(h);
+  if (const int w = FSizeFields->Width(); w >= 0) FMVConfig->SetAVIWidth(w);
+  if (const int h = FSizeFields->Height(); h >= 0) FMVConfig->SetAVIHeight(h);
   FMVConfig->SetAVISizeIdx(FUi->RadioButton1->isChecked()   ? 0
                            : FUi->RadioButton2->isChecked() ? 1
                                                             : 2);

@@ -20,9 +20,9 @@
 namespace Ui {
 class fmCreateAVI;
 }
-class QLineEdit;
 class TAnimEngine;
 class TAVIExport;
+class TExportSizeFields;
 class TfmAVIProgress;
 class TMVConfig;
 class TProject;
@@ -67,11 +67,8 @@ private:
   void RadioButton1Click();
   void RadioButton2Click();
   void RadioButton4Click();
-  void FitVideoSize(int A, int B);
   void ShowVideoSize();
   std::string ChosenCodec() const;  // the selected line's FourCC, "DIB" for none
-  // An empty field is ignored; with Proportional ticked the other field follows, quietly.
-  void SizeTyped(QLineEdit* typed, QLineEdit* other, bool width);
   void Edit1Change();
   void Edit2Change();
   void cbProportionalClick();
@@ -92,6 +89,7 @@ private:
   void RestartPreview();
 
   std::unique_ptr<Ui::fmCreateAVI> FUi;
+  std::unique_ptr<TExportSizeFields> FSizeFields;
   std::unique_ptr<TfmAVIProgress> FProgress;
   std::unique_ptr<TAVIExport> FExport;
   QTimer FExportTimer;

@@ -1,31 +1,21 @@
 #include "studio/publish/FCreateGIF.h"
 
 #include <QProgressBar>
-#include <QRegularExpressionValidator>
 #include <QScrollArea>
-#include <QSignalBlocker>
 #include <algorithm>
 
 #include "engine/uAnimEngine.h"
 #include "engine/uBVProject.h"
 #include "platform/Exception.h"
 #include "platform/FileNames.h"
-#include "platform/GifImage.h"
 #include "platform/GuardedConnect.h"
-#include "platform/PartFile.h"
-#include "platform/QtText.h"
 #include "platform/SystemClock.h"
 #include "platform/widgets/LanguageController.h"
+#include "studio/publish/ExportSizeFields.h"
 #include "studio/publish/FAVIProgress.h"
 #include "studio/publish/uExportRules.h"
 #include "studio/publish/uGIFExport.h"
 #include "ui_fmCreateGIF.h"
-
-namespace {
-int FieldValue(const QLineEdit* edit) { return SizeFieldValue(FromQ(edit->text())); }
-constexpr int MaxGifWidth = 1024;
-constexpr int MaxGifHeight = 768;
-}  // namespace
 
 TfmCreateGIF::TfmCreateGIF(QWidget* owner)
     : QDialog(owner), FUi(std::make_unique<Ui::fmCreateGIF>()) {
@@ -34,8 +24,12 @@ TfmCreateGIF::TfmCreateGIF(QWidget* owner)
   FUi->spFPS->SetValue(10);
   FUi->cbDither->addItems({"Nearest", "Floyd Steinberg", "Sierra"});
   FUi->cbDither->setCurrentIndex(0);
-  for (QLineEdit* edit : {FUi->Edit1, FUi->Edit2})
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,4}"), edit));
+  FSizeFields = std::make_unique<TExportSizeFields>(
+      *FUi->Edit1, *FUi->Edit2, *FUi->cbProportional,
+      [this] { return FWaveGenerator ? FWaveGenerator->Image() : nullptr; },
+      [this](TExportSize size) { SetPreviewSize(size.Width, size.Height); },
+      TSideLimit{1024, "Maximum width is 1024 pixels."},
+      TSideLimit{768, "Maximum height is 768 pixels."});
   SavePictureDialog1.Filter = "GIF Image (*.gif)|*.gif";
   SavePictureDialog1.DefaultExt = "*.gif";
   SavePictureDialog1.PicturePreview = true;
@@ -66,7 +60,7 @@ TfmCreateGIF::~TfmCreateGIF() {
   FPreviewTimer.stop();
   FBuildTimer.stop();
   FPreviewOverlay.reset();
-  FBuildOverlay.reset();
+  FExport.reset();
   FProgress.reset();
 }
 
@@ -76,7 +70,7 @@ void TfmCreateGIF::showEvent(QShowEvent* event) {
 }
 
 void TfmCreateGIF::done(int result) {
-  if (FGif) {
+  if (FExport) {
     if (FProgress) FProgress->cancel = true;
     return;
   }
@@ -99,57 +93,22 @@ void TfmCreateGIF::SetPreviewSize(int W, int H) {
   FUi->btnCreate->setEnabled(W > 0 && H > 0);
 }
 
-void TfmCreateGIF::FitPreviewSize(int A, int B) {
-  const TBitmap32& picture = *FWaveGenerator->Image();
-  const TExportSize size = FitExportSize(picture.Width(), picture.Height(), A, B);
-  SetPreviewSize(size.Width, size.Height);
-  FUi->Edit1->setEnabled(false);
-  FUi->Edit2->setEnabled(false);
-  FUi->cbProportional->setEnabled(false);
-}
+void TfmCreateGIF::RadioButton2Click() { FSizeFields->Fit(100, 75); }
 
-void TfmCreateGIF::RadioButton2Click() { FitPreviewSize(100, 75); }
+void TfmCreateGIF::RadioButton3Click() { FSizeFields->Fit(180, 135); }
 
-void TfmCreateGIF::RadioButton3Click() { FitPreviewSize(180, 135); }
-
-void TfmCreateGIF::RadioButton5Click() { FitPreviewSize(240, 180); }
+void TfmCreateGIF::RadioButton5Click() { FSizeFields->Fit(240, 180); }
 
 void TfmCreateGIF::RadioButton4Click() {
-  FUi->Edit1->setEnabled(true);
-  FUi->Edit2->setEnabled(true);
-  FUi->cbProportional->setEnabled(true);
-  SetPreviewSize(std::max(FieldValue(FUi->Edit1), 0), std::max(FieldValue(FUi->Edit2), 0));
-  if (FUi->cbProportional->isChecked()) Edit1Change();
+  FSizeFields->Custom();
+  FSizeFields->FollowWidth();
 }
 
-// Only the field typed into is limited; the side computed for the other field is not.
-void TfmCreateGIF::SizeTyped(QLineEdit* typed, QLineEdit* other, bool width) {
-  int value = FieldValue(typed);
-  if (value < 0 || !FWaveGenerator || !FWaveGenerator->Image()) return;
-  const int limit = width ? MaxGifWidth : MaxGifHeight;
-  if (value > limit) {
-    ShowMessage(width ? "Maximum width is 1024 pixels." : "Maximum height is 768 pixels.");
-    value = limit;
-    const QSignalBlocker quiet(typed);
-    typed->setText(QString::number(value));
-  }
-  const TBitmap32& picture = *FWaveGenerator->Image();
-  const bool proportional = FUi->cbProportional->isChecked();
-  const TExportSize size = TypedExportSize(value, std::max(FieldValue(other), 0), width,
-                                           proportional, picture.Width(), picture.Height());
-  SetPreviewSize(size.Width, size.Height);
-  if (!proportional) return;
-  const QSignalBlocker quiet(other);
-  other->setText(QString::number(width ? size.Height : size.Width));
-}
+void TfmCreateGIF::Edit1Change() { FSizeFields->Typed(true); }
 
-void TfmCreateGIF::Edit1Change() { SizeTyped(FUi->Edit1, FUi->Edit2, true); }
+void TfmCreateGIF::Edit2Change() { FSizeFields->Typed(false); }
 
-void TfmCreateGIF::Edit2Change() { SizeTyped(FUi->Edit2, FUi->Edit1, false); }
-
-void TfmCreateGIF::cbProportionalClick() {
-  if (FUi->cbProportional->isChecked()) Edit1Change();
-}
+void TfmCreateGIF::cbProportionalClick() { FSizeFields->FollowWidth(); }
 
 void TfmCreateGIF::cbObjectClick() {
   if (!FFirstShow.Happened() || FClosed) return;
@@ -194,17 +153,18 @@ void TfmCreateGIF::Button2Click() {
   reject();
 }
 
-std::unique_ptr<TGifWeather> TfmCreateGIF::CreateWeather(TBitmap32& target) const {
-  if (FUi->cbWeather->isChecked()) return nullptr;
-  return std::make_unique<TGifWeather>(target, Project->Weather(), SpeedPosition(),
-                                       FUi->cbSeamless->isChecked(),
-                                       FWaveGenerator->Image()->Height());
-}
-
-void TfmCreateGIF::DrawFrame(TBitmap32& target, TGifWeather* weather) {
-  TBitmap32& source = FWaveGenerator->RenderResult();
-  target.Draw(target.BoundsRect(), source.BoundsRect(), source);
-  if (weather) weather->Draw();
+TGIFExportOptions TfmCreateGIF::ExportOptions() const {
+  static const TDitherMode Modes[] = {dmNearest, dmFloydSteinberg, dmSierra};
+  TGIFExportOptions options;
+  options.Width = FUi->imgPreview->width();
+  options.Height = FUi->imgPreview->height();
+  options.SpeedPosition = SpeedPosition();
+  options.DelayMs = FrameDelayMs();
+  options.Dither = Modes[std::clamp(FUi->cbDither->currentIndex(), 0, 2)];
+  options.Objects = !FUi->cbObject->isChecked();
+  options.Weather = FUi->cbWeather->isChecked() ? nullptr : &Project->Weather();
+  options.Seamless = FUi->cbSeamless->isChecked();
+  return options;
 }
 
 void TfmCreateGIF::ShowPreviewBitmap(const TBitmap32& bmp) {
@@ -246,8 +206,10 @@ void TfmCreateGIF::PreviewShot() {
     bmpPreview.SetSize(FUi->imgPreview->width(), FUi->imgPreview->height());
   }
   if (bmpPreview.Width() > 0 && bmpPreview.Height() > 0) {
-    if (!FPreviewOverlay) FPreviewOverlay = CreateWeather(bmpPreview);
-    DrawFrame(bmpPreview, FPreviewOverlay.get());
+    if (!FPreviewOverlay)
+      FPreviewOverlay =
+          CreateGifWeather(bmpPreview, ExportOptions(), FWaveGenerator->Image()->Height());
+    DrawGifFrame(*FWaveGenerator, bmpPreview, FPreviewOverlay.get());
   }
   ShowPreviewBitmap(bmpPreview);
   const uint32_t before = GetTickCount();
@@ -274,7 +236,7 @@ void TfmCreateGIF::EndPreview() {
 }
 
 void TfmCreateGIF::btnCreateClick() {
-  if (FGif) return;
+  if (FExport) return;
   StopPreview();
   Timer1.stop();
   if (!ModalSeam().SaveFileDialog(SavePictureDialog1)) return Timer1.start();
@@ -288,54 +250,38 @@ void TfmCreateGIF::btnCreateClick() {
 }
 
 void TfmCreateGIF::StartBuild(const std::string& fileName) {
-  const int s = SpeedPosition();
-  FFileName = fileName;
-  FGif = std::make_unique<TGifImage>();
-  FBuildFrame = std::make_unique<TBitmap32>(FUi->imgPreview->width(), FUi->imgPreview->height());
+  const TGIFExportOptions options = ExportOptions();
   try {
-    FWaveGenerator->SetWeatherActive(false);
-    FWaveGenerator->SetObjectEnabled(!FUi->cbObject->isChecked());
-    // Set before the restart: the cycle's frame count must not depend on the preview's speed.
-    FWaveGenerator->SetMasterSpeed(s * 100);
-    FWaveGenerator->InitRender();
-    FWaveGenerator->RenderNext();
-    FWaveGenerator->Result().StretchFilter = TStretchFilter::sfDraft;
+    FExport = std::make_unique<TGIFExport>(*FWaveGenerator, fileName, options);
   } catch (...) {
-    DropBuild();
     Timer1.start();
     throw;
   }
-  static const TDitherMode Modes[] = {dmNearest, dmFloydSteinberg, dmSierra};
-  FGif->DitherMode = Modes[std::clamp(FUi->cbDither->currentIndex(), 0, 2)];
-  ShowPreviewBitmap(*FBuildFrame);
+  ShowPreviewBitmap(FExport->Frame());
 
   FProgress = std::make_unique<TfmAVIProgress>(this);
   FProgress->setWindowTitle("Build GIF");
   FProgress->Filename = fileName;
   FProgress->show();
-  FProgress->ProgressBar().setMaximum(360 / s);
+  FProgress->ProgressBar().setMaximum(360 / options.SpeedPosition);
   FProgress->ProgressBar().setValue(1);
-  FBuildOverlay = CreateWeather(*FBuildFrame);
   FUi->pnlControls->setEnabled(false);
   FBuildTimer.start();
 }
 
 void TfmCreateGIF::BuildShot() {
-  if (!FGif) return FBuildTimer.stop();
+  if (!FExport) return FBuildTimer.stop();
   if (FProgress->cancel) return EndBuild();
+  FProgress->ProgressBar().setValue(FProgress->ProgressBar().value() + 1);
+  bool more;
   try {
-    DrawFrame(*FBuildFrame, FBuildOverlay.get());
-    FProgress->ProgressBar().setValue(FProgress->ProgressBar().value() + 1);
-    const int a = FWaveGenerator->Deg();
-    FWaveGenerator->RenderNext();
-    const int b = FWaveGenerator->Deg();
-    AddFrame(*FGif, *FBuildFrame, FrameDelayMs(), false);
-    if (b < a) EndBuild();
+    more = FExport->WriteNext();
   } catch (...) {
     DropBuild();
     Timer1.start();
     throw;
   }
+  if (!more) EndBuild();
 }
 
 void TfmCreateGIF::EndBuild() {
@@ -345,10 +291,7 @@ void TfmCreateGIF::EndBuild() {
   FProgress.reset();
   if (!cancelled) {
     try {
-      DrawFrame(*FBuildFrame, FBuildOverlay.get());
-      AddFrame(*FGif, *FBuildFrame, FrameDelayMs(), true);
-      FGif->Optimize();
-      SaveGifOver(*FGif, FFileName);
+      FExport->Finish();
     } catch (const Exception& e) {
       ModalSeam().MessageDlg(e.what(), TMsgDlgType::Error, mbOK);
     }
@@ -358,16 +301,13 @@ void TfmCreateGIF::EndBuild() {
 }
 
 void TfmCreateGIF::CancelBuild() {
-  if (FGif) DropBuild();
+  if (FExport) DropBuild();
 }
 
 void TfmCreateGIF::DropBuild() {
   FBuildTimer.stop();
   if (FProgress) FProgress->close();
   FProgress.reset();
-  FBuildOverlay.reset();
-  FBuildFrame.reset();
-  FGif.reset();
-  FWaveGenerator->Result().StretchFilter = TStretchFilter::sfNearest;
+  FExport.reset();
   FUi->pnlControls->setEnabled(true);
 }

@@ -2,8 +2,8 @@
 // The GIF export dialog ("Create GIF"): one full cycle of the scene's water as a looping
 // animated GIF. While open it previews at the chosen size and rate, with every wave layer's
 // speed rounded to a power of two (restored on closing) and the renderer stepping a fixed
-// amount a frame; it draws snow or rain itself at the GIF's size. Preview and build run a
-// frame a timer shot.
+// amount a frame; it draws snow or rain itself at the GIF's size. Preview and build (a
+// TGIFExport) run a frame a timer shot.
 //
 // The caller stops its own preview, sets Project and FWaveGenerator (its renderer, bound to
 // that project) and shows the dialog through the modal seam; it frees the dialog afterwards.
@@ -21,12 +21,13 @@
 namespace Ui {
 class fmCreateGIF;
 }
-class QLineEdit;
 class TAnimEngine;
+class TExportSizeFields;
 class TfmAVIProgress;
-class TGifImage;
+class TGIFExport;
 class TGifWeather;
 class TProject;
+struct TGIFExportOptions;
 
 class TfmCreateGIF : public QDialog {
   Q_OBJECT
@@ -52,7 +53,7 @@ public:
   bool Previewing() const { return FPreviewing; }
   // The progress window of the build that is running, else null.
   TfmAVIProgress* Progress() const { return FProgress.get(); }
-  bool Building() const { return FGif != nullptr; }
+  bool Building() const { return FExport != nullptr; }
   // Ends a running build at once and without a message; nothing is written.
   void CancelBuild();
 
@@ -74,16 +75,12 @@ private:
   void RadioButton3Click();
   void RadioButton5Click();
   void RadioButton4Click();
-  void FitPreviewSize(int A, int B);
-  // An empty field is ignored, a side beyond the limit is limited with a message; with
-  // Proportional ticked the other field follows, quietly.
-  void SizeTyped(QLineEdit* typed, QLineEdit* other, bool width);
   void Edit1Change();
   void Edit2Change();
   int SpeedPosition() const;
   int FrameDelayMs() const;
-  std::unique_ptr<TGifWeather> CreateWeather(TBitmap32& target) const;
-  void DrawFrame(TBitmap32& target, TGifWeather* weather);
+  // The build's choices as the controls show them now.
+  TGIFExportOptions ExportOptions() const;
   void ShowPreviewBitmap(const TBitmap32& bmp);
 
   void PreviewShot();
@@ -97,6 +94,7 @@ private:
   void DropBuild();
 
   std::unique_ptr<Ui::fmCreateGIF> FUi;
+  std::unique_ptr<TExportSizeFields> FSizeFields;
   QTimer FPreviewTimer;
   bool FPreviewing = false;
   bool FPreviewWeather = false;  // the renderer's weather switch when the preview began
@@ -104,10 +102,7 @@ private:
 
   QTimer FBuildTimer;
   std::unique_ptr<TfmAVIProgress> FProgress;
-  std::unique_ptr<TGifImage> FGif;
-  std::unique_ptr<TBitmap32> FBuildFrame;
-  std::unique_ptr<TGifWeather> FBuildOverlay;
-  std::string FFileName;
+  std::unique_ptr<TGIFExport> FExport;
   TFirstShow FFirstShow;
   bool FClosed = false;
 };

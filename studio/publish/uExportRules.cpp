@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/QtText.h"
 #include "platform/Rounding.h"
 #include "platform/video/VideoCompressors.h"
 #include "studio/publish/AVICompression.h"
@@ -68,8 +69,7 @@ std::vector<TCodecLine> ListVideoCodecs() {
     ICINFO query{};
     if (ICGetInfo(hic, &query, sizeof query) > 0) {
       query.szDescription[127] = 0;
-      const std::string description =
-          QString::fromUtf16(query.szDescription).toUtf8().toStdString();
+      const std::string description = FromQ(QString::fromUtf16(query.szDescription));
       AddCodecLine(lines, FourCCToText(info.fccHandler), description);
     }
     ICClose(hic);

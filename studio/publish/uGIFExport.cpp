@@ -1,5 +1,6 @@
 #include "studio/publish/uGIFExport.h"
 
+#include "engine/uAnimEngine.h"
 #include "engine/uCommonConst.h"
 #include "platform/PartFile.h"
 #include "platform/Rounding.h"
@@ -74,4 +75,55 @@ void SaveGifOver(const TGifImage& gif, const std::string& target) {
   TPartFile part(target);
   gif.SaveToFile(part.Name(), target);
   part.RenameOver(false);
+}
+
+std::unique_ptr<TGifWeather> CreateGifWeather(TBitmap32& target, const TGIFExportOptions& options,
+                                              int pictureHeight) {
+  if (!options.Weather) return nullptr;
+  return std::make_unique<TGifWeather>(target, *options.Weather, options.SpeedPosition,
+                                       options.Seamless, pictureHeight);
+}
+
+void DrawGifFrame(TAnimEngine& engine, TBitmap32& target, TGifWeather* weather) {
+  TBitmap32& source = engine.RenderResult();
+  target.Draw(target.BoundsRect(), source.BoundsRect(), source);
+  if (weather) weather->Draw();
+}
+
+TGIFExport::TGIFExport(TAnimEngine& engine, const std::string& target,
+                       const TGIFExportOptions& options)
+    : FEngine(engine),
+      FTarget(target),
+      FDelayMs(options.DelayMs),
+      FFrame(options.Width, options.Height) {
+  FEngine.SetWeatherActive(false);
+  FEngine.SetObjectEnabled(options.Objects);
+  // Set before the restart: the cycle's frame count must not depend on the preview's speed.
+  FEngine.SetMasterSpeed(options.SpeedPosition * 100);
+  FEngine.InitRender();
+  FEngine.RenderNext();
+  FGif.DitherMode = options.Dither;
+  // After the first frame, as the overlay's flakes or drops draw from the generator the
+  // renderer shares.
+  FWeather = CreateGifWeather(FFrame, options, FEngine.Image()->Height());
+  // Last, so that a start that fails leaves the filter as it was.
+  FEngine.Result().StretchFilter = TStretchFilter::sfDraft;
+}
+
+TGIFExport::~TGIFExport() { FEngine.Result().StretchFilter = TStretchFilter::sfNearest; }
+
+bool TGIFExport::WriteNext() {
+  DrawGifFrame(FEngine, FFrame, FWeather.get());
+  const int before = FEngine.Deg();
+  FEngine.RenderNext();
+  const int after = FEngine.Deg();
+  AddFrame(FGif, FFrame, FDelayMs, false);
+  return after >= before;
+}
+
+void TGIFExport::Finish() {
+  DrawGifFrame(FEngine, FFrame, FWeather.get());
+  AddFrame(FGif, FFrame, FDelayMs, true);
+  FGif.Optimize();
+  SaveGifOver(FGif, FTarget);
 }

@@ -10,6 +10,7 @@
 #include "engine/uBVProject.h"
 #include "platform/Application.h"
 #include "platform/GuardedConnect.h"
+#include "platform/QtText.h"
 #include "platform/Rounding.h"
 #include "studio/worksheet/uMaskPaint.h"
 #include "studio/worksheet/uWorksheetView.h"
@@ -83,7 +84,7 @@ void TfmWorksheet::SetProject(TProject& Project) {
   FProject = &Project;
   SetMask(&Project.Mask());
   SetImage(Project.Image());
-  setWindowTitle(QString::fromStdString(Project.Title()));
+  setWindowTitle(ToQ(Project.Title()));
 }
 
 void TfmWorksheet::SetMask(TBitmap32* Mask) { FMask = Mask; }

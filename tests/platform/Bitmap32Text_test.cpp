@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Bitmap32.h"
+#include "platform/QtText.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ TEST(Text, EightBitTextIsReadInTheMachinesCodePage) {
   b.Font = {"DejaVu Sans", 12};
   const QFontMetrics m = Metrics("DejaVu Sans", 16);
   EXPECT_EQ(b.TextWidth("\xE2\x82\xAC"), m.horizontalAdvance(QString(QChar(0x20AC))));  // euro
-  EXPECT_EQ(b.TextWidth("caf\xC3\xA9"), m.horizontalAdvance(QString::fromUtf8("caf\u00E9")));
+  EXPECT_EQ(b.TextWidth("caf\xC3\xA9"), m.horizontalAdvance(ToQ("caf\u00E9")));
 }
 
 TEST(Text, DrawsInsideItsCellInTheColour) {

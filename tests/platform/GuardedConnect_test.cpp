@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "platform/Exception.h"
+#include "platform/QtText.h"
 #include "tests/support/RecordingSeam.h"
 
 TEST(GuardedConnect, ExceptionIsShownAndStaysInsideTheEventLoop) {
@@ -47,9 +48,8 @@ TEST(GuardedConnect, HandlersTakeLeadingArgumentsAndEmittersGoOn) {
   GuardedConnect(&sender, &QObject::objectNameChanged, &sender,
                  [&](const QString& name) { named = name; });
   GuardedConnect(&sender, &QObject::objectNameChanged, &sender, [&] { ++bare; });
-  GuardedConnect(&sender, &QObject::objectNameChanged, &sender, [](const QString& name) {
-    throw std::runtime_error("Bad name " + name.toStdString());
-  });
+  GuardedConnect(&sender, &QObject::objectNameChanged, &sender,
+                 [](const QString& name) { throw std::runtime_error("Bad name " + FromQ(name)); });
   sender.setObjectName("Lake");
   sender.setObjectName("Sea");
   EXPECT_EQ(named, "Sea");

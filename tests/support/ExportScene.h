@@ -8,6 +8,7 @@
 #include "engine/uBVProject.h"
 #include "engine/uCommonConst.h"
 #include "platform/Bitmap32.h"
+#include "tests/support/WaterScene.h"
 
 namespace export_scene {
 
@@ -26,14 +27,7 @@ inline void MakeScene(TProject& p, int w, int h, int speed, int weatherType = 0,
       p.Image().SetPixel(
           x, y, blocks ? Colours[(x / 6 + 2 * (y / 6)) % 4] : 0xFF000000u | r << 16 | g << 8 | b);
     }
-  p.Mask().SetSize(w, h);
-  p.Mask().Clear(0);
-  if (speed > 0)
-    for (int y = h / 2; y < h; ++y)
-      for (int x = 0; x < w; ++x) p.Mask().SetPixel(x, y, MaskPixelValues[0]);
-  p.SetOrgWidth(w);
-  p.SetOrgHeight(h);
-  p.GetWaveParam(0).SetWaveParamRec({6, 20, speed, 1, 1, 1, 1, 0, 360, 0, 1, 0, {0, 0}});
+  water_scene::WaterBelow(p, speed > 0 ? h / 2 : h, water_scene::Waves(6, speed));
   p.Weather().SetWeatherParamRec({weatherType, 300, 10, 6, 10, 8});
 }
 

@@ -13,6 +13,7 @@
 #include <QTabBar>
 
 #include "engine/uBVProject.h"
+#include "platform/QtText.h"
 #include "tests/support/StudioWindowTest.h"
 #include "tests/support/TextsFit.h"
 
@@ -39,7 +40,7 @@ protected:
                 .intersects(QRect(w->mapTo(page.window(), QPoint(0, 0)), w->size())))
           covered = true;
       if (covered || texts_fit::Unclipped(*w) != w->rect())
-        hidden.push_back(w->objectName().toStdString());
+        hidden.push_back(FromQ(w->objectName()));
     }
     return hidden;
   }
@@ -55,10 +56,10 @@ protected:
       F().pnlEffects->setCurrentIndex(i);
       QApplication::processEvents();
       EXPECT_EQ(Hidden(*F().pnlEffects->widget(i)), std::vector<std::string>{})
-          << F().pnlEffects->tabText(i).toStdString();
+          << FromQ(F().pnlEffects->tabText(i));
     }
     for (QWidget* dock :
          {static_cast<QWidget*>(F().dpWaterMask), static_cast<QWidget*>(F().dpNavigator)})
-      EXPECT_EQ(Hidden(*dock), std::vector<std::string>{}) << dock->objectName().toStdString();
+      EXPECT_EQ(Hidden(*dock), std::vector<std::string>{}) << FromQ(dock->objectName());
   }
 };

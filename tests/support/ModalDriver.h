@@ -4,13 +4,14 @@
 #include <QApplication>
 #include <QTimer>
 
+#include "platform/QtText.h"
 #include "tests/support/EventWait.h"
 #include "tests/support/RecordingSeam.h"
 
 class TModalDrivingSeam : public TRecordingSeam {
 public:
   TModalResult ShowModal(QDialog& dialog) override {
-    ModalForms.push_back(dialog.objectName().toStdString());
+    ModalForms.push_back(FromQ(dialog.objectName()));
     TModalDriver driver;
     if (!ModalDrivers.empty()) {
       driver = std::move(ModalDrivers.front());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ModalSeam.h"
+#include "platform/QtText.h"
 
 class TRecordingSeam : public TModalSeam {
 public:
@@ -42,7 +43,7 @@ public:
   bool SaveFileDialog(TFileDialog& dialog) override { return FileDialog(dialog, true); }
   // The form is shown (its show handler runs), then driven; still open, it is rejected.
   TModalResult ShowModal(QDialog& dialog) override {
-    ModalForms.push_back(dialog.objectName().toStdString());
+    ModalForms.push_back(FromQ(dialog.objectName()));
     dialog.setResult(0);
     dialog.show();
     if (TModalDriver driver = Next(ModalDrivers, TModalDriver())) driver(dialog);

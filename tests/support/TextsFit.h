@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/QtText.h"
+
 namespace texts_fit {
 // The part of w that its parents leave in view, in w's coordinates.
 inline QRect Unclipped(const QWidget& w) {
@@ -47,7 +49,7 @@ inline std::vector<std::string> CutTexts(const QWidget& window) {
     const QSize need = texts_fit::Needed(*w);
     const bool small = w->width() < need.width() || w->height() < need.height();
     if (small || texts_fit::Unclipped(*w) != w->rect())
-      cut.push_back(w->objectName().toStdString() + " " + std::to_string(w->width()) + "x" +
+      cut.push_back(FromQ(w->objectName()) + " " + std::to_string(w->width()) + "x" +
                     std::to_string(w->height()) + " needs " + std::to_string(need.width()) + "x" +
                     std::to_string(need.height()));
   }

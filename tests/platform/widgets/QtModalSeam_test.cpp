@@ -20,6 +20,7 @@
 
 #include "platform/FileNames.h"
 #include "platform/FileStream.h"
+#include "platform/QtText.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -82,9 +83,7 @@ QString TypedName(QFileDialog& dialog) {
   return dialog.findChild<QLineEdit*>("fileNameEdit")->text();
 }
 
-QString Folder(const TTempDir& dir) {
-  return QDir(QString::fromStdString(dir.Path())).absolutePath();
-}
+QString Folder(const TTempDir& dir) { return QDir(ToQ(dir.Path())).absolutePath(); }
 }  // namespace
 
 TEST(QtModalSeam, MessageBoxKinds) {
@@ -205,15 +204,15 @@ TEST(QtModalSeam, TheDialogOpensInTheFoldersOfTheNameWithOnlyTheNameTyped) {
   for (const auto& c : cases) {
     TFileDialog open;
     open.Filter = "Corvalis Studio Files (*.kvx)|*.kvx|All Files (*.*)|*.*";
-    open.InitialDir = files.toStdString();
+    open.InitialDir = FromQ(files);
     open.FileName = c.Name;
     TWindowWatch<QFileDialog> watch([&](QFileDialog& dlg) {
-      EXPECT_EQ(dlg.directory().absolutePath().toStdString(), c.Folder.toStdString()) << c.Name;
-      EXPECT_EQ(TypedName(dlg).toStdString(), c.Typed.toStdString()) << c.Name;
+      EXPECT_EQ(FromQ(dlg.directory().absolutePath()), FromQ(c.Folder)) << c.Name;
+      EXPECT_EQ(FromQ(TypedName(dlg)), FromQ(c.Typed)) << c.Name;
       Accept(dlg);
     });
     ASSERT_TRUE(seam.OpenFileDialog(open));
-    EXPECT_EQ(open.FileName, (c.Folder + "/" + c.Typed).toStdString());
+    EXPECT_EQ(open.FileName, FromQ(c.Folder + "/" + c.Typed));
   }
 }
 
@@ -253,7 +252,7 @@ TEST(QtModalSeam, PicturePreviewShowsTheFileUnderTheCursor) {
   TTempDir dir;
   QImage wide(400, 200, QImage::Format_RGB32);
   wide.fill(Qt::darkCyan);
-  ASSERT_TRUE(wide.save(QString::fromStdString(dir.File("wide.png"))));
+  ASSERT_TRUE(wide.save(ToQ(dir.File("wide.png"))));
   WriteFileBytes(dir.File("notes.png"), "not a picture");
   TFileDialog pic;
   pic.Filter = "Pictures|*.png";
@@ -264,9 +263,9 @@ TEST(QtModalSeam, PicturePreviewShowsTheFileUnderTheCursor) {
   TWindowWatch<QFileDialog> watch([&](QFileDialog& dlg) {
     auto* preview = dlg.findChild<QLabel*>("PicturePreview");
     ASSERT_NE(preview, nullptr);
-    Q_EMIT dlg.currentChanged(QString::fromStdString(dir.File("wide.png")));
+    Q_EMIT dlg.currentChanged(ToQ(dir.File("wide.png")));
     shown = preview->pixmap().size();
-    Q_EMIT dlg.currentChanged(QString::fromStdString(dir.File("notes.png")));
+    Q_EMIT dlg.currentChanged(ToQ(dir.File("notes.png")));
     broken = preview->pixmap().size();
     dlg.reject();
   });
@@ -315,7 +314,7 @@ TEST(QtModalSeam, DocumentsAreFilesAndWebAddressesOnly) {
   TTempDir dir;
   WriteFileBytes(dir.File("help #1.html"), "<p>");
   EXPECT_EQ(DocumentUrl(dir.File("help #1.html")),
-            QUrl::fromLocalFile(QString::fromStdString(dir.File("help #1.html"))));
+            QUrl::fromLocalFile(ToQ(dir.File("help #1.html"))));
   const struct {
     const char* target;
     bool opens;

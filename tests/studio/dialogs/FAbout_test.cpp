@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "platform/Application.h"
+#include "platform/QtText.h"
 #include "studio/uWebLinks.h"
 #include "tests/support/OffscreenScreen.h"
 #include "tests/support/RecordingSeam.h"
@@ -82,16 +83,16 @@ TEST_F(AboutBox, ShowsTitleVersionAndTheEnvironmentsTextsAsTheyStand) {
       {nullptr, "Acme Ltd.", "", QStringLiteral("\u00A9 Acme Ltd.")},
   };
   for (const TCase& c : cases) {
-    SCOPED_TRACE(c.CompanyLine.toStdString() + " / " + c.Link.toStdString());
+    SCOPED_TRACE(FromQ(c.CompanyLine) + " / " + FromQ(c.Link));
     TScopedEnvironment website("WEBSITE", c.Website), company("COMPANY", c.Company);
     Open();
     for (QWidget* w : {F().Label6, F().Label9, F().Label16, F().Label17})
-      EXPECT_EQ(w->isVisible(), !c.Link.isEmpty()) << w->objectName().toStdString();
+      EXPECT_EQ(w->isVisible(), !c.Link.isEmpty()) << FromQ(w->objectName());
     EXPECT_EQ(F().Label9->text(), c.Link);
     EXPECT_EQ(F().Label4->isVisible(), !c.CompanyLine.isEmpty());
     EXPECT_EQ(F().Label4->text(), c.CompanyLine);
     for (QLabel* l : {F().Label9, F().Label4, F().Label8, F().Label26})
-      EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->objectName().toStdString();
+      EXPECT_EQ(l->textFormat(), Qt::PlainText) << FromQ(l->objectName());
     EXPECT_EQ(F().Label8->text(), "Corvalis Studio");
     EXPECT_EQ(F().Label26->text(), "Corvalis Studio");
     // The test program carries no version record of ours.

@@ -14,6 +14,7 @@
 #include "platform/AudioDevice.h"
 #include "platform/FileStream.h"
 #include "platform/LanguageFile.h"
+#include "platform/QtText.h"
 #include "studio/FResourceString.h"
 #include "studio/uStudioFolders.h"
 #include "tests/support/DiskAudio.h"
@@ -49,7 +50,7 @@ protected:
     QLineEdit* edit = Ui().cbFileName->lineEdit();
     edit->setFocus();
     edit->clear();
-    QTest::keyClicks(edit, QString::fromStdString(text));
+    QTest::keyClicks(edit, ToQ(text));
   }
   static void SetText(QLineEdit* edit, const char* text) {
     edit->clear();
@@ -232,7 +233,7 @@ TEST_F(SoundDialog, TheWaveCheckClearsACompressedFileButNeverAPartialName) {
 
     FSeam.FileAnswers.push_back(Sounds() + "surf.wav");
     QTest::mouseClick(Ui().SpeedButton2, Qt::LeftButton);
-    EXPECT_EQ(Ui().cbFileName->currentText().toStdString(), Sounds() + "surf.wav");
+    EXPECT_EQ(FromQ(Ui().cbFileName->currentText()), Sounds() + "surf.wav");
     EXPECT_EQ(FSeam.Messages.size(), 2u);
   });
 }

@@ -20,6 +20,7 @@
 #include "engine/uConfig.h"
 #include "platform/FileStream.h"
 #include "platform/LanguageFile.h"
+#include "platform/QtText.h"
 #include "studio/FResourceString.h"
 #include "tests/support/RecordingSeam.h"
 #include "tests/support/TestFiles.h"
@@ -71,7 +72,7 @@ protected:
     QCoreApplication::sendEvent(panel, &drop);
   }
   static void DropFile(TfmNewProject& d, const std::string& name) {
-    Drop(d, {QUrl::fromLocalFile(QString::fromStdString(name))});
+    Drop(d, {QUrl::fromLocalFile(ToQ(name))});
   }
 
   TTempDir FHome;
@@ -90,7 +91,7 @@ TEST_F(NewProjectDialog, ProposesTheFirstFreeNonameAndOkFillsTheProject) {
   FSeam.FileAnswers.push_back(picture);
   const bool ok = RunNew([&](TfmNewProject& d) {
     EXPECT_EQ(d.windowTitle(), "New Project");
-    EXPECT_EQ(d.Form().txtFileName->text().toStdString(), FFiles + "Noname3.kvx");
+    EXPECT_EQ(FromQ(d.Form().txtFileName->text()), FFiles + "Noname3.kvx");
     EXPECT_EQ(d.Form().txtTitle->text(), "Noname3");
     EXPECT_FALSE(d.Form().Button1->isDefault() || d.Form().Button2->isDefault());
     Click(d.Form().btnLoadImage);
@@ -169,7 +170,7 @@ TEST_F(NewProjectDialog, OkChecksStopInOrderAndKeepTheDialogOpen) {
     const bool ok = RunNew([&](TfmNewProject& d) {
       d.activateWindow();
       if (c.WithPicture) Click(d.Form().btnLoadImage);
-      d.Form().txtFileName->setText(QString::fromStdString(c.Name));
+      d.Form().txtFileName->setText(ToQ(c.Name));
       d.Form().Button2->setFocus();
       Click(d.Form().Button1);
       EXPECT_EQ(d.isVisible(), !c.Message.empty());
@@ -235,17 +236,12 @@ TEST_F(NewProjectDialog, DropsTakeOneLocalBitmapOrJpg) {
     std::string Message;
     TMsgDlgType Type;
   } cases[] = {
-      {{QUrl::fromLocalFile(QString::fromStdString(bmp)),
-        QUrl::fromLocalFile(QString::fromStdString(bmp))},
+      {{QUrl::fromLocalFile(ToQ(bmp)), QUrl::fromLocalFile(ToQ(bmp))},
        Text(Res().StrYouCanDropOnlyOn),
        TMsgDlgType::Plain},
-      {{QUrl::fromLocalFile(QString::fromStdString(jpeg))},
-       Text(Res().StrUnsupportedImageFo),
-       TMsgDlgType::Error},
+      {{QUrl::fromLocalFile(ToQ(jpeg))}, Text(Res().StrUnsupportedImageFo), TMsgDlgType::Error},
       {{QUrl("https://example.com/a.jpg")}, Text(Res().StrUnsupportedImageFo), TMsgDlgType::Error},
-      {{QUrl::fromLocalFile(QString::fromStdString(broken))},
-       Text(Res().StrUnsupportedImageFi),
-       TMsgDlgType::Plain},
+      {{QUrl::fromLocalFile(ToQ(broken))}, Text(Res().StrUnsupportedImageFi), TMsgDlgType::Plain},
   };
   RunNew([&](TfmNewProject& d) {
     for (const auto& c : cases) {
@@ -309,7 +305,7 @@ TEST_F(NewProjectDialog, BrowsingGivesTheNameItsExtension) {
   FSeam.FileAnswers.push_back(FFiles + "chosen");
   RunNew([&](TfmNewProject& d) {
     Click(d.Form().btnLoad);
-    EXPECT_EQ(d.Form().txtFileName->text().toStdString(), FFiles + "chosen.kvx");
+    EXPECT_EQ(FromQ(d.Form().txtFileName->text()), FFiles + "chosen.kvx");
     QTest::mouseMove(d.Form().txtFileName, QPoint(5, 5));
     QTest::mouseMove(d.Form().txtFileName, QPoint(8, 6));
     EXPECT_EQ(d.Form().txtFileName->toolTip(), d.Form().txtFileName->text());
@@ -336,7 +332,7 @@ TEST_F(NewProjectDialog, ATypedNameWithoutExtensionGetsTheProjectExtension) {
     FSeam.Answers.push_back(TModalResult::mrYes);
     ASSERT_TRUE(RunNew([&](TfmNewProject& d) {
       Click(d.Form().btnLoadImage);
-      d.Form().txtFileName->setText(QString::fromStdString(c.Typed));
+      d.Form().txtFileName->setText(ToQ(c.Typed));
       Click(d.Form().Button1);
     }));
     EXPECT_EQ(FProject.FileName(), c.Stored);
@@ -400,8 +396,8 @@ protected:
 
 TEST_F(PropertiesDialog, ShowsTheProjectAndOkCopiesTheChangesBack) {
   RunProperties([&](TfmNewProject& d) {
-    EXPECT_EQ(d.windowTitle().toStdString(), Text(Res().StrProperties));
-    EXPECT_EQ(d.Form().txtFileName->text().toStdString(), FFiles + "p.kvx");
+    EXPECT_EQ(FromQ(d.windowTitle()), Text(Res().StrProperties));
+    EXPECT_EQ(FromQ(d.Form().txtFileName->text()), FFiles + "p.kvx");
     EXPECT_TRUE(d.Form().txtFileName->isReadOnly());
     EXPECT_EQ(d.Form().txtFileName->focusPolicy() & Qt::TabFocus, 0);
     EXPECT_FALSE(d.Form().btnLoad->isEnabled());

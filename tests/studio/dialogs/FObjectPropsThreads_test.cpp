@@ -15,6 +15,7 @@
 #include "tests/support/EventWait.h"
 #include "tests/support/RecordingSeam.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/WaterScene.h"
 #include "ui_fmObjectProps.h"
 
 namespace {
@@ -25,11 +26,7 @@ TEST(ObjectDialogThreads, SaveObjectWhileTheMotionThreadsRun) {
   TProject project;
   project.Image().SetSize(W, H);
   project.Image().Clear(0xFF203040);
-  project.Mask().SetSize(W, H);
-  project.Mask().FillRect(0, H / 2, W, H, MaskPixelValues[0]);
-  project.SetOrgWidth(W);
-  project.SetOrgHeight(H);
-  project.GetWaveParam(0).SetWaveParamRec({30, 20, 60, 1, 1, 1, 1, 0, 360, 0, 1, 0, {0, 0}});
+  water_scene::WaterBelow(project, H / 2, water_scene::Waves(30, 60));
   TBitmap32 sprite(16, 16);
   sprite.Clear(0xFF00FF00);
   WriteFileBytes(tmp.File("s.jpg"), EncodeJpeg(sprite, 90));

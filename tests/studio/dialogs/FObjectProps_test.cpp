@@ -17,6 +17,7 @@
 #include "engine/uConfig.h"
 #include "engine/uObject.h"
 #include "platform/FileStream.h"
+#include "platform/QtText.h"
 #include "studio/FResourceString.h"
 #include "studio/dialogs/uObjectProps.h"
 #include "studio/uStudioFolders.h"
@@ -25,6 +26,7 @@
 #include "tests/support/OffscreenScreen.h"
 #include "tests/support/StudioHomeTest.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/WaterScene.h"
 #include "ui_fmObjectProps.h"
 #include "ui_fmRes.h"
 
@@ -37,12 +39,7 @@ void FillProject(TProject& p) {
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x)
       p.Image().SetPixel(x, y, ((x / 8 + y / 8) % 2) ? 0xFF402010 : 0xFF102040);
-  p.Mask().SetSize(W, H);
-  p.Mask().Clear(0);
-  p.Mask().FillRect(0, WaterFrom, W, H, MaskPixelValues[0]);
-  p.SetOrgWidth(W);
-  p.SetOrgHeight(H);
-  p.GetWaveParam(0).SetWaveParamRec({30, 20, 60, 1, 1, 1, 1, 0, 360, 0, 1, 0, {0, 0}});
+  water_scene::WaterBelow(p, WaterFrom, water_scene::Waves(30, 60));
 }
 
 class ObjectDialog : public TStudioFormTest {
@@ -299,7 +296,7 @@ TEST_F(ObjectDialog, EveryMappedValueMakesTheRoundTrip) {
   FDialog->SetProject(FProject);
   FDialog->LoadObject();
   Ui::fmObjectProps& g = F();
-  EXPECT_EQ(g.txtFilename->text().toStdString(), gif);
+  EXPECT_EQ(FromQ(g.txtFilename->text()), gif);
   EXPECT_EQ(g.tbAnimSpeed->value(), 17);
   EXPECT_EQ(g.tbOpacity->value(), 6);
   EXPECT_TRUE(g.rbFaceLeft->isChecked());
@@ -440,7 +437,7 @@ TEST_F(ObjectDialog, EveryPageAndTextFitsTheDialog) {
     QTabBar& tabs = *pages.tabBar();
     for (int i = 0; i < pages.count(); ++i) {
       if (!pages.isTabVisible(i)) continue;
-      EXPECT_TRUE(tabs.rect().contains(tabs.tabRect(i))) << pages.tabText(i).toStdString();
+      EXPECT_TRUE(tabs.rect().contains(tabs.tabRect(i))) << FromQ(pages.tabText(i));
     }
     for (int i = 0; i < pages.count(); ++i) {
       pages.setCurrentIndex(i);
@@ -452,7 +449,7 @@ TEST_F(ObjectDialog, EveryPageAndTextFitsTheDialog) {
       const auto* group = qobject_cast<QGroupBox*>(w);
       if (!label && !button && !group) continue;
       if (w->parentWidget() == &tabs || label == F().Image2) continue;  // tabs, and the icon
-      const std::string name = w->objectName().toStdString();
+      const std::string name = FromQ(w->objectName());
       EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry())) << name;
       if (label && label->wordWrap()) {
         EXPECT_LE(label->heightForWidth(label->width()), label->height()) << name;

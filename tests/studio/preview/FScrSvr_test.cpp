@@ -25,6 +25,7 @@
 #include "platform/Exception.h"
 #include "platform/FileNames.h"
 #include "platform/FileStream.h"
+#include "platform/QtText.h"
 #include "platform/SystemClock.h"
 #include "platform/widgets/QtModalSeam.h"
 #include "studio/uStudioFolders.h"
@@ -153,9 +154,8 @@ TEST_F(FullPreview, TheWindowIsNamedAfterTheProjectOrTheStudio) {
   MakePicture(FProject, 320, 240);
   for (const char* title : {"Snowy Alps \xC3\xA9t\xC3\xA9", ""}) {
     FProject.SetTitle(title);
-    Play(false, false, [&](QDialog& w) {
-      EXPECT_EQ(w.windowTitle(), *title ? QString::fromUtf8(title) : "Corvalis Studio");
-    });
+    Play(false, false,
+         [&](QDialog& w) { EXPECT_EQ(w.windowTitle(), *title ? ToQ(title) : "Corvalis Studio"); });
   }
 }
 

@@ -18,6 +18,7 @@
 #include "engine/uConfig.h"
 #include "platform/FileNames.h"
 #include "platform/FileStream.h"
+#include "platform/QtText.h"
 #include "platform/video/VideoCompressors.h"
 #include "studio/FResourceString.h"
 #include "studio/publish/FAVIProgress.h"
@@ -40,9 +41,7 @@ using export_scene::RenderedFrames;
 class VideoDialog : public TExportDialogTest<TfmCreateAVI> {
 protected:
   void Scene(int pw, int ph, int speed = 12) { TExportDialogTest::Scene(pw, ph, speed); }
-  static std::string Label(const TfmCreateAVI& d) {
-    return d.Form().lblImgSize->text().toStdString();
-  }
+  static std::string Label(const TfmCreateAVI& d) { return FromQ(d.Form().lblImgSize->text()); }
   // Clicks Create and waits until the export has ended.
   static void Export(TfmCreateAVI& d) {
     QTest::mouseClick(d.Form().Button4, Qt::LeftButton);
@@ -150,7 +149,7 @@ TEST_F(VideoDialog, CompressorsAreListedOnceAndTheStoredOneIsSelected) {
     std::set<std::string> fourCCs;
     for (size_t i = 0; i < d.Codecs.size(); ++i) {
       EXPECT_TRUE(fourCCs.insert(d.Codecs[i].FourCC).second) << d.Codecs[i].FourCC;
-      EXPECT_EQ(box.itemText(int(i)).toStdString(), d.Codecs[i].Description);
+      EXPECT_EQ(FromQ(box.itemText(int(i))), d.Codecs[i].Description);
     }
     EXPECT_EQ(box.itemText(0), "(Don't use compressor)");
     ASSERT_GT(box.currentIndex(), 0);
@@ -349,7 +348,7 @@ TEST_F(VideoDialog, CancelKeepsThePreviousFile) {
       ASSERT_TRUE(d.Exporting());
       TfmAVIProgress* progress = d.Progress();
       ASSERT_TRUE(progress && progress->isVisible());
-      EXPECT_EQ(progress->Form().lblFile->text().toStdString(), file);
+      EXPECT_EQ(FromQ(progress->Form().lblFile->text()), file);
       EXPECT_EQ(progress->ProgressBar().maximum(), 18000);
       ASSERT_TRUE(WaitUntil([&] { return progress->ProgressBar().value() >= 5; }));
       EXPECT_FALSE(d.Form().Button4->isEnabled() && d.Form().pnlControls->isEnabled());

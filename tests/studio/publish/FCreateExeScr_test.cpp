@@ -21,6 +21,7 @@
 #include "platform/FileNames.h"
 #include "platform/FileStream.h"
 #include "platform/PictureIO.h"
+#include "platform/QtText.h"
 #include "studio/FResourceString.h"
 #include "tests/support/DiskAudio.h"
 #include "tests/support/EventWait.h"
@@ -58,9 +59,8 @@ std::string MakeMusic(const TTempDir& dir, const std::string& ext) {
 std::vector<std::string> OfferedExtensions(const std::string& filter) {
   const size_t from = filter.find('|') + 1;
   std::vector<std::string> exts;
-  for (const QString& p :
-       QString::fromStdString(filter.substr(from, filter.find('|', from) - from)).split(';'))
-    exts.push_back(p.mid(1).toStdString());
+  for (const QString& p : ToQ(filter.substr(from, filter.find('|', from) - from)).split(';'))
+    exts.push_back(FromQ(p.mid(1)));
   return exts;
 }
 
@@ -112,7 +112,7 @@ protected:
   void Click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
   void TypeName(const std::string& name) {
     F().txtFilename->clear();
-    QTest::keyClicks(F().txtFilename, QString::fromStdString(name));
+    QTest::keyClicks(F().txtFilename, ToQ(name));
   }
   // A host stub on the path: the dialog only looks for it.
   void PutHostOnPath() {
@@ -202,7 +202,7 @@ TEST_F(BuildDialog, BuildChecksTheNameInOrder) {
     }
     const std::string name = c.Answers.empty() ? c.Typed : c.Answers.back();
     EXPECT_EQ(FileExists(name), c.Built);
-    EXPECT_EQ(F().txtFilename->text().toStdString(), name);
+    EXPECT_EQ(FromQ(F().txtFilename->text()), name);
     // A build turns Run on at once; the dialog stays open.
     EXPECT_EQ(F().btnRun->isEnabled(), c.Built);
     EXPECT_TRUE(FDialog->isVisible());
@@ -279,7 +279,7 @@ TEST_F(BuildDialog, MissingMusicStopsTheBuildAndFocusesItsField) {
   Open(1);
   TypeName(FDir.File("x.scr"));
   F().cbMusic->setChecked(true);
-  F().txtMusic->setText(QString::fromStdString(FDir.File("none.mp3")));
+  F().txtMusic->setText(ToQ(FDir.File("none.mp3")));
   Click(F().BitBtn1);
   ASSERT_EQ(FSeam.Messages.size(), 1u);
   EXPECT_EQ(FSeam.Messages[0], Caption(FRes.Form().StrMusicFileDoesnNot));
@@ -304,7 +304,7 @@ TEST_F(BuildDialog, MusicOfAFormatThatBuildsCannotPlayStopsTheBuild) {
   Open(1);
   TypeName(FDir.File("x.scr"));
   F().cbMusic->setChecked(true);
-  F().txtMusic->setText(QString::fromStdString(wma));
+  F().txtMusic->setText(ToQ(wma));
   Click(F().BitBtn1);
   ASSERT_EQ(FSeam.Messages.size(), 1u);
   EXPECT_EQ(FSeam.Messages[0], Caption(FRes.Form().StrMusicFileFormatCannot));
@@ -367,7 +367,7 @@ TEST_F(BuildDialog, RunAndInstallStayOffWithAReasonForFilesThatAreNotOurBuilds) 
     EXPECT_FALSE(F().btnRun->isEnabled());
     EXPECT_FALSE(F().btnSetting->isEnabled());
     EXPECT_TRUE(F().lblRunNote->isVisible());
-    EXPECT_EQ(F().lblRunNote->text().toStdString(), why);
+    EXPECT_EQ(FromQ(F().lblRunNote->text()), why);
     Click(F().btnRun);
     Click(F().btnSetting);
     EXPECT_TRUE(FSeam.Programs.empty());
@@ -508,12 +508,12 @@ TEST_F(BuildDialog, WithoutAHostInstallStaysOffWithANote) {
   EXPECT_TRUE(F().btnRun->isEnabled());
   EXPECT_FALSE(F().btnSetting->isEnabled());
   EXPECT_TRUE(F().lblInstallNote->isVisible());
-  EXPECT_EQ(F().lblInstallNote->text().toStdString(), Caption(FRes.Form().StrXScreenSaverIsNot));
+  EXPECT_EQ(FromQ(F().lblInstallNote->text()), Caption(FRes.Form().StrXScreenSaverIsNot));
 }
 
 TEST_F(BuildDialog, CloseKeepsTheOptionsAndTheTitleBarsCloseDoesNot) {
   const auto fill = [&] {
-    F().txtFilename->setText(QString::fromStdString(FDir.File("kept.scr")));
+    F().txtFilename->setText(ToQ(FDir.File("kept.scr")));
     F().txtMusic->setText("song.mp3");
     F().cbMusic->setChecked(true);
     F().cbSound->setChecked(false);
@@ -557,7 +557,7 @@ TEST_F(BuildDialog, CloseKeepsTheOptionsAndTheTitleBarsCloseDoesNot) {
   FProject.ExtraInfo().BuildScrMusicFile = "other.mp3";
   FProject.ExtraInfo().BuildScrMusic = true;
   Open(2);
-  EXPECT_EQ(F().txtFilename->text().toStdString(), FDir.File("kept.scr"));
+  EXPECT_EQ(FromQ(F().txtFilename->text()), FDir.File("kept.scr"));
   EXPECT_EQ(F().txtMusic->text(), "other.mp3");
   EXPECT_TRUE(F().cbMusic->isChecked());
   EXPECT_EQ(F().tbMusicVolume->value(), 100);
@@ -567,7 +567,7 @@ TEST_F(BuildDialog, PlayPreviewsTheMusicAtTheMusicVolumeUntilStoppedOrClosed) {
   const std::string music = MakeTone(FDir, "song.wav", 30, 440);
   Open(1);
   F().cbMusic->setChecked(false);
-  F().txtMusic->setText(QString::fromStdString(music));
+  F().txtMusic->setText(ToQ(music));
   ASSERT_TRUE(WaitUntil([&] { return !F().btnPlayMusic->isEnabled(); }));
   F().cbMusic->setChecked(true);
   ASSERT_TRUE(WaitUntil([&] { return F().btnPlayMusic->isEnabled(); }));
@@ -604,7 +604,7 @@ TEST_F(BuildDialog, EveryMusicFormatOnOfferPlaysInThePreviewAtTheMusicVolume) {
     ASSERT_FALSE(music.empty()) << "no fixture for this format";
     Open(1);
     F().cbMusic->setChecked(true);
-    F().txtMusic->setText(QString::fromStdString(music));
+    F().txtMusic->setText(ToQ(music));
     ASSERT_TRUE(WaitUntil([&] { return F().btnPlayMusic->isEnabled(); }));
     Click(F().btnPlayMusic);
     ASSERT_TRUE(FSeam.Messages.empty()) << FSeam.Messages[0];
@@ -627,13 +627,13 @@ TEST_F(BuildDialog, TheBrowseButtonsPutTheChosenNamesIntoTheirFields) {
   TypeName("typed.scr");
   FSeam.FileAnswers = {FDir.File("chosen")};
   Click(F().txtFilenameButton);
-  EXPECT_EQ(F().txtFilename->text().toStdString(), FDir.File("chosen.scr"));
+  EXPECT_EQ(FromQ(F().txtFilename->text()), FDir.File("chosen.scr"));
   F().txtMusic->setText("old.mp3");
   FSeam.FileAnswers = {FDir.File("new.mp3")};
   Click(F().txtMusicButton);
-  EXPECT_EQ(F().txtMusic->text().toStdString(), FDir.File("new.mp3"));
+  EXPECT_EQ(FromQ(F().txtMusic->text()), FDir.File("new.mp3"));
   Click(F().txtMusicButton);  // cancelled
-  EXPECT_EQ(F().txtMusic->text().toStdString(), FDir.File("new.mp3"));
+  EXPECT_EQ(FromQ(F().txtMusic->text()), FDir.File("new.mp3"));
   ASSERT_EQ(FSeam.FileDialogs.size(), 3u);
   EXPECT_EQ(FSeam.FileDialogs[0].Dialog.FileName, "typed.scr");
   EXPECT_FALSE(FSeam.FileDialogs[1].Save);

@@ -1,13 +1,24 @@
-// The GIF export's overlays at the GIF size and its frames' extensions.
+// The GIF export's overlays at the GIF size, its frames' extensions, and a whole export read back
+// by ImageMagick.
 #include "studio/publish/uGIFExport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
+#include <string>
 #include <vector>
 
+#include "engine/uAnimEngine.h"
 #include "engine/uCommonConst.h"
+#include "platform/Exception.h"
+#include "platform/FileStream.h"
 #include "studio/publish/uExportRules.h"
+#include "tests/support/ExportDialogTest.h"
+#include "tests/support/ExportScene.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/VideoProbe.h"
 
 namespace {
 constexpr TColor32 Grey = 0xFF606060;
@@ -92,5 +103,74 @@ TEST(GifFrames, FirstLoopsForEverAndLastIsTransparentAtItsBottomLeft) {
   EXPECT_EQ(last.Control->TransparentIndex, last.Index(0, 5));
   const TGifColor c = gif.ColorMapOf(last)[size_t(last.Index(0, 5))];
   EXPECT_EQ(0xFF000000u | TColor32(c.Red) << 16 | TColor32(c.Green) << 8 | c.Blue, bmp.Pixel(0, 5));
+}
+
+// The scene of MakeScene (120 × 90, water at speed 32) with its renderer, and the options of a
+// cycle at 64 × 48 and speed 20 (18 frames, each 3 hundredths) without weather.
+struct TExportScene {
+  TProject Project;
+  TAnimEngine Engine;
+  TGIFExportOptions Options;
+  TTempDir Out;
+  std::string Target = Out.File("lake.gif");
+
+  TExportScene() {
+    export_scene::MakeScene(Project, 120, 90, 32);
+    Engine.SetProject(Project);
+    Engine.SetUseTimer(false);
+    Options.Width = 64;
+    Options.Height = 48;
+    Options.SpeedPosition = 20;
+    Options.DelayMs = 30;
+    WriteFileBytes(Target, "previous picture");
+  }
+  ~TExportScene() { Engine.RenderStop(); }
+};
+
+// The picture is held until Finish, which replaces the target with one looping cycle.
+TEST(GIFExport, WritesOneCycleOverTheTargetAtFinish) {
+  TExportScene s;
+  {
+    TGIFExport exporter(s.Engine, s.Target, s.Options);
+    EXPECT_EQ(s.Engine.Result().StretchFilter, TStretchFilter::sfDraft);
+    int more = 0;
+    while (exporter.WriteNext()) ASSERT_LT(++more, 100);
+    EXPECT_EQ(more, 16);  // the 17th frame completes the cycle; Finish adds the 18th
+    EXPECT_EQ(ReadFileBytes(s.Target), "previous picture");
+    EXPECT_EQ(FilesIn(s.Out.Path()), std::set<std::string>{"lake.gif"});
+    exporter.Finish();
+  }
+  EXPECT_EQ(s.Engine.Result().StretchFilter, TStretchFilter::sfNearest);
+  EXPECT_EQ(FilesIn(s.Out.Path()), std::set<std::string>{"lake.gif"});
+  const TCommandResult r = RunCommand({"identify", "-format", "%T %W %H\n", s.Target});
+  ASSERT_EQ(r.ExitCode, 0) << r.Output;
+  EXPECT_EQ(Lines(r.Output), std::vector<std::string>(18, "3 64 48"));
+}
+
+// Dropped before Finish, or failing to write (a full disk), the export leaves the old file as it
+// was and nothing beside it; the failure names the target.
+TEST(GIFExport, AnExportNotWrittenKeepsTheOldFile) {
+  for (const bool finish : {false, true}) {
+    SCOPED_TRACE(finish);
+    TExportScene s;
+    {
+      TGIFExport exporter(s.Engine, s.Target, s.Options);
+      while (exporter.WriteNext()) {
+      }
+      if (finish) {
+        const TFileSizeLimit full(2000);
+        try {
+          exporter.Finish();
+          ADD_FAILURE() << "no error";
+        } catch (const Exception& e) {
+          EXPECT_NE(std::string(e.what()).find("\"" + s.Target + "\""), std::string::npos)
+              << e.what();
+        }
+      }
+    }
+    EXPECT_EQ(s.Engine.Result().StretchFilter, TStretchFilter::sfNearest);
+    EXPECT_EQ(ReadFileBytes(s.Target), "previous picture");
+    EXPECT_EQ(FilesIn(s.Out.Path()), std::set<std::string>{"lake.gif"});
+  }
 }
 }  // namespace

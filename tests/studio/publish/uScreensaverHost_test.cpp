@@ -14,6 +14,7 @@
 #include "platform/Exception.h"
 #include "platform/FileNames.h"
 #include "platform/FileStream.h"
+#include "platform/QtText.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TestFiles.h"
 
@@ -69,7 +70,7 @@ TEST(ScreensaverHost, TheEntryComesFirstAndSelectedWhileEverythingElseStays) {
   const QJsonArray programs = list["programs"].toArray();
   ASSERT_EQ(programs.size(), 4);
   EXPECT_EQ(programs[0]["name"].toString(), "Lake");
-  EXPECT_EQ(programs[0]["command"].toString().toStdString(), "'" + player + "' /S");
+  EXPECT_EQ(FromQ(programs[0]["command"].toString()), "'" + player + "' /S");
   EXPECT_EQ(programs[1]["command"].toString(), "maze -root");
   EXPECT_EQ(programs[2]["command"].toString(), "superquadrics -root");
   EXPECT_EQ(programs[3]["name"].toString(), "Qix (solid)");

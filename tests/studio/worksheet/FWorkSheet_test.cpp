@@ -17,6 +17,7 @@
 
 #include "engine/uBVProject.h"
 #include "engine/uCommonConst.h"
+#include "platform/QtText.h"
 #include "studio/worksheet/uWorksheetView.h"
 #include "tests/support/TestFiles.h"
 #include "ui_fmWorksheet.h"
@@ -51,7 +52,7 @@ public:
 class WorkArea : public ::testing::Test {
 protected:
   void SetUp() override {
-    QImage(1, 1, QImage::Format_RGB32).save(QString::fromStdString(FDir.File("one.png")));
+    QImage(1, 1, QImage::Format_RGB32).save(ToQ(FDir.File("one.png")));
     FHost.setGeometry(40, 40, 300, 200);
     auto* layout = new QVBoxLayout(&FHost);
     layout->setContentsMargins(0, 0, 0, 0);
