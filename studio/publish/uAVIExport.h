@@ -38,7 +38,6 @@ public:
   HRESULT Finish(bool keep);
 
   const TBitmap32& Frame() const { return FFrame; }
-  int FramesWritten() const { return FWriter ? FWriter->StreamSize : 0; }
 
 private:
   void SetFilters(TStretchFilter filter);

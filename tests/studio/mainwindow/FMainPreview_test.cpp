@@ -31,6 +31,7 @@
 #include "tests/support/RecordingSeam.h"
 #include "tests/support/StudioWindowTest.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/WaterScene.h"
 #include "ui_fmStudio.h"
 
 namespace {
@@ -47,13 +48,7 @@ std::string MakeProject(const std::string& file, int weatherType = 0) {
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x)
       p.Image().SetPixel(x, y, ((x / 4 + y / 4) % 2) ? 0xFF602010 : 0xFF104030);
-  p.Mask().SetSize(W, H);
-  p.Mask().Clear(0);
-  for (int y = WaterFrom; y < H; ++y)
-    for (int x = 0; x < W; ++x) p.Mask().SetPixel(x, y, MaskPixelValues[0]);
-  p.SetOrgWidth(W);
-  p.SetOrgHeight(H);
-  p.GetWaveParam(0).SetWaveParamRec({12, 20, 40, 1, 1, 1, 1, 0, 360, 0, 1, 0, {0, 0}});
+  water_scene::WaterBelow(p, WaterFrom, water_scene::Waves(12, 40));
   if (weatherType) p.Weather().SetWeatherParamRec({weatherType, 400, 10, 8, 10, 8});
   p.SaveToFile(file);
   return file;
@@ -67,12 +62,7 @@ std::string MakeSwayProject(const std::string& file) {
   p.Image().SetSize(W, H);
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) p.Image().SetPixel(x, y, 0xFF000000u | (x * 2654435761u >> 8));
-  p.Mask().SetSize(W, H);
-  p.Mask().Clear(0);
-  p.Mask().FillRect(0, WaterFrom, W, H, MaskPixelValues[0]);
-  p.SetOrgWidth(W);
-  p.SetOrgHeight(H);
-  p.GetWaveParam(0).SetWaveParamRec({Amp, 20, 40, 1, 1, 0, 0, 0, 360, 0, 1, 0, {0, 0}});
+  water_scene::WaterBelow(p, WaterFrom, {Amp, 20, 40, 1, 1, 0, 0, 0, 360, 0, 1, 0, {0, 0}});
   p.SaveToFile(file);
   return file;
 }

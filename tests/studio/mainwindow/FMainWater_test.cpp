@@ -42,6 +42,7 @@
 #include "tests/support/RecordingSeam.h"
 #include "tests/support/StudioWindowTest.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/WaterScene.h"
 #include "ui_fmAddEditSound.h"
 #include "ui_fmRes.h"
 #include "ui_fmStudio.h"
@@ -68,13 +69,8 @@ std::string MakeProject(const std::string& file, const TScene& scene = {}) {
   p.Image().Clear(Dark);
   for (int y = 20; y < 40; ++y)
     for (int x = 0; x < W; ++x) p.Image().SetPixel(x, y, Red);
-  p.Mask().SetSize(W, H);
-  p.Mask().Clear(0);
-  for (int y = WaterFrom; y < H; ++y)
-    for (int x = 0; x < W; ++x) p.Mask().SetPixel(x, y, MaskPixelValues[0]);
-  p.SetOrgWidth(W);
-  p.SetOrgHeight(H);
-  for (int i : {0, 2, 3}) p.GetWaveParam(i).SetWaveParamRec(Layer0);
+  water_scene::WaterBelow(p, WaterFrom, Layer0);
+  for (int i : {2, 3}) p.GetWaveParam(i).SetWaveParamRec(Layer0);
   p.GetWaveParam(1).SetWaveParamRec(Layer1);
   p.Weather().SetWeatherParamRec(scene.Weather);
   for (size_t i = 0; i < scene.Sounds.size(); ++i) {
