@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "platform/Rounding.h"
 
 int ZoomToScreen(long long v, int zoom) {
@@ -88,6 +92,25 @@ void Prefetch(const TColor32* p, int n) {
   for (size_t k = 0; k < size_t(n) * sizeof(TColor32); k += 64) __builtin_prefetch(bytes + k);
 }
 
+// d[i] = combine(0, s[i], m[i]) for i < count (m null: 0), stored past the caches, for a target
+// that nothing reads again before it is shown; four pixels at a time once d is aligned.
+template <class TCombine>
+void StreamRow(TColor32* d, const TColor32* s, const TColor32* m, int count, TCombine combine) {
+  int i = 0;
+#ifdef __SSE2__
+  for (; i < count && reinterpret_cast<uintptr_t>(d + i) % 16 != 0; ++i)
+    d[i] = combine(TColor32{}, s[i], m ? m[i] : 0);
+  const __m128i zero = _mm_setzero_si128();
+  const auto load = [](const TColor32* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  };
+  for (; i + 4 <= count; i += 4)
+    _mm_stream_si128(reinterpret_cast<__m128i*>(d + i),
+                     combine(zero, load(s + i), m ? load(m + i) : zero));
+#endif
+  for (; i < count; ++i) d[i] = combine(TColor32{}, s[i], m ? m[i] : 0);
+}
+
 // The columns [from, to) of an axis map within [lo, hi).
 struct TSpan {
   int From, To;
@@ -102,8 +125,9 @@ TSpan Within(const TAxisMap& m, int lo, int hi) {
 // ignores d (Overwrites), a row with the same source row as the one above it is a copy of that
 // one, as an enlarging map gives.
 template <bool Overwrites, class TCombine>
-TRect StretchRows(TBitmap32& dst, TPoint at, const TViewMap& map, const TRect& part,
-                  const TBitmap32& src, const TBitmap32* second, TCombine combine) {
+TRect StretchRows(const TPixelRows& dst, TPoint at, const TViewMap& map, const TRect& part,
+                  const TBitmap32& src, const TBitmap32* second, TCombine combine,
+                  bool streamed = false) {
   const TAxisMap &xs = map.X, &ys = map.Y;
   const TSpan cols = Within(xs, part.Left, part.Right), rows = Within(ys, part.Top, part.Bottom);
   const int count = cols.To - cols.From;
@@ -139,6 +163,11 @@ TRect StretchRows(TBitmap32& dst, TPoint at, const TViewMap& map, const TRect& p
       }
       s += x[0];
       if (m) m += x[0];
+      if (Overwrites && streamed) {
+        StreamRow(d, s, m, n, combine);
+        StreamRow(d + n, s + n, nullptr, count - n, combine);
+        continue;
+      }
       for (int i = 0; i < n; ++i) d[i] = combine(d[i], s[i], m[i]);
       for (int i = n; i < count; ++i) d[i] = combine(d[i], s[i], 0);
     } else if (enlarges) {
@@ -155,6 +184,9 @@ TRect StretchRows(TBitmap32& dst, TPoint at, const TViewMap& map, const TRect& p
       for (int i = n; i < count; ++i) d[i] = combine(d[i], s[x[i]], 0);
     }
   }
+#ifdef __SSE2__
+  if (streamed) _mm_sfence();  // the streamed pixels reach memory before the image is shown
+#endif
   return {cols.From, rows.From, cols.To, rows.To};
 }
 
@@ -174,16 +206,16 @@ TViewMap MapView(const TRect& area, const TRect& dstRect, int srcW, int srcH,
   return map;
 }
 
-TRect ComposeMapped(TBitmap32& dst, TPoint at, const TViewMap& map, const TRect& part,
-                    const TBitmap32& picture, const TBitmap32* mask, TPixelOp op) {
+TRect ComposeMapped(const TPixelRows& dst, TPoint at, const TViewMap& map, const TRect& part,
+                    const TBitmap32& picture, const TBitmap32* mask, TPixelOp op, bool streamed) {
   if (map.Empty() || picture.Width() != map.SrcWidth || picture.Height() != map.SrcHeight)
     return {};
-  const TRect inDst = IntersectRect(part, {at.X, at.Y, at.X + dst.Width(), at.Y + dst.Height()});
+  const TRect inDst = IntersectRect(part, {at.X, at.Y, at.X + dst.Width, at.Y + dst.Height});
   if (op == TPixelOp::Xor)
-    return StretchRows<true>(dst, at, map, inDst, picture, mask,
-                             [](TColor32, TColor32 s, TColor32 m) { return s ^ m; });
-  return StretchRows<true>(dst, at, map, inDst, picture, mask,
-                           [](TColor32, TColor32 s, TColor32 m) { return s | m; });
+    return StretchRows<true>(
+        dst, at, map, inDst, picture, mask, [](auto, auto s, auto m) { return s ^ m; }, streamed);
+  return StretchRows<true>(
+      dst, at, map, inDst, picture, mask, [](auto, auto s, auto m) { return s | m; }, streamed);
 }
 
 TRect StretchPixels(TBitmap32& dst, const TRect& clip, const TRect& dstRect, const TBitmap32& src,
@@ -195,13 +227,13 @@ TRect StretchPixels(TBitmap32& dst, const TRect& clip, const TRect& dstRect, con
   switch (op) {
     case TPixelOp::Copy:
       return StretchRows<true>(dst, {}, map, all, src, nullptr,
-                               [](TColor32, TColor32 s, TColor32) { return s; });
+                               [](auto, auto s, auto) { return s; });
     case TPixelOp::Or:
       return StretchRows<false>(dst, {}, map, all, src, nullptr,
-                                [](TColor32 d, TColor32 s, TColor32) { return d | s; });
+                                [](auto d, auto s, auto) { return d | s; });
     case TPixelOp::Xor:
       return StretchRows<false>(dst, {}, map, all, src, nullptr,
-                                [](TColor32 d, TColor32 s, TColor32) { return d ^ s; });
+                                [](auto d, auto s, auto) { return d ^ s; });
   }
   return {};
 }
@@ -214,16 +246,18 @@ TRect ComposePixels(TBitmap32& dst, const TRect& clip, const TRect& dstRect,
   return ComposeMapped(dst, {}, map, map.Drawn(), picture, mask, op);
 }
 
-void FillOutside(TBitmap32& dst, const TRect& keep, TColor32 c) {
-  const TRect k = IntersectRect(keep, dst.BoundsRect());
-  if (k.IsEmpty()) {
-    dst.Clear(c);
-    return;
+void FillOutside(const TPixelRows& dst, const TRect& keep, TColor32 c) {
+  TRect k = IntersectRect(keep, {0, 0, dst.Width, dst.Height});
+  if (k.IsEmpty()) k = {0, dst.Height, 0, dst.Height};
+  for (int y = 0; y < dst.Height; ++y) {
+    TColor32* row = dst.Row(y);
+    if (y < k.Top || y >= k.Bottom) {
+      std::fill(row, row + dst.Width, c);
+    } else {
+      std::fill(row, row + k.Left, c);
+      std::fill(row + k.Right, row + dst.Width, c);
+    }
   }
-  dst.FillRect(0, 0, dst.Width(), k.Top, c);
-  dst.FillRect(0, k.Bottom, dst.Width(), dst.Height(), c);
-  dst.FillRect(0, k.Top, k.Left, k.Bottom, c);
-  dst.FillRect(k.Right, k.Top, dst.Width(), k.Bottom, c);
 }
 
 TRect OutlineBox(int shape, int radius, int x, int y) {
