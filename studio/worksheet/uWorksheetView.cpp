@@ -93,9 +93,11 @@ void Prefetch(const TColor32* p, int n) {
 }
 
 // d[i] = combine(0, s[i], m[i]) for i < count (m null: 0), stored past the caches, for a target
-// that nothing reads again before it is shown; four pixels at a time once d is aligned.
+// that nothing reads again before it is shown; four pixels at a time once d is aligned. Inlined
+// into each build of its caller, so that it takes that build's instructions.
 template <class TCombine>
-void StreamRow(TColor32* d, const TColor32* s, const TColor32* m, int count, TCombine combine) {
+[[gnu::always_inline]] inline void StreamRow(TColor32* d, const TColor32* s, const TColor32* m,
+                                             int count, TCombine combine) {
   int i = 0;
 #ifdef __SSE2__
   for (; i < count && reinterpret_cast<uintptr_t>(d + i) % 16 != 0; ++i)
@@ -124,10 +126,13 @@ TSpan Within(const TAxisMap& m, int lo, int hi) {
 // none). Target pixel (x, y) of the map lies at (x - at.X, y - at.Y) of dst. Where combine
 // ignores d (Overwrites), a row with the same source row as the one above it is a copy of that
 // one, as an enlarging map gives.
+//
+// Built for AVX2 as well, which runs where the processor has it: wider, and spared the slow
+// legacy SSE forms while another library's AVX code has left the registers' upper halves in use.
 template <bool Overwrites, class TCombine>
-TRect StretchRows(const TPixelRows& dst, TPoint at, const TViewMap& map, const TRect& part,
-                  const TBitmap32& src, const TBitmap32* second, TCombine combine,
-                  bool streamed = false) {
+__attribute__((target_clones("avx2", "default"))) TRect StretchRows(
+    const TPixelRows& dst, TPoint at, const TViewMap& map, const TRect& part, const TBitmap32& src,
+    const TBitmap32* second, TCombine combine, bool streamed = false) {
   const TAxisMap &xs = map.X, &ys = map.Y;
   const TSpan cols = Within(xs, part.Left, part.Right), rows = Within(ys, part.Top, part.Bottom);
   const int count = cols.To - cols.From;
