@@ -6,8 +6,11 @@
 #include <limits>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "engine/uCommonConst.h"
-#include "engine/uMaskCodec.h"
 
 uint32_t GetMaskColor(int index) {
   return index >= 0 && index <= 5 ? MaskColors[static_cast<size_t>(index)] : 0;
@@ -83,6 +86,30 @@ struct TCapsule {
   }
 };
 
+// Fills the pixels from i on, before n, that hold old with c, up to the first that does not;
+// returns its index (n when there is none). Comparing and filling in one pass reads each pixel
+// once; the AVX2 build runs where the processor has it, and also spares the slow legacy SSE
+// forms while another library's AVX code has left the upper halves of the registers in use.
+__attribute__((target_clones("avx2", "default"))) int FillRun(TColor32* p, int i, int n,
+                                                              TColor32 old, TColor32 c) {
+#ifdef __SSE2__
+  const __m128i from = _mm_set1_epi32(static_cast<int>(old)),
+                to = _mm_set1_epi32(static_cast<int>(c));
+  for (; i + 16 <= n; i += 16) {
+    auto* q = reinterpret_cast<__m128i*>(p + i);
+    const __m128i a = _mm_loadu_si128(q), b = _mm_loadu_si128(q + 1), d = _mm_loadu_si128(q + 2),
+                  e = _mm_loadu_si128(q + 3);
+    const __m128i same =
+        _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi32(a, from), _mm_cmpeq_epi32(b, from)),
+                      _mm_and_si128(_mm_cmpeq_epi32(d, from), _mm_cmpeq_epi32(e, from)));
+    if (_mm_movemask_epi8(same) != 0xFFFF) break;
+    for (int k = 0; k < 4; ++k) _mm_storeu_si128(q + k, to);
+  }
+#endif
+  for (; i < n && p[i] == old; ++i) p[i] = c;
+  return i;
+}
+
 }  // namespace
 
 void PenSegment(TBitmap32& mask, TPoint from, TPoint to, int size, TColor32 c) {
@@ -152,9 +179,7 @@ void FloodFill(TBitmap32& mask, int x, int y, TColor32 c) {
       left = i;
     }
     for (;;) {
-      const int end = int(RunEnd(p, size_t(i), size_t(w), old));
-      std::fill(p + i, p + end, c);
-      i = end;
+      i = FillRun(p, i, w, old, c);
       push(row, left, i - 1, run.Dir);
       if (i > run.Right + 1) push(row, run.Right + 1, i - 1, -run.Dir);
       for (++i; i <= run.Right && p[i] != old; ++i) {
