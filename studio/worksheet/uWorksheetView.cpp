@@ -86,31 +86,47 @@ TAxisMap MapAxis(int areaFrom, int areaTo, const int dstStart, long long dstLen,
   return m;
 }
 
-// Asks for the cache lines of n pixels from p.
-void Prefetch(const TColor32* p, int n) {
-  const char* bytes = reinterpret_cast<const char*>(p);
-  for (size_t k = 0; k < size_t(n) * sizeof(TColor32); k += 64) __builtin_prefetch(bytes + k);
-}
-
-// d[i] = combine(0, s[i], m[i]) for i < count (m null: 0), stored past the caches, for a target
-// that nothing reads again before it is shown; four pixels at a time once d is aligned. Inlined
-// into each build of its caller, so that it takes that build's instructions.
-template <class TCombine>
-[[gnu::always_inline]] inline void StreamRow(TColor32* d, const TColor32* s, const TColor32* m,
-                                             int count, TCombine combine) {
+// d[i] = combine(0, s[i], m[i]) for i < count (m null: 0), sixteen pixels at a time once d is
+// aligned. Rows of a picture far wider than the view lie apart in memory: each sixteen pixels
+// ask for those ds (of s) and dm (of m) further on, the next row's, so that its reads do not
+// wait. Streamed, every pixel, the row's ends too, is stored past the caches, for a target that
+// nothing reads again before it is shown: no line of it is read in only to be written over.
+// Inlined into each build of its caller, to take that build's instructions.
+template <bool Streamed, class TCombine>
+[[gnu::always_inline]] inline void CombineRow(TColor32* d, const TColor32* s, const TColor32* m,
+                                              int count, ptrdiff_t ds, ptrdiff_t dm,
+                                              TCombine combine) {
   int i = 0;
+  const auto pixel = [&](int k) {
+    const TColor32 v = combine(TColor32{}, s[k], m ? m[k] : 0);
 #ifdef __SSE2__
-  for (; i < count && reinterpret_cast<uintptr_t>(d + i) % 16 != 0; ++i)
-    d[i] = combine(TColor32{}, s[i], m ? m[i] : 0);
+    if constexpr (Streamed) {
+      _mm_stream_si32(reinterpret_cast<int*>(d + k), static_cast<int>(v));
+      return;
+    }
+#endif
+    d[k] = v;
+  };
+#ifdef __SSE2__
+  for (; i < count && reinterpret_cast<uintptr_t>(d + i) % 16 != 0; ++i) pixel(i);
   const __m128i zero = _mm_setzero_si128();
   const auto load = [](const TColor32* p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   };
-  for (; i + 4 <= count; i += 4)
-    _mm_stream_si128(reinterpret_cast<__m128i*>(d + i),
-                     combine(zero, load(s + i), m ? load(m + i) : zero));
+  for (; i + 16 <= count; i += 16) {
+    __builtin_prefetch(s + i + ds);
+    if (m) __builtin_prefetch(m + i + dm);
+    for (int k = 0; k < 16; k += 4) {
+      const __m128i v = combine(zero, load(s + i + k), m ? load(m + i + k) : zero);
+      auto* to = reinterpret_cast<__m128i*>(d + i + k);
+      if constexpr (Streamed)
+        _mm_stream_si128(to, v);
+      else
+        _mm_store_si128(to, v);
+    }
+  }
 #endif
-  for (; i < count; ++i) d[i] = combine(TColor32{}, s[i], m ? m[i] : 0);
+  for (; i < count; ++i) pixel(i);
 }
 
 // The columns [from, to) of an axis map within [lo, hi).
@@ -139,8 +155,8 @@ __attribute__((target_clones("avx2", "default"))) TRect StretchRows(
   if (count <= 0 || rows.To <= rows.From) return {};
   const int* x = xs.Source.data() + (cols.From - xs.First);
   const int* ySource = ys.Source.data() + (rows.From - ys.First);
-  // Columns one to one (zoom 100) run over whole spans, which the compiler vectorises; an
-  // enlarging map combines each source pixel once for the run of target pixels it fills.
+  // Columns one to one (zoom 100) run over whole spans, many pixels at a time; an enlarging
+  // map combines each source pixel once for the run of target pixels it fills.
   const bool straight = x[count - 1] - x[0] == count - 1;
   const bool enlarges = Overwrites && x[count - 1] - x[0] < count - 1;
   // The leading columns whose source the second bitmap holds; the map rises.
@@ -159,18 +175,20 @@ __attribute__((target_clones("avx2", "default"))) TRect StretchRows(
     const TColor32* m = sy < secondH ? second->Row(sy) : nullptr;
     const int n = m ? inSecond : 0;
     if (straight) {
-      // Rows of a picture far wider than the view lie apart in memory: the processor is told
-      // of the next ones while this one is combined, so its reads do not wait.
-      if (y + 1 < rows.To) {
-        const int next = ySource[y + 1 - rows.From];
-        Prefetch(src.Row(next) + x[0], count);
-        if (next < secondH) Prefetch(second->Row(next) + x[0], std::min(count, inSecond));
-      }
       s += x[0];
       if (m) m += x[0];
-      if (Overwrites && streamed) {
-        StreamRow(d, s, m, n, combine);
-        StreamRow(d + n, s + n, nullptr, count - n, combine);
+      if (Overwrites) {
+        // The last row asks for its own pixels again, which costs nothing.
+        const int next = ySource[std::min(y + 1, rows.To - 1) - rows.From];
+        const ptrdiff_t ds = src.Row(next) - src.Row(sy);
+        const ptrdiff_t dm = m && next < secondH ? second->Row(next) - second->Row(sy) : 0;
+        if (streamed) {
+          CombineRow<true>(d, s, m, n, ds, dm, combine);
+          CombineRow<true>(d + n, s + n, nullptr, count - n, ds, 0, combine);
+        } else {
+          CombineRow<false>(d, s, m, n, ds, dm, combine);
+          CombineRow<false>(d + n, s + n, nullptr, count - n, ds, 0, combine);
+        }
         continue;
       }
       for (int i = 0; i < n; ++i) d[i] = combine(d[i], s[i], m[i]);
