@@ -192,7 +192,8 @@ private:
   // stretched into FScrBmp, or the preview frame itself (zoom 100).
   enum class TViewKind { Picture, StretchedFrame, Frame };
   TViewKind FViewKind = TViewKind::Picture;
-  // The rows being painted, composed, or the frame's pixels under the outline.
+  // The rows being painted where they cannot be composed on the screen itself (a pixmap, a
+  // scaled screen), or the frame's pixels under the outline.
   TBitmap32 FBand;
 
   // The stroke: where it started, whether Ctrl was held then, and the axis it keeps
