@@ -4,7 +4,7 @@
 //   hover    a pointer move without a button, to a copy of the visible area
 //   redraw   a full redraw with its repaint, to a copy of the visible area (show: ShowImage
 //            alone, which lays out and maps the view; paint: a repaint of the whole visible
-//            area, which composes picture and mask and copies them to the screen)
+//            area, which composes picture and mask onto the screen)
 //   fill     a fill of half the mask from the press to its repaint, to QImage::fill of as
 //            many pixels
 //   snapshot the end of a stroke (its snapshot), to a copy of the mask

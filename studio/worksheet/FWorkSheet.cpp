@@ -2,6 +2,7 @@
 
 #include <QCursor>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
@@ -32,6 +33,30 @@ QRect ToQRect(const TRect& r) {
 const TBitmap32& NoPicture() {
   static const TBitmap32 none;
   return none;
+}
+
+// The rows of the image that painter paints on, where the view's pixels can go into it as they
+// stand: one of the 32-bit formats into which drawing an RGB32 image copies its pixels
+// unchanged, painted one to one at a whole-pixel offset, which comes back in at. No rows where
+// the painter paints elsewhere (a pixmap, a scaled screen).
+TPixelRows ScreenRows(QPainter& painter, TPoint& at) {
+  QPaintDevice* device = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+  if (!device || device->devType() != QInternal::Image) return {};
+  auto& image = *static_cast<QImage*>(device);
+  const QImage::Format f = image.format();
+  if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 &&
+      f != QImage::Format_ARGB32_Premultiplied)
+    return {};
+  // A shared image would be copied by the first write, away from the painter.
+  if (!image.isDetached()) return {};
+  const QTransform& t = painter.deviceTransform();
+  if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) ||
+      t.dy() != std::floor(t.dy()))
+    return {};
+  at = {static_cast<int>(t.dx()), static_cast<int>(t.dy())};
+  return {reinterpret_cast<TColor32*>(image.bits()),
+          image.bytesPerLine() / static_cast<ptrdiff_t>(sizeof(TColor32)), image.width(),
+          image.height()};
 }
 
 template <class F>
@@ -292,15 +317,17 @@ void TfmWorksheet::ShowCursor(int X, int Y) {
   LastOutlinePos = {X, Y};
 }
 
-void TfmWorksheet::InvertOutline(TBitmap32& target, TPoint at) {
-  const TRect inTarget{at.X, at.Y, at.X + target.Width(), at.Y + target.Height()};
+void TfmWorksheet::InvertOutline(const TPixelRows& target, TPoint at) {
+  const TRect inTarget{at.X, at.Y, at.X + target.Width, at.Y + target.Height};
   if (IntersectRect(FOutlineBox, inTarget).IsEmpty()) return;
   const auto byRow = [](const TPoint& p, int y) { return p.Y < y; };
   const auto first = std::lower_bound(FOutlinePixels.begin(), FOutlinePixels.end(),
                                       inTarget.Top - FOutlineAt.Y, byRow);
   for (auto p = first; p != FOutlinePixels.end() && FOutlineAt.Y + p->Y < inTarget.Bottom; ++p) {
     const int x = FOutlineAt.X + p->X - at.X, y = FOutlineAt.Y + p->Y - at.Y;
-    target.SetPixelS(x, y, Inverted(target.PixelS(x, y)));
+    if (x < 0 || x >= target.Width) continue;
+    TColor32& pixel = target.Row(y)[x];
+    pixel = Inverted(pixel);
   }
 }
 
@@ -319,30 +346,44 @@ void TfmWorksheet::FormPaint(const QRegion& region) {
   }
 }
 
-// Picture and mask go to the screen in bands of rows that stay in the processor's cache from
-// being composed to being copied, each composed as the last full redraw maps them.
+// Picture and mask are composed straight into the screen image where the painter allows it,
+// else in bands of rows that stay in the processor's cache from being composed to being copied;
+// either way as the last full redraw maps them.
 void TfmWorksheet::PaintView(QPainter& painter, const QRegion& region) {
   constexpr int BandRows = 32;
-  const TPixelOp op = FInvertMaskColor ? TPixelOp::Xor : TPixelOp::Or;
   const QRect view = ToQRect(FViewArea);
+  TPoint at;
+  const TPixelRows screen = ScreenRows(painter, at);
+  const QRect onScreen(-at.X, -at.Y, screen.Width, screen.Height);
   for (const QRect& r : region) {
+    if (screen.Bits) {
+      const QRect part = r & view & onScreen;
+      if (!part.isEmpty())
+        ComposeView(screen.Part(part.left() + at.X, part.top() + at.Y, part.width(), part.height()),
+                    {part.left(), part.top()}, true);
+      continue;
+    }
     const QRect part = r & view;
     for (int top = part.top(); top <= part.bottom(); top += BandRows) {
-      const TRect band{part.left(), top, part.right() + 1,
-                       std::min(top + BandRows, part.bottom() + 1)};
-      const TPoint at{band.Left, band.Top};
-      FBand.SetSizeForOverwrite(static_cast<int>(band.Width()), static_cast<int>(band.Height()));
-      const TRect drawn = ComposeMapped(FBand, at, FViewMap, band, *FOriginalImage, FMask, op);
-      FillOutside(FBand,
-                  {drawn.Left - at.X, drawn.Top - at.Y, drawn.Right - at.X, drawn.Bottom - at.Y},
-                  BandColor);
-      InvertOutline(FBand, at);
-      const QRect target = ToQRect(band);
-      painter.setClipRect(target);
-      painter.drawImage(target.topLeft(), FBand.OpaqueImageView());
+      const QRect band(part.left(), top, part.width(), std::min(BandRows, part.bottom() + 1 - top));
+      FBand.SetSizeForOverwrite(band.width(), band.height());
+      ComposeView(FBand, {band.left(), band.top()}, false);
+      painter.setClipRect(band);
+      painter.drawImage(band.topLeft(), FBand.OpaqueImageView());
     }
   }
   PaintBeyondView(painter, region, view);
+}
+
+void TfmWorksheet::ComposeView(const TPixelRows& target, TPoint at, bool streamed) {
+  const TPixelOp op = FInvertMaskColor ? TPixelOp::Xor : TPixelOp::Or;
+  const TRect part{at.X, at.Y, at.X + target.Width, at.Y + target.Height};
+  const TRect drawn =
+      ComposeMapped(target, at, FViewMap, part, *FOriginalImage, FMask, op, streamed);
+  FillOutside(target,
+              {drawn.Left - at.X, drawn.Top - at.Y, drawn.Right - at.X, drawn.Bottom - at.Y},
+              BandColor);
+  InvertOutline(target, at);
 }
 
 // The outline is inverted into FScrBmp for the copy and back after it, so that one copy of

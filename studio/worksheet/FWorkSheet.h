@@ -138,10 +138,14 @@ private:
   void UpdateView(const TRect& r);
   // Inverts the outline's pixels that lie in target, whose pixel (0, 0) is the view's pixel
   // at; a second call restores them.
-  void InvertOutline(TBitmap32& target, TPoint at);
-  // Paint region of the view as FViewKind says: picture and mask composed in bands, the
+  void InvertOutline(const TPixelRows& target, TPoint at);
+  // Paint region of the view as FViewKind says: picture and mask composed onto the screen, the
   // stretched frame from FScrBmp, the frame itself.
   void PaintView(QPainter& painter, const QRegion& region);
+  // The view's pixels of target, whose pixel (0, 0) is the view's pixel at: picture and mask
+  // composed, the band colour where there is no picture, the outline inverted.
+  // Streamed for the screen, which nothing reads back (ComposeMapped).
+  void ComposeView(const TPixelRows& target, TPoint at, bool streamed);
   void PaintStretchedFrame(QPainter& painter, const QRegion& region);
   void PaintFrame(QPainter& painter, const QRegion& region);
   // Where the preview frame's pixel (0, 0) lies in the view at zoom 100.
@@ -188,7 +192,8 @@ private:
   // stretched into FScrBmp, or the preview frame itself (zoom 100).
   enum class TViewKind { Picture, StretchedFrame, Frame };
   TViewKind FViewKind = TViewKind::Picture;
-  // The rows being painted, composed, or the frame's pixels under the outline.
+  // The rows being painted where they cannot be composed on the screen itself (a pixmap, a
+  // scaled screen), or the frame's pixels under the outline.
   TBitmap32 FBand;
 
   // The stroke: where it started, whether Ctrl was held then, and the axis it keeps

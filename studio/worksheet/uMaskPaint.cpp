@@ -6,8 +6,11 @@
 #include <limits>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "engine/uCommonConst.h"
-#include "engine/uMaskCodec.h"
 
 uint32_t GetMaskColor(int index) {
   return index >= 0 && index <= 5 ? MaskColors[static_cast<size_t>(index)] : 0;
@@ -83,6 +86,34 @@ struct TCapsule {
   }
 };
 
+// Fills the pixels from i on, before n, that hold old with c, up to the first that does not;
+// returns its index (n when there is none). Comparing and filling in one pass reads each pixel
+// once; each sixteen pixels ask for those ahead pixels further on, in the row most likely
+// filled next, as rows of a large mask lie far apart. The AVX2 build runs where the processor has
+// it, and also spares the slow legacy SSE forms while another library's AVX code has left the
+// upper halves of the registers in use.
+__attribute__((target_clones("avx2", "default"))) int FillRun(TColor32* p, int i, int n,
+                                                              TColor32 old, TColor32 c,
+                                                              ptrdiff_t ahead) {
+#ifdef __SSE2__
+  const __m128i from = _mm_set1_epi32(static_cast<int>(old)),
+                to = _mm_set1_epi32(static_cast<int>(c));
+  for (; i + 16 <= n; i += 16) {
+    __builtin_prefetch(p + i + ahead);
+    auto* q = reinterpret_cast<__m128i*>(p + i);
+    const __m128i a = _mm_loadu_si128(q), b = _mm_loadu_si128(q + 1), d = _mm_loadu_si128(q + 2),
+                  e = _mm_loadu_si128(q + 3);
+    const __m128i same =
+        _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi32(a, from), _mm_cmpeq_epi32(b, from)),
+                      _mm_and_si128(_mm_cmpeq_epi32(d, from), _mm_cmpeq_epi32(e, from)));
+    if (_mm_movemask_epi8(same) != 0xFFFF) break;
+    for (int k = 0; k < 4; ++k) _mm_storeu_si128(q + k, to);
+  }
+#endif
+  for (; i < n && p[i] == old; ++i) p[i] = c;
+  return i;
+}
+
 }  // namespace
 
 void PenSegment(TBitmap32& mask, TPoint from, TPoint to, int size, TColor32 c) {
@@ -131,13 +162,10 @@ void FloodFill(TBitmap32& mask, int x, int y, TColor32 c) {
     stack.pop_back();
     const int row = run.Y + run.Dir;
     TColor32* p = mask.Row(row);
-    // The run's pixels in the row after this one come next most of the time; rows of a large
-    // mask lie far apart, so the processor is told of them before they are read.
-    if (row + run.Dir >= 0 && row + run.Dir < h) {
-      const char* next = reinterpret_cast<const char*>(mask.Row(row + run.Dir) + run.Left);
-      for (size_t k = 0; k < size_t(run.Right + 1 - run.Left) * sizeof(TColor32); k += 64)
-        __builtin_prefetch(next + k);
-    }
+    // The row after this one comes next most of the time (at the mask's edge a run asks for
+    // its own pixels again, which costs nothing).
+    const bool nextIn = row + run.Dir >= 0 && row + run.Dir < h;
+    const ptrdiff_t ahead = nextIn ? ptrdiff_t{run.Dir} * w : 0;
     int i = run.Left;
     while (i >= 0 && p[i] == old) p[i--] = c;
     int left;
@@ -152,9 +180,7 @@ void FloodFill(TBitmap32& mask, int x, int y, TColor32 c) {
       left = i;
     }
     for (;;) {
-      const int end = int(RunEnd(p, size_t(i), size_t(w), old));
-      std::fill(p + i, p + end, c);
-      i = end;
+      i = FillRun(p, i, w, old, c, ahead);
       push(row, left, i - 1, run.Dir);
       if (i > run.Right + 1) push(row, run.Right + 1, i - 1, -run.Dir);
       for (++i; i <= run.Right && p[i] != old; ++i) {

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "platform/Rounding.h"
 
 int ZoomToScreen(long long v, int zoom) {
@@ -82,10 +86,47 @@ TAxisMap MapAxis(int areaFrom, int areaTo, const int dstStart, long long dstLen,
   return m;
 }
 
-// Asks for the cache lines of n pixels from p.
-void Prefetch(const TColor32* p, int n) {
-  const char* bytes = reinterpret_cast<const char*>(p);
-  for (size_t k = 0; k < size_t(n) * sizeof(TColor32); k += 64) __builtin_prefetch(bytes + k);
+// d[i] = combine(0, s[i], m[i]) for i < count (m null: 0), sixteen pixels at a time once d is
+// aligned. Rows of a picture far wider than the view lie apart in memory: each sixteen pixels
+// ask for those ds (of s) and dm (of m) further on, the next row's, so that its reads do not
+// wait. Streamed, every pixel, the row's ends too, is stored past the caches, for a target that
+// nothing reads again before it is shown: no line of it is read in only to be written over.
+// Inlined into each build of its caller, to take that build's instructions.
+template <bool Streamed, class TCombine>
+[[gnu::always_inline]] inline void CombineRow(TColor32* d, const TColor32* s, const TColor32* m,
+                                              int count, ptrdiff_t ds, ptrdiff_t dm,
+                                              TCombine combine) {
+  int i = 0;
+  const auto pixel = [&](int k) {
+    const TColor32 v = combine(TColor32{}, s[k], m ? m[k] : 0);
+#ifdef __SSE2__
+    if constexpr (Streamed) {
+      _mm_stream_si32(reinterpret_cast<int*>(d + k), static_cast<int>(v));
+      return;
+    }
+#endif
+    d[k] = v;
+  };
+#ifdef __SSE2__
+  for (; i < count && reinterpret_cast<uintptr_t>(d + i) % 16 != 0; ++i) pixel(i);
+  const __m128i zero = _mm_setzero_si128();
+  const auto load = [](const TColor32* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  };
+  for (; i + 16 <= count; i += 16) {
+    __builtin_prefetch(s + i + ds);
+    if (m) __builtin_prefetch(m + i + dm);
+    for (int k = 0; k < 16; k += 4) {
+      const __m128i v = combine(zero, load(s + i + k), m ? load(m + i + k) : zero);
+      auto* to = reinterpret_cast<__m128i*>(d + i + k);
+      if constexpr (Streamed)
+        _mm_stream_si128(to, v);
+      else
+        _mm_store_si128(to, v);
+    }
+  }
+#endif
+  for (; i < count; ++i) pixel(i);
 }
 
 // The columns [from, to) of an axis map within [lo, hi).
@@ -101,17 +142,21 @@ TSpan Within(const TAxisMap& m, int lo, int hi) {
 // none). Target pixel (x, y) of the map lies at (x - at.X, y - at.Y) of dst. Where combine
 // ignores d (Overwrites), a row with the same source row as the one above it is a copy of that
 // one, as an enlarging map gives.
+//
+// Built for AVX2 as well, which runs where the processor has it: wider, and spared the slow
+// legacy SSE forms while another library's AVX code has left the registers' upper halves in use.
 template <bool Overwrites, class TCombine>
-TRect StretchRows(TBitmap32& dst, TPoint at, const TViewMap& map, const TRect& part,
-                  const TBitmap32& src, const TBitmap32* second, TCombine combine) {
+__attribute__((target_clones("avx2", "default"))) TRect StretchRows(
+    const TPixelRows& dst, TPoint at, const TViewMap& map, const TRect& part, const TBitmap32& src,
+    const TBitmap32* second, TCombine combine, bool streamed = false) {
   const TAxisMap &xs = map.X, &ys = map.Y;
   const TSpan cols = Within(xs, part.Left, part.Right), rows = Within(ys, part.Top, part.Bottom);
   const int count = cols.To - cols.From;
   if (count <= 0 || rows.To <= rows.From) return {};
   const int* x = xs.Source.data() + (cols.From - xs.First);
   const int* ySource = ys.Source.data() + (rows.From - ys.First);
-  // Columns one to one (zoom 100) run over whole spans, which the compiler vectorises; an
-  // enlarging map combines each source pixel once for the run of target pixels it fills.
+  // Columns one to one (zoom 100) run over whole spans, many pixels at a time; an enlarging
+  // map combines each source pixel once for the run of target pixels it fills.
   const bool straight = x[count - 1] - x[0] == count - 1;
   const bool enlarges = Overwrites && x[count - 1] - x[0] < count - 1;
   // The leading columns whose source the second bitmap holds; the map rises.
@@ -130,15 +175,22 @@ TRect StretchRows(TBitmap32& dst, TPoint at, const TViewMap& map, const TRect& p
     const TColor32* m = sy < secondH ? second->Row(sy) : nullptr;
     const int n = m ? inSecond : 0;
     if (straight) {
-      // Rows of a picture far wider than the view lie apart in memory: the processor is told
-      // of the next ones while this one is combined, so its reads do not wait.
-      if (y + 1 < rows.To) {
-        const int next = ySource[y + 1 - rows.From];
-        Prefetch(src.Row(next) + x[0], count);
-        if (next < secondH) Prefetch(second->Row(next) + x[0], std::min(count, inSecond));
-      }
       s += x[0];
       if (m) m += x[0];
+      if (Overwrites) {
+        // The last row asks for its own pixels again, which costs nothing.
+        const int next = ySource[std::min(y + 1, rows.To - 1) - rows.From];
+        const ptrdiff_t ds = src.Row(next) - src.Row(sy);
+        const ptrdiff_t dm = m && next < secondH ? second->Row(next) - second->Row(sy) : 0;
+        if (streamed) {
+          CombineRow<true>(d, s, m, n, ds, dm, combine);
+          CombineRow<true>(d + n, s + n, nullptr, count - n, ds, 0, combine);
+        } else {
+          CombineRow<false>(d, s, m, n, ds, dm, combine);
+          CombineRow<false>(d + n, s + n, nullptr, count - n, ds, 0, combine);
+        }
+        continue;
+      }
       for (int i = 0; i < n; ++i) d[i] = combine(d[i], s[i], m[i]);
       for (int i = n; i < count; ++i) d[i] = combine(d[i], s[i], 0);
     } else if (enlarges) {
@@ -155,6 +207,9 @@ TRect StretchRows(TBitmap32& dst, TPoint at, const TViewMap& map, const TRect& p
       for (int i = n; i < count; ++i) d[i] = combine(d[i], s[x[i]], 0);
     }
   }
+#ifdef __SSE2__
+  if (streamed) _mm_sfence();  // the streamed pixels reach memory before the image is shown
+#endif
   return {cols.From, rows.From, cols.To, rows.To};
 }
 
@@ -174,16 +229,16 @@ TViewMap MapView(const TRect& area, const TRect& dstRect, int srcW, int srcH,
   return map;
 }
 
-TRect ComposeMapped(TBitmap32& dst, TPoint at, const TViewMap& map, const TRect& part,
-                    const TBitmap32& picture, const TBitmap32* mask, TPixelOp op) {
+TRect ComposeMapped(const TPixelRows& dst, TPoint at, const TViewMap& map, const TRect& part,
+                    const TBitmap32& picture, const TBitmap32* mask, TPixelOp op, bool streamed) {
   if (map.Empty() || picture.Width() != map.SrcWidth || picture.Height() != map.SrcHeight)
     return {};
-  const TRect inDst = IntersectRect(part, {at.X, at.Y, at.X + dst.Width(), at.Y + dst.Height()});
+  const TRect inDst = IntersectRect(part, {at.X, at.Y, at.X + dst.Width, at.Y + dst.Height});
   if (op == TPixelOp::Xor)
-    return StretchRows<true>(dst, at, map, inDst, picture, mask,
-                             [](TColor32, TColor32 s, TColor32 m) { return s ^ m; });
-  return StretchRows<true>(dst, at, map, inDst, picture, mask,
-                           [](TColor32, TColor32 s, TColor32 m) { return s | m; });
+    return StretchRows<true>(
+        dst, at, map, inDst, picture, mask, [](auto, auto s, auto m) { return s ^ m; }, streamed);
+  return StretchRows<true>(
+      dst, at, map, inDst, picture, mask, [](auto, auto s, auto m) { return s | m; }, streamed);
 }
 
 TRect StretchPixels(TBitmap32& dst, const TRect& clip, const TRect& dstRect, const TBitmap32& src,
@@ -195,13 +250,13 @@ TRect StretchPixels(TBitmap32& dst, const TRect& clip, const TRect& dstRect, con
   switch (op) {
     case TPixelOp::Copy:
       return StretchRows<true>(dst, {}, map, all, src, nullptr,
-                               [](TColor32, TColor32 s, TColor32) { return s; });
+                               [](auto, auto s, auto) { return s; });
     case TPixelOp::Or:
       return StretchRows<false>(dst, {}, map, all, src, nullptr,
-                                [](TColor32 d, TColor32 s, TColor32) { return d | s; });
+                                [](auto d, auto s, auto) { return d | s; });
     case TPixelOp::Xor:
       return StretchRows<false>(dst, {}, map, all, src, nullptr,
-                                [](TColor32 d, TColor32 s, TColor32) { return d ^ s; });
+                                [](auto d, auto s, auto) { return d ^ s; });
   }
   return {};
 }
@@ -214,16 +269,18 @@ TRect ComposePixels(TBitmap32& dst, const TRect& clip, const TRect& dstRect,
   return ComposeMapped(dst, {}, map, map.Drawn(), picture, mask, op);
 }
 
-void FillOutside(TBitmap32& dst, const TRect& keep, TColor32 c) {
-  const TRect k = IntersectRect(keep, dst.BoundsRect());
-  if (k.IsEmpty()) {
-    dst.Clear(c);
-    return;
+void FillOutside(const TPixelRows& dst, const TRect& keep, TColor32 c) {
+  TRect k = IntersectRect(keep, {0, 0, dst.Width, dst.Height});
+  if (k.IsEmpty()) k = {0, dst.Height, 0, dst.Height};
+  for (int y = 0; y < dst.Height; ++y) {
+    TColor32* row = dst.Row(y);
+    if (y < k.Top || y >= k.Bottom) {
+      std::fill(row, row + dst.Width, c);
+    } else {
+      std::fill(row, row + k.Left, c);
+      std::fill(row + k.Right, row + dst.Width, c);
+    }
   }
-  dst.FillRect(0, 0, dst.Width(), k.Top, c);
-  dst.FillRect(0, k.Bottom, dst.Width(), dst.Height(), c);
-  dst.FillRect(0, k.Top, k.Left, k.Bottom, c);
-  dst.FillRect(k.Right, k.Top, dst.Width(), k.Bottom, c);
 }
 
 TRect OutlineBox(int shape, int radius, int x, int y) {

@@ -2,6 +2,7 @@
 // The work area's view of a picture: zoom arithmetic, the layout of the visible area and its
 // scroll bars, the nearest-pixel stretches that compose the view, and the brush outline's
 // pixels. Widget-free, so that each piece is tested on its own.
+#include <cstddef>
 #include <vector>
 
 #include "platform/Bitmap32.h"
@@ -29,6 +30,24 @@ struct TWorkspaceLayout {
 };
 TWorkspaceLayout LayoutWorkspace(int imageW, int imageH, int zoom, int clientW, int clientH,
                                  int imgPosX, int imgPosY);
+
+// Rows of pixels held elsewhere: a bitmap, a part of one, or the image a widget is painted into.
+// Row y starts Stride pixels after row y - 1.
+struct TPixelRows {
+  TColor32* Bits = nullptr;
+  ptrdiff_t Stride = 0;
+  int Width = 0, Height = 0;
+  TPixelRows() = default;
+  TPixelRows(TColor32* bits, ptrdiff_t stride, int width, int height)
+      : Bits(bits), Stride(stride), Width(width), Height(height) {}
+  // A view of all of b, so that a bitmap goes wherever rows do.
+  TPixelRows(TBitmap32& b) : TPixelRows(b.Bits(), b.Width(), b.Width(), b.Height()) {}
+  TColor32* Row(int y) const { return Bits + y * Stride; }
+  // The rows of the width x height rectangle at (left, top).
+  TPixelRows Part(int left, int top, int width, int height) const {
+    return {Row(top) + left, Stride, width, height};
+  }
+};
 
 // How a stretched source pixel is put onto its target pixel.
 enum class TPixelOp { Copy, Or, Xor };
@@ -70,11 +89,14 @@ TRect ComposePixels(TBitmap32& dst, const TRect& clip, const TRect& dstRect,
 // ComposePixels for the target pixels of map inside part, written into dst, whose pixel (0, 0)
 // is target pixel at: a view composed piece by piece. Draws nothing when the picture's size is
 // not the one the map was made for. Returns the rectangle drawn, in target coordinates.
-TRect ComposeMapped(TBitmap32& dst, TPoint at, const TViewMap& map, const TRect& part,
-                    const TBitmap32& picture, const TBitmap32* mask, TPixelOp op);
+// Streamed, the rows that are not stretched sideways are stored past the processor's caches,
+// for a target that is only shown (the screen), not read again.
+TRect ComposeMapped(const TPixelRows& dst, TPoint at, const TViewMap& map, const TRect& part,
+                    const TBitmap32& picture, const TBitmap32* mask, TPixelOp op,
+                    bool streamed = false);
 
 // Fills every pixel of dst outside keep with c.
-void FillOutside(TBitmap32& dst, const TRect& keep, TColor32 c);
+void FillOutside(const TPixelRows& dst, const TRect& keep, TColor32 c);
 
 // The brush outline of a tool (1 pen, 2 fill; others draw none) at (x, y): the box it lies in,
 // and its pixels as offsets from (x, y). The pen's is the ellipse outline in the box of radius

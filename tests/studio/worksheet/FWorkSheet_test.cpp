@@ -84,7 +84,17 @@ protected:
   }
   TBitmap32& Mask() { return FBound->Mask(); }
 
+  // The work area painted afresh (into a pixmap, so in bands), and as its window's screen
+  // shows it once the repaints asked for are done (composed there in place).
   QImage Screen() { return ws->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+  QImage Shown() {
+    QCoreApplication::processEvents();
+    const QPoint at = ws->mapTo(ws->window(), QPoint());
+    return ws->screen()
+        ->grabWindow(ws->window()->winId(), at.x(), at.y(), ws->width(), ws->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+  }
 
   // The picture's origin on the screen, as the centring puts it.
   QPoint Origin() const {
@@ -110,20 +120,24 @@ protected:
     return (invert ? pic.Pixel(x, y) ^ m : pic.Pixel(x, y) | m) & 0xFFFFFF;
   }
 
-  // The screen over the visible area is the view with the given pixels inverted.
+  // The screen over the visible area is the view with the given pixels inverted, painted
+  // afresh and as shown after the repaints so far alike.
   void ExpectScreen(const std::set<std::pair<int, int>>& inverted = {}, bool invert = false,
                     const TBitmap32* frame = nullptr) {
-    const QImage s = Screen();
-    int wrong = 0;
-    for (int Y = 0; Y < ws->CanvasHeight(); ++Y)
-      for (int X = 0; X < ws->CanvasWidth(); ++X) {
-        TColor32 e = ViewPixel(X, Y, invert, frame);
-        if (inverted.count({X, Y})) e ^= 0xFFFFFF;
-        const TColor32 got = s.pixel(X, Y) & 0xFFFFFF;
-        if (got != e && ++wrong <= 5)
-          ADD_FAILURE() << "at " << X << "," << Y << ": " << std::hex << got << " for " << e;
-      }
-    EXPECT_EQ(wrong, 0);
+    for (const bool shown : {false, true}) {
+      SCOPED_TRACE(shown ? "shown" : "painted afresh");
+      const QImage s = shown ? Shown() : Screen();
+      int wrong = 0;
+      for (int Y = 0; Y < ws->CanvasHeight(); ++Y)
+        for (int X = 0; X < ws->CanvasWidth(); ++X) {
+          TColor32 e = ViewPixel(X, Y, invert, frame);
+          if (inverted.count({X, Y})) e ^= 0xFFFFFF;
+          const TColor32 got = s.pixel(X, Y) & 0xFFFFFF;
+          if (got != e && ++wrong <= 5)
+            ADD_FAILURE() << "at " << X << "," << Y << ": " << std::hex << got << " for " << e;
+        }
+      EXPECT_EQ(wrong, 0);
+    }
   }
 
   // The view alone: the outline that clicks and Refresh draw is taken away first.
@@ -339,6 +353,28 @@ TEST_F(WorkArea, TheViewIsThePictureCombinedWithTheMaskExactly) {
       ws->Refresh();
       ExpectView(invert);
     }
+  }
+}
+
+// The view goes onto the window's screen where the work area lies in it, whole and in the
+// parts that a stroke and the outline repaint, at zooms that keep, enlarge and reduce.
+TEST_F(WorkArea, TheScreenShowsTheViewWhereTheWorkAreaLiesInItsWindow) {
+  FHost.layout()->setContentsMargins(6, 4, 4, 2);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(ws->geometry(), QRect(6, 4, 290, 194));
+  Bind(NewProject(400, 300));
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 400; ++x)
+      if ((x / 9 + y / 7) % 3 == 0) Mask().SetPixel(x, y, MaskPixelValues[size_t(x % 5)]);
+  ws->SetPaintTool(1, 5);
+  for (const int zoom : {100, 200, 50}) {
+    SCOPED_TRACE(zoom);
+    ws->SetZoom(zoom);
+    ExpectView();
+    Stroke({{40, 30}, {90, 70}, {130, 50}});
+    const QPoint at(200, 120);
+    Hover(at);
+    ExpectScreen(OutlineAt(at.x(), at.y()));
   }
 }
 
@@ -710,6 +746,7 @@ TEST_F(WorkArea, PreviewAtZoom100PaintsTheFramesOwnPixels) {
     Hover(at);
     ExpectScreen(OutlineAt(at.x(), at.y()), false, &frame);
     for (int i = 0; i < c.W * c.H; ++i) frame.Bits()[i] = ~frame.Bits()[i] | 0xFF000000u;
+    ws->update();  // the next paint, on the screen as well
     ExpectScreen(OutlineAt(at.x(), at.y()), false, &frame);
   }
 }

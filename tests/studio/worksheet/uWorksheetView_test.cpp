@@ -181,6 +181,14 @@ TEST(FillOutside, LeavesTheKeptRectangle) {
         EXPECT_EQ(b.Pixel(x, y), kept ? 0u : 7u) << keep.Left << " at " << x << "," << y;
       }
   }
+  // A part of a bitmap is filled within itself.
+  TBitmap32 b(6, 4);
+  FillOutside(TPixelRows(b).Part(1, 1, 4, 2), {1, 0, 3, 1}, 7);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 6; ++x) {
+      const bool filled = x >= 1 && x < 5 && y >= 1 && y < 3 && !(y == 1 && x >= 2 && x < 4);
+      EXPECT_EQ(b.Pixel(x, y), filled ? 7u : 0u) << x << "," << y;
+    }
 }
 
 TEST(Outline, CrossAndCircle) {
@@ -297,4 +305,38 @@ TEST(ComposeMapped, PiecesGiveThePixelsOfTheWhole) {
         ComposeMapped(target, {}, map, drawn, Numbered(41, 32), &mask, TPixelOp::Or).IsEmpty());
     EXPECT_EQ(target.Pixel(drawn.Left, drawn.Top), 7u);
   }
+}
+
+// Composed into a part of a wider image, as onto the screen, stored or streamed: each pixel of
+// the part is the picture pixel under its centre combined with the mask pixel there, wherever
+// the part starts against 16-byte stores and whatever its rows leave over; the pixels around
+// the part stay as they were.
+TEST(ComposeMapped, IntoAPartOfAWiderImage) {
+  const TBitmap32 picture = Numbered(26, 10);
+  TBitmap32 mask(15, 7);  // pixels beyond it take the picture's alone
+  for (int i = 0; i < 15 * 7; ++i) mask.Bits()[i] = 0x00010000u << (i % 3);
+  for (const int zoom : {100, 200, 50})
+    for (const TPixelOp op : {TPixelOp::Or, TPixelOp::Xor})
+      for (const bool streamed : {false, true})
+        for (int left = 1; left <= 4; ++left) {
+          const int w = 26 * zoom / 100, h = 10 * zoom / 100, top = 2;
+          TBitmap32 image(w + 8, h + 4);
+          image.Clear(7);
+          const TViewMap map = MapView({0, 0, w, h}, {0, 0, w, h}, 26, 10, picture.BoundsRect());
+          const TRect drawn = ComposeMapped(TPixelRows(image).Part(left, top, w, h), {}, map,
+                                            map.Drawn(), picture, &mask, op, streamed);
+          EXPECT_EQ(drawn, (TRect{0, 0, w, h}));
+          for (int y = 0; y < image.Height(); ++y)
+            for (int x = 0; x < image.Width(); ++x) {
+              const int i = x - left, j = y - top;
+              TColor32 e = 7;
+              if (i >= 0 && j >= 0 && i < w && j < h) {
+                const int sx = int((i + 0.5) * 100 / zoom), sy = int((j + 0.5) * 100 / zoom);
+                const TColor32 s = picture.Pixel(sx, sy), m = mask.PixelS(sx, sy);
+                e = op == TPixelOp::Xor ? s ^ m : s | m;
+              }
+              ASSERT_EQ(image.Pixel(x, y), e) << zoom << (streamed ? " streamed" : "") << " from "
+                                              << left << ": " << x << "," << y;
+            }
+        }
 }
