@@ -11,6 +11,7 @@
 #endif
 
 #include "engine/uCommonConst.h"
+#include "platform/Avx2Clone.h"
 
 uint32_t GetMaskColor(int index) {
   return index >= 0 && index <= 5 ? MaskColors[static_cast<size_t>(index)] : 0;
@@ -92,9 +93,7 @@ struct TCapsule {
 // filled next, as rows of a large mask lie far apart. The AVX2 build runs where the processor has
 // it, and also spares the slow legacy SSE forms while another library's AVX code has left the
 // upper halves of the registers in use.
-__attribute__((target_clones("avx2", "default"))) int FillRun(TColor32* p, int i, int n,
-                                                              TColor32 old, TColor32 c,
-                                                              ptrdiff_t ahead) {
+WITH_AVX2_CLONE int FillRun(TColor32* p, int i, int n, TColor32 old, TColor32 c, ptrdiff_t ahead) {
 #ifdef __SSE2__
   const __m128i from = _mm_set1_epi32(static_cast<int>(old)),
                 to = _mm_set1_epi32(static_cast<int>(c));

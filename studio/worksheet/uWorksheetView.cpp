@@ -7,6 +7,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/Avx2Clone.h"
 #include "platform/Rounding.h"
 
 int ZoomToScreen(long long v, int zoom) {
@@ -146,9 +147,9 @@ TSpan Within(const TAxisMap& m, int lo, int hi) {
 // Built for AVX2 as well, which runs where the processor has it: wider, and spared the slow
 // legacy SSE forms while another library's AVX code has left the registers' upper halves in use.
 template <bool Overwrites, class TCombine>
-__attribute__((target_clones("avx2", "default"))) TRect StretchRows(
-    const TPixelRows& dst, TPoint at, const TViewMap& map, const TRect& part, const TBitmap32& src,
-    const TBitmap32* second, TCombine combine, bool streamed = false) {
+WITH_AVX2_CLONE TRect StretchRows(const TPixelRows& dst, TPoint at, const TViewMap& map,
+                                  const TRect& part, const TBitmap32& src, const TBitmap32* second,
+                                  TCombine combine, bool streamed = false) {
   const TAxisMap &xs = map.X, &ys = map.Y;
   const TSpan cols = Within(xs, part.Left, part.Right), rows = Within(ys, part.Top, part.Bottom);
   const int count = cols.To - cols.From;
