@@ -615,7 +615,7 @@ VP_AVX2 inline void MapPixels(const uint16_t* in, const int32_t* v, const TColor
   for (int i = 0; i < n; ++i) to[i] = from[i + v[in[i]]];
 }
 
-#define VP_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+#define VP_VBMI __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi")))
 
 // The vector step of the phase map, for processors with AVX-512 and its byte permutes: the
 // shifts V of 64 columns come from the map's entries through three lookups in a table of 384
@@ -759,6 +759,7 @@ struct TRunShifts {
   std::vector<int32_t> V, S;
   std::vector<uint64_t> Changes;  // bit y − Y0: row y's V or S differs from row y − 1's
   int32_t Reach = 0;              // the largest |V|
+  bool Sway = false;              // some row's S is not 0
 };
 
 void TakeRunShifts(const TWaveFrame& f, const TWaveRowValues* rows, size_t L, int y0, int y1,
@@ -771,11 +772,13 @@ void TakeRunShifts(const TWaveFrame& f, const TWaveRowValues* rows, size_t L, in
   run.S.resize(n);
   run.Changes.assign((n + 63) / 64 + 1, 0);
   run.Reach = 0;
+  run.Sway = false;
   for (size_t i = 0; i < n; ++i) {
     const TWaveRowValues& v = rows[(size_t(y0) + i) * WaveLayerCount + L];
     run.V[i] = l.Vertical ? ClampShift(v.V) : 0;
     run.S[i] = l.Horizontal ? ClampShift(v.S) : 0;
     run.Reach = std::max(run.Reach, std::abs(run.V[i]));
+    run.Sway = run.Sway || run.S[i] != 0;
     if (i > 0 && (run.V[i] != run.V[i - 1] || run.S[i] != run.S[i - 1]))
       run.Changes[i / 64] |= uint64_t(1) << (i % 64);
   }
@@ -863,11 +866,12 @@ struct TSelectRun {
   int32_t Below;
 };
 
-// The columns X0 … X1−1 of destination row Y that SelectRuns does, with its runs.
+// The columns X0 … X1−1 of destination row Y that SelectRuns does, with its runs from First on;
+// or, when Runs is 0, of the group First of rows from Y on that SelectGroup does.
 struct TSelectRow {
   int32_t Y, X0, X1;
   int32_t Runs;
-  size_t FirstRun;
+  size_t First;
 };
 
 // Columns x … x + 8·Blocks − 1 of a row: each pixel takes the run of its offset, found by
@@ -989,11 +993,135 @@ void SelectRuns(TColor32* dst, int runCount, const TSelectRun* runs, const int32
   table[avx512 ? 1 : 0][size_t(runCount) - 1](dst, runs, rand, ahead, x0, x1);
 }
 
-// The destination rows' eight-pixel selections, kept until every row's runs are known.
+// Four destination rows t … t + 3 of a run without sideways sway, each of whose offsets brings a
+// row of the run, are selected together, so that a source row is loaded once for all four:
+// they read rows First … First + Rows − 1 only, and a pixel of offset r in row t + i comes from
+// row First + Rank[i][r]. Each pixel picks its row by the bits of its rank, in a tree of blends
+// that costs each row of the group one blend per source row and one test per bit, where a
+// comparison with every source row would cost a blend and a comparison. The ranks index a
+// table of 64 bytes and have four bits.
+constexpr int GroupRows = 4;
+constexpr int MaxGroupRand = 63;
+constexpr int MaxGroupSources = 16;
+
+struct TSelectGroup {
+  int32_t First, Rows;
+  std::array<std::array<uint8_t, 64>, GroupRows> Rank;
+};
+
+// The ranks of the sixteen offsets in the low bytes of r. (The masked forms keep the compiler
+// from warning about the unmasked ones' undefined lanes.)
+VP_VBMI inline __m128i RankOf(__m512i r, __m512i rank) {
+  return _mm512_maskz_extracti32x4_epi32(0xF, _mm512_maskz_permutexvar_epi8(~__mmask64(0), r, rank),
+                                         0);
+}
+
+// The group's pixels from source rows Lo … Lo + Size − 1 (those below Rows) of from: bit b of a
+// pixel's rank picks between the halves of a subtree of 2^(b + 1) rows.
+template <int Rows, int Lo, int Size>
+VP_VBMI [[gnu::always_inline]] inline void ChooseRows(const TColor32* from, ptrdiff_t w,
+                                                      const __m128i* rank, __m512i* p) {
+  if constexpr (Size == 1) {
+    const __m512i pixels = _mm512_loadu_si512(from + Lo * w);
+    for (int i = 0; i < GroupRows; ++i) p[i] = pixels;
+  } else if constexpr (Lo + Size / 2 >= Rows) {
+    ChooseRows<Rows, Lo, Size / 2>(from, w, rank, p);
+  } else {
+    __m512i high[GroupRows];
+    ChooseRows<Rows, Lo, Size / 2>(from, w, rank, p);
+    ChooseRows<Rows, Lo + Size / 2, Size / 2>(from, w, rank, high);
+    const __m128i bit = _mm_set1_epi8(char(Size / 2));
+    for (int i = 0; i < GroupRows; ++i)
+      p[i] = _mm512_mask_blend_epi32(_mm_test_epi8_mask(rank[i], bit), p[i], high[i]);
+  }
+}
+
+// Sixteen columns a step from x, the group's first row at dst; ahead[i], the row coming into
+// reach of row i (see SelectStep). Returns the first column left.
+template <int Rows, bool Stream>
+VP_VBMI inline int SelectGroupBlocks(TColor32* dst, ptrdiff_t w, const TColor32* from,
+                                     const TSelectGroup& group, const uint8_t* rand,
+                                     const TColor32* const* ahead, int x, int x1) {
+  __m512i ranks[GroupRows];
+  for (int i = 0; i < GroupRows; ++i) ranks[i] = _mm512_loadu_si512(group.Rank[i].data());
+  for (; x + 16 <= x1; x += 16) {
+    for (int i = 0; i < GroupRows; ++i)
+      _mm_prefetch(reinterpret_cast<const char*>(ahead[i] + x), _MM_HINT_T0);
+    const __m512i r =
+        _mm512_zextsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rand + x)));
+    __m128i rank[GroupRows];
+    for (int i = 0; i < GroupRows; ++i) rank[i] = RankOf(r, ranks[i]);
+    __m512i p[GroupRows];
+    ChooseRows<Rows, 0, int(std::bit_ceil(unsigned(Rows)))>(from + x, w, rank, p);
+    for (int i = 0; i < GroupRows; ++i) {
+      TColor32* to = dst + i * w + x;
+      if (Stream)
+        _mm512_stream_si512(reinterpret_cast<__m512i*>(to), p[i]);
+      else
+        _mm512_storeu_si512(to, p[i]);
+    }
+  }
+  return x;
+}
+
+// Columns x0 … x1 − 1 of a group: the blocks, streamed when every row's are aligned, then the
+// rest one by one.
+template <int Rows>
+VP_VBMI void SelectGroupOf(TColor32* dst, ptrdiff_t w, const TColor32* from,
+                           const TSelectGroup& group, const uint8_t* rand,
+                           const TColor32* const* ahead, int x0, int x1) {
+  const bool stream = reinterpret_cast<uintptr_t>(dst + x0) % 64 == 0 && w % 16 == 0;
+  int x = stream ? SelectGroupBlocks<Rows, true>(dst, w, from, group, rand, ahead, x0, x1)
+                 : SelectGroupBlocks<Rows, false>(dst, w, from, group, rand, ahead, x0, x1);
+  for (; x < x1; ++x)
+    for (int i = 0; i < GroupRows; ++i) dst[i * w + x] = from[group.Rank[i][rand[x]] * w + x];
+}
+
+template <int... Rows>
+constexpr auto SelectGroupTable(std::integer_sequence<int, Rows...>) {
+  using TSelect = void (*)(TColor32*, ptrdiff_t, const TColor32*, const TSelectGroup&,
+                           const uint8_t*, const TColor32* const*, int, int);
+  return std::array<TSelect, sizeof...(Rows)>{&SelectGroupOf<Rows + 1>...};
+}
+
+// The group of rows from y on; rand holds the offsets as bytes.
+void SelectGroup(const TWaveFrame& f, const TSelectGroup& group, int y, const uint8_t* rand,
+                 const TColor32* const* ahead, int x0, int x1) {
+  static constexpr auto table =
+      SelectGroupTable(std::make_integer_sequence<int, MaxGroupSources>());
+  table[size_t(group.Rows) - 1](f.Result + size_t(y) * size_t(f.W), f.W, f.Sample[group.First],
+                                group, rand, ahead, x0, x1);
+}
+
+// The destination rows' selections, kept until every row's runs are known.
 struct TSelections {
   std::vector<TSelectRow> Rows;
   std::vector<TSelectRun> Runs;
+  std::vector<TSelectGroup> Groups;
 };
+
+// Rows t … t + 3 kept as a group when they can be one.
+bool SelectGroupRows(const TWaveFrame& f, const TRunShifts& run, int maxRand, int t, int x0, int x1,
+                     TSelections& selections) {
+  if (t < 1 || t < run.Y0 || int64_t(t) + GroupRows - 1 + maxRand > run.Y1) return false;
+  // Row t + i's offset r reads row t + i + v[i + r], clamped as InteriorRuns clamps it.
+  const int32_t* v = run.V.data() + (t - run.Y0);
+  const auto [lo, hi] = std::minmax_element(v, v + maxRand + GroupRows);
+  const int first = ClampRow(int64_t(t) + *lo, f.H),
+            last = ClampRow(int64_t(t) + GroupRows - 1 + *hi, f.H);
+  if (last - first + 1 > MaxGroupSources) return false;
+  TSelectGroup group;
+  group.First = first;
+  group.Rows = last - first + 1;
+  for (int i = 0; i < GroupRows; ++i) {
+    group.Rank[size_t(i)].fill(0);
+    for (int r = 0; r <= maxRand; ++r)
+      group.Rank[size_t(i)][size_t(r)] = uint8_t(ClampRow(int64_t(t) + i + v[i + r], f.H) - first);
+  }
+  selections.Rows.push_back({t, x0, x1, 0, selections.Groups.size()});
+  selections.Groups.push_back(group);
+  return true;
+}
 
 // Row t's columns: those whose reads need a clamp pixel by pixel at once, the others kept for
 // the eight-pixel selection.
@@ -1025,38 +1153,58 @@ void SelectRow(const TWaveFrame& f, const TDestinationRuns& runs, int maxRand, c
 // row ± Reach: the tile's part of the row that comes into reach a few rows on is fetched ahead
 // while the row is selected. The streamed stores are fenced before the frame is handed on.
 VP_AVX2 void SelectTiles(const TWaveFrame& f, const TSelections& selections, int32_t reach,
-                         const int32_t* rand, int x0, int x1, bool avx512) {
+                         const int32_t* rand, const uint8_t* randBytes, int x0, int x1,
+                         bool avx512) {
   constexpr int Ahead = 3;
+  const auto ahead = [&](int y) { return f.Sample[ClampRow(int64_t(y) + reach + Ahead, f.H)]; };
   for (int tx = x0; tx < x1; tx += SelectTileColumns) {
     const int tx1 = std::min(x1, tx + SelectTileColumns);
     for (const TSelectRow& row : selections.Rows) {
       const int a = std::max(row.X0, tx), b = std::min(row.X1, tx1);
-      if (a < b)
+      if (a >= b) continue;
+      if (row.Runs == 0) {
+        const TColor32* rowsAhead[GroupRows];
+        for (int i = 0; i < GroupRows; ++i) rowsAhead[i] = ahead(row.Y + i);
+        SelectGroup(f, selections.Groups[row.First], row.Y, randBytes, rowsAhead, a, b);
+      } else {
         SelectRuns(f.Result + size_t(row.Y) * size_t(f.W), row.Runs,
-                   selections.Runs.data() + row.FirstRun, rand,
-                   f.Sample[ClampRow(int64_t(row.Y) + reach + Ahead, f.H)], a, b, avx512);
+                   selections.Runs.data() + row.First, rand, ahead(row.Y), a, b, avx512);
+      }
     }
   }
   _mm_sfence();
 }
 
+// vbmi: the processor has AVX-512's byte permutes and the renderer may use them, for groups.
 void DestinationRows(const TWaveFrame& f, const TWaveRowValues* rows, size_t L, int y0, int y1,
-                     int x0, int x1, bool avx512) {
+                     int x0, int x1, bool avx512, bool vbmi) {
   const TWaveLayer& l = f.Layers[L];
   thread_local TRunShifts run;
   thread_local TSelections selections;
+  thread_local std::vector<uint8_t> randBytes;
   TakeRunShifts(f, rows, L, y0, y1, run);
   selections.Rows.clear();
   selections.Runs.clear();
+  selections.Groups.clear();
+  const bool groups = vbmi && !run.Sway && l.MaxRand <= MaxGroupRand;
+  if (groups) {
+    randBytes.resize(size_t(f.W));
+    std::transform(l.Rand + x0, l.Rand + x1, randBytes.begin() + x0,
+                   [](int32_t r) { return uint8_t(r); });
+  }
   TDestinationRuns runs;
   for (int t = std::max(y0 - l.MaxRand, 0); t <= y1; ++t) {
+    if (groups && SelectGroupRows(f, run, l.MaxRand, t, x0, x1, selections)) {
+      t += GroupRows - 1;
+      continue;
+    }
     if (t >= 1 && t >= y0 && t + l.MaxRand <= y1)
       InteriorRuns(f, run, l.MaxRand, t, runs);
     else
       EdgeRuns(f, run, l.MaxRand, t, runs);
     SelectRow(f, runs, l.MaxRand, l.Rand, t, x0, x1, selections);
   }
-  SelectTiles(f, selections, run.Reach, l.Rand, x0, x1, avx512);
+  SelectTiles(f, selections, run.Reach, l.Rand, randBytes.data(), x0, x1, avx512);
 }
 
 // A row's moves, worked out block by block and carried out afterwards: per column the index
@@ -1182,13 +1330,14 @@ struct TArea {
 };
 
 // avx512: the processor has AVX-512 and the renderer may use it.
-// The per-frame tables of the fast kernel's wave steps; Blend: the processor has the vector
-// step of the phase map and the renderer may use it.
+// The per-frame tables of the fast kernel's wave steps; Vbmi: the processor has AVX-512's byte
+// permutes and the renderer may use them (the vector step of the phase map, groups of
+// destination rows).
 struct TFastTables {
   const TPixelWaveTable* PixelWaves;
   const TMappedWave* MappedWaves;
   const TPhaseMap* PhaseMap;
-  bool Blend;
+  bool Vbmi;
 };
 
 // The last row from y on, below y1, that the vector step of the phase map takes like y: rows
@@ -1230,13 +1379,13 @@ VP_AVX2 void RenderStripAvx2(const TWaveFrame& f, const TWaveRowValues* rows,
       }
       if (!checked && p.RandDst && p.MaxRand <= MaxDestinationRand) {
         const int last = UncheckedRun(f, rows, size_t(rowLayer), y);
-        DestinationRows(f, rows, size_t(rowLayer), y, last, x0, x1, avx512);
+        DestinationRows(f, rows, size_t(rowLayer), y, last, x0, x1, avx512, tables.Vbmi);
         y = last;
         continue;
       }
       const TMappedWave& mapped = tables.MappedWaves[rowLayer];
       if (!checked && p.PixelWave && mapped.Mapped) {
-        const int last = tables.Blend ? BlendRun(f, p, mapped, rowLayer, y, area.Y1) : y - 1;
+        const int last = tables.Vbmi ? BlendRun(f, p, mapped, rowLayer, y, area.Y1) : y - 1;
         if (last >= y) {
           BlendMappedRows(f, p, mapped, *tables.PhaseMap, y, last, x0, x1);
           y = last;
@@ -1283,8 +1432,9 @@ bool HaveAvx2() {
 }
 
 bool HaveVbmi() {
-  static const bool have =
-      __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+  static const bool have = __builtin_cpu_supports("avx512bw") &&
+                           __builtin_cpu_supports("avx512vl") &&
+                           __builtin_cpu_supports("avx512vbmi");
   return have;
 }
 

@@ -542,6 +542,43 @@ TEST(WaveKernels, FastFramesEqualReferenceFramesOnWholeRowsOfWater) {
   }
 }
 
+// Rows moved by random offsets without a sideways sway are selected four destination rows at a
+// time where the processor has AVX-512's byte permutes. The cases: few and many source rows
+// per group, up to more than such a group takes, offsets on both sides of the limit of 64,
+// shifts that clamp at the picture's top and bottom, no vertical wave at all, widths that
+// leave columns over after blocks of sixteen, and runs of rows that leave rows over.
+struct TGroupCase {
+  int amp, freq, distortion, w, h;
+  bool vertical;
+};
+constexpr TGroupCase GroupCases[] = {{6, 2, 20, 1000, 203, true}, {6, 17, 20, 333, 240, true},
+                                     {9, 17, 20, 500, 150, true}, {6, 3, 64, 400, 301, true},
+                                     {6, 3, 65, 400, 301, true},  {40, 1, 5, 300, 121, true},
+                                     {6, 2, 20, 262, 90, false}};
+
+TEST(WaveKernels, FastFramesEqualReferenceFramesForGroupsOfDestinationRows) {
+  TSeededTime time;
+  TScopedTimeSource scope(time);
+  std::mt19937 g(404);
+  int caseNo = 0;
+  for (const TGroupCase& c : GroupCases) {
+    for (int direction : {0, 1}) {
+      TScene scene(c.w, c.h);
+      scene.Paint(1, 0, 0, c.w, c.h);
+      TWaveParam& l = scene.Layer(0);
+      l.SetAmp(c.amp);
+      l.SetFreq(c.freq);
+      l.SetDistortion(c.distortion);
+      l.SetDirection(direction);
+      l.SetSpeed(std::uniform_int_distribution<int>(-40, 40)(g));
+      l.SetVertical(c.vertical);
+      l.SetHorizontal(false);
+      l.SetPerspective(false);
+      ExpectKernelsAgree(time, g, scene, false, "case " + std::to_string(caseNo++));
+    }
+  }
+}
+
 // Per-pixel waves without perspective keep their phases from frame to frame, less the counter.
 // The cases: quotients a hair from a half (Remainder 1000), phases that are all negative from
 // the start or become so, shifts that reach past the top and bottom rows, a sideways sway,
