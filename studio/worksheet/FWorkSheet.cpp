@@ -305,9 +305,6 @@ void TfmWorksheet::ShowCursor(int X, int Y) {
     FOutlineShape = shape;
     FOutlineRadius = radius;
     FOutlinePixels = OutlinePixels(shape, radius);
-    // By rows, so that a band of rows finds its own pixels at once.
-    std::sort(FOutlinePixels.begin(), FOutlinePixels.end(),
-              [](const TPoint& a, const TPoint& b) { return a.Y != b.Y ? a.Y < b.Y : a.X < b.X; });
   }
   if (!FOutlinePixels.empty()) {
     FOutlineBox = OutlineBox(shape, radius, X, Y);
