@@ -240,7 +240,6 @@ void TfmWorksheet::ShowImage(int pX, int pY) {
     resized = resized || scrW != FScrBmp->Width() || scrH != FScrBmp->Height();
     FScrBmp->SetSizeForOverwrite(scrW, scrH);
     shown = StretchPixels(*FScrBmp, all, FViewDst, *FPreview, FViewSrc, TPixelOp::Copy);
-    if (resized || shown != FPictureArea || !FPaintBound) FillOutside(*FScrBmp, shown, BandColor);
   } else {
     // Picture and mask are composed when they are painted (PaintView), the frame at zoom 100
     // is painted from the renderer's bitmap (PaintFrame): the view needs no bitmap of its own.
@@ -256,12 +255,11 @@ void TfmWorksheet::ShowImage(int pX, int pY) {
       shown = FViewMap.Drawn();
     }
   }
-  // Bands that the screen shows already are not repainted again; the first redraw after
-  // binding repaints all, as the screen may show anything until then.
-  if (resized || shown != FPictureArea || !FPaintBound)
-    UpdateView({0, 0, FCnvWidth, FCnvHeight});
-  else
-    UpdateView(shown);
+  // Bands that FScrBmp and the screen hold already are neither filled nor repainted again; the
+  // first redraw after binding repaints all, as the screen may show anything until then.
+  const bool whole = resized || shown != FPictureArea || !FPaintBound;
+  if (whole && kind == TViewKind::StretchedFrame) FillOutside(*FScrBmp, shown, BandColor);
+  UpdateView(whole ? TRect{0, 0, FCnvWidth, FCnvHeight} : shown);
   FPictureArea = shown;
 }
 
@@ -305,9 +303,6 @@ void TfmWorksheet::ShowCursor(int X, int Y) {
     FOutlineShape = shape;
     FOutlineRadius = radius;
     FOutlinePixels = OutlinePixels(shape, radius);
-    // By rows, so that a band of rows finds its own pixels at once.
-    std::sort(FOutlinePixels.begin(), FOutlinePixels.end(),
-              [](const TPoint& a, const TPoint& b) { return a.Y != b.Y ? a.Y < b.Y : a.X < b.X; });
   }
   if (!FOutlinePixels.empty()) {
     FOutlineBox = OutlineBox(shape, radius, X, Y);

@@ -201,7 +201,7 @@ private:
   TPoint StrokeStart;
   bool AxisLockArmed = false;
   int LockedAxis = 0;
-  // The brush outline as last drawn: where, in which box, with which pixels (offsets).
+  // The brush outline as last drawn: where, in which box, with which pixels (offsets, by rows).
   TPoint LastOutlinePos;
   TRect FOutlineBox;
   TPoint FOutlineAt;

@@ -301,8 +301,9 @@ std::vector<TPoint> OutlinePixels(int shape, int radius) {
   } else if (shape == 2) {
     // The lines (-5, 0)-(6, 0), (0, -5)-(0, -2) and (0, 3)-(0, 6) without their end points,
     // less the four pixels beside the centre.
+    for (int d : {-5, -4, -3}) pixels.push_back({0, d});
     for (int d : {-5, -4, -3, 0, 3, 4, 5}) pixels.push_back({d, 0});
-    for (int d : {-5, -4, -3, 3, 4, 5}) pixels.push_back({0, d});
+    for (int d : {3, 4, 5}) pixels.push_back({0, d});
   }
   return pixels;
 }

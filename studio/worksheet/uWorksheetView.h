@@ -99,9 +99,9 @@ TRect ComposeMapped(const TPixelRows& dst, TPoint at, const TViewMap& map, const
 void FillOutside(const TPixelRows& dst, const TRect& keep, TColor32 c);
 
 // The brush outline of a tool (1 pen, 2 fill; others draw none) at (x, y): the box it lies in,
-// and its pixels as offsets from (x, y). The pen's is the ellipse outline in the box of radius
-// r around (x, y); the fill's a cross 11 pixels wide with an open centre around its centre
-// pixel.
+// and its pixels as offsets from (x, y), by rows from the top and left to right in each. The pen's
+// is the ellipse outline in the box of radius r around (x, y); the fill's a cross 11 pixels wide
+// with an open centre around its centre pixel.
 TRect OutlineBox(int shape, int radius, int x, int y);
 std::vector<TPoint> OutlinePixels(int shape, int radius);
 // The pixel as the inverting outline shows it: its colour's bitwise complement.

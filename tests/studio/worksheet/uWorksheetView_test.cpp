@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -191,8 +192,18 @@ TEST(FillOutside, LeavesTheKeptRectangle) {
     }
 }
 
+namespace {
+// The work area finds the pixels of a band of rows by a binary search.
+bool ByRows(const std::vector<TPoint>& pixels) {
+  return std::is_sorted(pixels.begin(), pixels.end(), [](const TPoint& a, const TPoint& b) {
+    return a.Y != b.Y ? a.Y < b.Y : a.X < b.X;
+  });
+}
+}  // namespace
+
 TEST(Outline, CrossAndCircle) {
   const std::vector<TPoint> cross = OutlinePixels(2, 0);
+  EXPECT_TRUE(ByRows(cross));
   const std::set<std::pair<int, int>> crossSet = [&] {
     std::set<std::pair<int, int>> s;
     for (const TPoint p : cross) s.insert({p.X, p.Y});
@@ -222,6 +233,7 @@ TEST(Outline, CrossAndCircle) {
     EXPECT_EQ(OutlineBox(1, r, 10, 20), (TRect{10 - r, 20 - r, 10 + r, 20 + r}));
     const std::vector<TPoint> ring = OutlinePixels(1, r);
     ASSERT_FALSE(ring.empty()) << r;
+    EXPECT_TRUE(ByRows(ring)) << r;
     std::set<std::pair<int, int>> s;
     for (const TPoint p : ring) s.insert({p.X, p.Y});
     EXPECT_EQ(s.size(), ring.size()) << r;
