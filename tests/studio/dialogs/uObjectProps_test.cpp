@@ -28,30 +28,25 @@ TEST(ObjectPropsStates, DurationRules) {
   TObjectPropsChoices c;
   c.Redisplay = true;
   c.DisappearFade = true;
-  c.Duration = ddForever;
-  TObjectPropsStates s = ObjectPropsStates(c);
-  EXPECT_FALSE(s.DurSecond);
-  EXPECT_FALSE(s.Edges);
-  EXPECT_FALSE(s.RedisplayBox);
-  EXPECT_FALSE(s.ResetPos);
-  EXPECT_FALSE(s.DisappearFadeBox);
-  EXPECT_FALSE(s.DisappearDur);
-  c.Duration = ddSec;
-  s = ObjectPropsStates(c);
-  EXPECT_TRUE(s.DurSecond);
-  EXPECT_FALSE(s.Edges);
-  EXPECT_TRUE(s.RedisplayBox);
-  EXPECT_TRUE(s.ResetPos);
-  EXPECT_TRUE(s.DisappearFadeBox);
-  EXPECT_TRUE(s.DisappearDur);
-  c.Duration = ddOffscreen;
-  s = ObjectPropsStates(c);
-  EXPECT_FALSE(s.DurSecond);
-  EXPECT_TRUE(s.Edges);
-  EXPECT_TRUE(s.RedisplayBox);
-  EXPECT_TRUE(s.ResetPos);
-  EXPECT_FALSE(s.DisappearFadeBox);
-  EXPECT_FALSE(s.DisappearDur);
+  struct {
+    TDisplayDurationType Duration;
+    bool DurSecond, Edges, RedisplayBox, ResetPos, DisappearFadeBox, DisappearDur;
+  } const cases[] = {
+      {ddForever, false, false, false, false, false, false},
+      {ddSec, true, false, true, true, true, true},
+      {ddOffscreen, false, true, true, true, false, false},
+  };
+  for (const auto& k : cases) {
+    c.Duration = k.Duration;
+    const TObjectPropsStates s = ObjectPropsStates(c);
+    EXPECT_EQ(s.DurSecond, k.DurSecond) << int(k.Duration);
+    EXPECT_EQ(s.Edges, k.Edges) << int(k.Duration);
+    EXPECT_EQ(s.RedisplayBox, k.RedisplayBox) << int(k.Duration);
+    EXPECT_EQ(s.ResetPos, k.ResetPos) << int(k.Duration);
+    EXPECT_EQ(s.DisappearFadeBox, k.DisappearFadeBox) << int(k.Duration);
+    EXPECT_EQ(s.DisappearDur, k.DisappearDur) << int(k.Duration);
+  }
+  // The last case leaves ddOffscreen chosen.
   c.Redisplay = false;
   EXPECT_FALSE(ObjectPropsStates(c).ResetPos);
 }
