@@ -366,7 +366,7 @@ void TfmStudio::RunAutoPreview() {
   }
   FAutoPreviewStop = false;
   FLiveLoop = true;
-  FLiveBudget = FWaveGenerator->WaveRenderer().ThreadRule().Budget();
+  FLiveBudget = RendererBudget();
   PaceRenderer();
   FLiveStart = FNextLiveFrame = GetTickCount64();
   FAutoPreviewTimer.start(0);

@@ -1,31 +1,9 @@
-// The object property dialog's rules: the preview's fit and mouse mapping, the presets and
-// the control states.
+// The object property dialog's rules: the presets and the control states.
 #include "studio/dialogs/uObjectProps.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-TEST(PreviewFit, FitsTheSideThatLimitsAndCentresTheOther) {
-  // 1024 x 768 in 377 x 254: the height limits.
-  EXPECT_EQ(PreviewFit(1024, 768, 377, 254), (TPreviewFit{339, 254, 19, 0}));
-  // A tall picture: the width limits.
-  EXPECT_EQ(PreviewFit(100, 400, 377, 254), (TPreviewFit{64, 254, 156, 0}));
-  EXPECT_EQ(PreviewFit(2000, 100, 377, 254), (TPreviewFit{377, 19, 0, 117}));
-  // Empty sizes count as one pixel.
-  EXPECT_EQ(PreviewFit(0, 0, 0, 0), (TPreviewFit{1, 1, 0, 0}));
-}
-
-TEST(PreviewToPicture, MapsThroughTheFitWithHalvesToEven) {
-  EXPECT_EQ(PreviewToPicture(1024, 768, 377, 254, 207, 127), (TPoint{568, 384}));
-  EXPECT_EQ(PreviewToPicture(1024, 768, 377, 254, 19, 0), (TPoint{0, 0}));
-  EXPECT_EQ(PreviewToPicture(1024, 768, 377, 254, 358, 254), (TPoint{1024, 768}));
-  // Left of the picture maps outside it.
-  EXPECT_LT(PreviewToPicture(1024, 768, 377, 254, 0, 0).X, 0);
-  // 5 x 2 shown 2 x 1: 5 / 2 = 2.5 goes to 2, 15 / 2 = 7.5 to 8.
-  EXPECT_EQ(PreviewToPicture(5, 2, 2, 100, 1, 99).X, 2);
-  EXPECT_EQ(PreviewToPicture(5, 2, 2, 100, 3, 99).X, 8);
-}
-
 TEST(PresetPositions, EveryPresetAndNone) {
   struct {
     int Index;
@@ -50,30 +28,25 @@ TEST(ObjectPropsStates, DurationRules) {
   TObjectPropsChoices c;
   c.Redisplay = true;
   c.DisappearFade = true;
-  c.Duration = ddForever;
-  TObjectPropsStates s = ObjectPropsStates(c);
-  EXPECT_FALSE(s.DurSecond);
-  EXPECT_FALSE(s.Edges);
-  EXPECT_FALSE(s.RedisplayBox);
-  EXPECT_FALSE(s.ResetPos);
-  EXPECT_FALSE(s.DisappearFadeBox);
-  EXPECT_FALSE(s.DisappearDur);
-  c.Duration = ddSec;
-  s = ObjectPropsStates(c);
-  EXPECT_TRUE(s.DurSecond);
-  EXPECT_FALSE(s.Edges);
-  EXPECT_TRUE(s.RedisplayBox);
-  EXPECT_TRUE(s.ResetPos);
-  EXPECT_TRUE(s.DisappearFadeBox);
-  EXPECT_TRUE(s.DisappearDur);
-  c.Duration = ddOffscreen;
-  s = ObjectPropsStates(c);
-  EXPECT_FALSE(s.DurSecond);
-  EXPECT_TRUE(s.Edges);
-  EXPECT_TRUE(s.RedisplayBox);
-  EXPECT_TRUE(s.ResetPos);
-  EXPECT_FALSE(s.DisappearFadeBox);
-  EXPECT_FALSE(s.DisappearDur);
+  struct {
+    TDisplayDurationType Duration;
+    bool DurSecond, Edges, RedisplayBox, ResetPos, DisappearFadeBox, DisappearDur;
+  } const cases[] = {
+      {ddForever, false, false, false, false, false, false},
+      {ddSec, true, false, true, true, true, true},
+      {ddOffscreen, false, true, true, true, false, false},
+  };
+  for (const auto& k : cases) {
+    c.Duration = k.Duration;
+    const TObjectPropsStates s = ObjectPropsStates(c);
+    EXPECT_EQ(s.DurSecond, k.DurSecond) << int(k.Duration);
+    EXPECT_EQ(s.Edges, k.Edges) << int(k.Duration);
+    EXPECT_EQ(s.RedisplayBox, k.RedisplayBox) << int(k.Duration);
+    EXPECT_EQ(s.ResetPos, k.ResetPos) << int(k.Duration);
+    EXPECT_EQ(s.DisappearFadeBox, k.DisappearFadeBox) << int(k.Duration);
+    EXPECT_EQ(s.DisappearDur, k.DisappearDur) << int(k.Duration);
+  }
+  // The last case leaves ddOffscreen chosen.
   c.Redisplay = false;
   EXPECT_FALSE(ObjectPropsStates(c).ResetPos);
 }

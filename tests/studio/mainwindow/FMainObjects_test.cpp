@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
-#include <ctime>
+#include <chrono>
 #include <filesystem>
 #include <stdexcept>
 
@@ -22,6 +22,7 @@
 #include "platform/FileStream.h"
 #include "platform/PictureIO.h"
 #include "platform/QtText.h"
+#include "platform/SystemClock.h"
 #include "platform/widgets/Skin.h"
 #include "studio/FResourceString.h"
 #include "studio/dialogs/FObjectProps.h"
@@ -104,13 +105,6 @@ protected:
     };
   }
 };
-
-// The processor time this thread has used.
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
 
 QRgb Darkest(const QImage& img, const QRect& area) {
   const QRect r = area & img.rect();
@@ -479,11 +473,11 @@ TEST_F(ObjectsTab, ObjectsNamingOnePictureShareTheDecodeOfItsThumbnail) {
   const std::string large =
       Picture("large.jpg", {"-size", "8192x8192", "gradient:skyblue-navy", "-quality", "90"});
   const std::string small = Picture("small.png", {"-size", "20x20", "xc:red"});
-  const double before = ThreadSeconds();
+  const std::chrono::nanoseconds before = ThreadCpuTime();
   Open([&](TProject& p) {
     for (int i = 0; i < 101; ++i) Add<TImgObject>(p, i == 50 ? small : large);
   });
-  const double spent = ThreadSeconds() - before;
+  const double spent = std::chrono::duration<double>(ThreadCpuTime() - before).count();
   ASSERT_EQ(List().count(), 101);
   EXPECT_LT(spent, 3.0);
   // Rows naming one picture show one thumbnail; another picture shows its own.
