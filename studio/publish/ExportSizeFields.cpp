@@ -76,3 +76,8 @@ void TExportSizeFields::Typed(bool width) {
 void TExportSizeFields::FollowWidth() {
   if (FProportional.isChecked()) Typed(true);
 }
+
+void TExportSizeFields::ShowQuietly(TExportSize size) {
+  SetQuietly(FWidth, size.Width);
+  SetQuietly(FHeight, size.Height);
+}

@@ -37,6 +37,8 @@ public:
   void Typed(bool width);
   // With Proportional ticked, the height follows the width as if it had just been typed.
   void FollowWidth();
+  // Puts a size into the fields as it stands, without the handlers of typing.
+  void ShowQuietly(TExportSize size);
 
   // A field's value, -1 when it is empty.
   int Width() const;

@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QProgressBar>
-#include <QSignalBlocker>
 
 #include "engine/uAnimEngine.h"
 #include "engine/uBVProject.h"
@@ -119,13 +118,9 @@ void TfmCreateAVI::CheckBox2Click() {
 void TfmCreateAVI::FormShow() {
   FWaveGenerator->SetObjectEnabled(true);
   FMVConfig = std::make_unique<TMVConfig>();
-  {
-    // The stored size as it was stored: with the edits' handlers running, the designed
-    // Proportional tick would recompute one side from the other.
-    const QSignalBlocker quiet1(FUi->Edit1), quiet2(FUi->Edit2);
-    FUi->Edit1->setText(QString::number(FMVConfig->AVIWidth()));
-    FUi->Edit2->setText(QString::number(FMVConfig->AVIHeight()));
-  }
+  // The stored size as it was stored: with the edits' handlers running, the designed
+  // Proportional tick would recompute one side from the other.
+  FSizeFields->ShowQuietly({FMVConfig->AVIWidth(), FMVConfig->AVIHeight()});
   switch (FMVConfig->AVISizeIdx()) {
     case 0:
       FUi->RadioButton1->setChecked(true);
