@@ -178,17 +178,26 @@ VP_AVX2 inline void Store8(int32_t* to, __m256i value) {
 constexpr int64_t MaxPixelWavePhases = 1 << 18;
 constexpr int MaxDestinationRand = 255;
 
+// The rows first … last of a layer whose vertical wave is per pixel without perspective (every
+// row then has the same amplitude and frequency), in a frame whose pixel indices fit 32 bits;
+// false when the layer is not one or holds no row of the picture.
+bool PixelWaveRows(const TWaveFrame& f, const TWaveLayer& l, int& first, int& last) {
+  const int d = l.Direction;
+  if (!l.Vertical || d < 2 || d > 5 || l.Perspective) return false;
+  if (int64_t(f.W) * f.H > std::numeric_limits<int32_t>::max()) return false;
+  first = std::max(l.SMaskY, 0);
+  last = std::min(l.EMaskY, f.H - 1);
+  return first <= last;
+}
+
 }  // namespace
 
 void BuildPixelWaveTable(const TWaveFrame& f, const TWaveRowValues* rows, size_t i,
                          TPixelWaveTable& table) {
   const TWaveLayer& l = f.Layers[i];
   table.Ready = false;
-  const int d = l.Direction;
-  if (!l.Vertical || d < 2 || d > 5 || l.Perspective || l.SMaskY > l.EMaskY) return;
-  if (int64_t(f.W) * f.H > std::numeric_limits<int32_t>::max()) return;
-  const int first = std::max(l.SMaskY, 0), last = std::min(l.EMaskY, f.H - 1);
-  if (first > last) return;
+  int first = 0, last = 0;
+  if (!PixelWaveRows(f, l, first, last)) return;
   const TWaveRowValues& v0 = rows[size_t(first) * WaveLayerCount + i];
   int64_t lo = std::numeric_limits<int64_t>::max(), hi = std::numeric_limits<int64_t>::min();
   for (int y = first; y <= last; ++y) {
@@ -224,7 +233,7 @@ void BuildPixelWaveTable(const TWaveFrame& f, const TWaveRowValues* rows, size_t
   // xx × F / 2 per column, xx counted from the edge the wave runs from; the halving is exact,
   // so this is the double that PixelPhase's xx × F / 2 gives.
   table.ColumnF.resize(size_t(f.W));
-  const bool fromRight = d == 2 || d == 5;
+  const bool fromRight = l.Direction == 2 || l.Direction == 5;
   for (int x = 0; x < f.W; ++x)
     table.ColumnF[size_t(x)] = double(fromRight ? f.W - 1 - x : x) * (v0.F * 0.5);
   table.MaxShift = int32_t(maxShift);
@@ -374,12 +383,8 @@ VP_AVX2 inline double NearestWhole(double x) {
 bool MappedKey(const TWaveFrame& f, const TWaveRowValues* rows, size_t i, TPhaseKey& key,
                int& first, int& last) {
   const TWaveLayer& l = f.Layers[i];
+  if (!PixelWaveRows(f, l, first, last) || AbsRemainder(l) > MaxMappedPeriod) return false;
   const int d = l.Direction;
-  if (!l.Vertical || d < 2 || d > 5 || l.Perspective || l.SMaskY > l.EMaskY) return false;
-  if (int64_t(f.W) * f.H > std::numeric_limits<int32_t>::max()) return false;
-  first = std::max(l.SMaskY, 0);
-  last = std::min(l.EMaskY, f.H - 1);
-  if (first > last || AbsRemainder(l) > MaxMappedPeriod) return false;
   key = {rows[size_t(first) * WaveLayerCount + i].F, AbsRemainder(l), d == 2 || d == 5};
   return double(f.W) * std::fabs(key.F) < MaxMappedU;
 }
