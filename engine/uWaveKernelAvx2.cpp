@@ -132,12 +132,17 @@ VP_AVX2 inline bool PixelWave4(const TWaveFrame& f, const TFastLayer& p, __m128i
   return true;
 }
 
+// Columns x … x + 7 as xx, counted from the edge the wave runs from.
+VP_AVX2 inline __m256i EightColumns(const TWaveFrame& f, const TFastLayer& p, int x) {
+  const __m256i xv =
+      _mm256_add_epi32(_mm256_set1_epi32(x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  return p.FromRight ? _mm256_sub_epi32(_mm256_set1_epi32(f.W - 1), xv) : xv;
+}
+
 // Eight pixel waves from column x; false when the double path cannot take them.
 VP_AVX2 inline bool PixelWave8(const TWaveFrame& f, const TFastLayer& p, int x, double k,
                                __m256i& v) {
-  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  const __m256i xx = p.FromRight ? _mm256_sub_epi32(_mm256_set1_epi32(f.W - 1 - x), lane)
-                                 : _mm256_add_epi32(_mm256_set1_epi32(x), lane);
+  const __m256i xx = EightColumns(f, p, x);
   __m128i lo = _mm_setzero_si128(), hi = _mm_setzero_si128();
   const bool okLo = PixelWave4(f, p, _mm256_castsi256_si128(xx), k, lo);
   const bool okHi = PixelWave4(f, p, _mm256_extracti128_si256(xx, 1), k, hi);
@@ -278,9 +283,7 @@ VP_AVX2 inline __m256i EightPhases(const TWaveFrame& f, const TFastLayer& p,
     const __m256 words = _mm256_shuffle_ps(_mm256_castpd_ps(lo), _mm256_castpd_ps(hi), 0x88);
     return _mm256_permute4x64_epi64(_mm256_castps_si256(words), 0xD8);
   }
-  const __m256i xv =
-      _mm256_add_epi32(_mm256_set1_epi32(x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-  const __m256i xx = p.FromRight ? _mm256_sub_epi32(_mm256_set1_epi32(f.W - 1), xv) : xv;
+  const __m256i xx = EightColumns(f, p, x);
   return _mm256_inserti128_si256(
       _mm256_castsi128_si256(
           _mm256_cvtpd_epi32(PixelPhase4(f, p, _mm256_castsi256_si128(xx), q.K))),
