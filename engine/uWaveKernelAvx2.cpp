@@ -49,8 +49,8 @@ struct TFastLayer {
 TFastLayer FastLayer(const TWaveLayer& l, const TWaveRowValues& v) {
   TFastLayer p;
   const int d = l.Direction;
-  p.PixelWave = l.Vertical && d >= 2 && d <= 5;
-  p.FromRight = d == 2 || d == 5;
+  p.PixelWave = PixelWaveLayer(l);
+  p.FromRight = WaveFromRight(l);
   const bool uses = l.MaxRand > 0;
   p.RandSrc = uses && (!l.Vertical || d < 2);
   p.RandDst = uses && d < 2;
@@ -187,8 +187,7 @@ constexpr int MaxDestinationRand = 255;
 // row then has the same amplitude and frequency), in a frame whose pixel indices fit 32 bits;
 // false when the layer is not one or holds no row of the picture.
 bool PixelWaveRows(const TWaveFrame& f, const TWaveLayer& l, int& first, int& last) {
-  const int d = l.Direction;
-  if (!l.Vertical || d < 2 || d > 5 || l.Perspective) return false;
+  if (!PixelWaveLayer(l) || l.Perspective) return false;
   if (int64_t(f.W) * f.H > std::numeric_limits<int32_t>::max()) return false;
   first = std::max(l.SMaskY, 0);
   last = std::min(l.EMaskY, f.H - 1);
@@ -238,7 +237,7 @@ void BuildPixelWaveTable(const TWaveFrame& f, const TWaveRowValues* rows, size_t
   // xx × F / 2 per column, xx counted from the edge the wave runs from; the halving is exact,
   // so this is the double that PixelPhase's xx × F / 2 gives.
   table.ColumnF.resize(size_t(f.W));
-  const bool fromRight = l.Direction == 2 || l.Direction == 5;
+  const bool fromRight = WaveFromRight(l);
   for (int x = 0; x < f.W; ++x)
     table.ColumnF[size_t(x)] = double(fromRight ? f.W - 1 - x : x) * (v0.F * 0.5);
   table.MaxShift = int32_t(maxShift);
@@ -387,8 +386,7 @@ bool MappedKey(const TWaveFrame& f, const TWaveRowValues* rows, size_t i, TPhase
                int& first, int& last) {
   const TWaveLayer& l = f.Layers[i];
   if (!PixelWaveRows(f, l, first, last) || AbsRemainder(l) > MaxMappedPeriod) return false;
-  const int d = l.Direction;
-  key = {rows[size_t(first) * WaveLayerCount + i].F, AbsRemainder(l), d == 2 || d == 5};
+  key = {rows[size_t(first) * WaveLayerCount + i].F, AbsRemainder(l), WaveFromRight(l)};
   return double(f.W) * std::fabs(key.F) < MaxMappedU;
 }
 
