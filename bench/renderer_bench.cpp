@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/BenchFolder.h"
+#include "bench/BestTime.h"
 #include "engine/uAnimEngine.h"
 #include "engine/uBVProject.h"
 #include "engine/uMaskCodec.h"
@@ -58,7 +59,7 @@ double CopySeconds(const TBitmap32& frame) {
     std::memcpy(dst.data(), frame.Bits(), dst.size() * sizeof(TColor32));
     benchmark::DoNotOptimize(dst.data());
     benchmark::ClobberMemory();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
+    best = std::min(best, SecondsSince(t0));
   }
   return best;
 }
@@ -81,7 +82,7 @@ TFrameTime FrameSeconds(TAnimEngine& engine) {
     const auto t0 = Clock::now();
     const double c0 = ProcessCpuSeconds();
     for (int i = 0; i < 10; ++i) engine.RenderNext();
-    const double wall = std::chrono::duration<double>(Clock::now() - t0).count() / 10;
+    const double wall = SecondsSince(t0) / 10;
     if (wall < best.Wall) best = {wall, (ProcessCpuSeconds() - c0) / 10};
   }
   return best;
@@ -192,7 +193,7 @@ void BM_Composed(benchmark::State& state, int weatherType) {
     engine.RenderNext();
     ++frames;
   }
-  const TFrameTime frame{std::chrono::duration<double>(Clock::now() - t0).count() / double(frames),
+  const TFrameTime frame{SecondsSince(t0) / double(frames),
                          (ProcessCpuSeconds() - c0) / double(frames)};
   ReportFrame(state, engine, frame);
   engine.RenderStop();

@@ -27,11 +27,8 @@ inline void RenderWavePixel(const TWaveFrame& f, const TWaveRowValues* values, i
   const int64_t rowShift = d < 2 ? r : 0;
   int64_t srcY;
   if (l.Vertical) {
-    int64_t V = v.V;
-    if (d == 3 || d == 4)
-      V = PixelWave(f, l, v, x, y);
-    else if (d == 2 || d == 5)
-      V = PixelWave(f, l, v, f.W - 1 - x, y);
+    const int64_t V =
+        PixelWaveLayer(l) ? PixelWave(f, l, v, WaveFromRight(l) ? f.W - 1 - x : x, y) : v.V;
     srcY = y + V - rowShift;
   } else {
     srcY = y - r;

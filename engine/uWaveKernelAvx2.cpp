@@ -49,8 +49,8 @@ struct TFastLayer {
 TFastLayer FastLayer(const TWaveLayer& l, const TWaveRowValues& v) {
   TFastLayer p;
   const int d = l.Direction;
-  p.PixelWave = l.Vertical && d >= 2 && d <= 5;
-  p.FromRight = d == 2 || d == 5;
+  p.PixelWave = PixelWaveLayer(l);
+  p.FromRight = WaveFromRight(l);
   const bool uses = l.MaxRand > 0;
   p.RandSrc = uses && (!l.Vertical || d < 2);
   p.RandDst = uses && d < 2;
@@ -132,12 +132,17 @@ VP_AVX2 inline bool PixelWave4(const TWaveFrame& f, const TFastLayer& p, __m128i
   return true;
 }
 
+// Columns x … x + 7 as xx, counted from the edge the wave runs from.
+VP_AVX2 inline __m256i EightColumns(const TWaveFrame& f, const TFastLayer& p, int x) {
+  const __m256i xv =
+      _mm256_add_epi32(_mm256_set1_epi32(x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  return p.FromRight ? _mm256_sub_epi32(_mm256_set1_epi32(f.W - 1), xv) : xv;
+}
+
 // Eight pixel waves from column x; false when the double path cannot take them.
 VP_AVX2 inline bool PixelWave8(const TWaveFrame& f, const TFastLayer& p, int x, double k,
                                __m256i& v) {
-  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  const __m256i xx = p.FromRight ? _mm256_sub_epi32(_mm256_set1_epi32(f.W - 1 - x), lane)
-                                 : _mm256_add_epi32(_mm256_set1_epi32(x), lane);
+  const __m256i xx = EightColumns(f, p, x);
   __m128i lo = _mm_setzero_si128(), hi = _mm_setzero_si128();
   const bool okLo = PixelWave4(f, p, _mm256_castsi256_si128(xx), k, lo);
   const bool okHi = PixelWave4(f, p, _mm256_extracti128_si256(xx, 1), k, hi);
@@ -178,17 +183,25 @@ VP_AVX2 inline void Store8(int32_t* to, __m256i value) {
 constexpr int64_t MaxPixelWavePhases = 1 << 18;
 constexpr int MaxDestinationRand = 255;
 
+// The rows first … last of a layer whose vertical wave is per pixel without perspective (every
+// row then has the same amplitude and frequency), in a frame whose pixel indices fit 32 bits;
+// false when the layer is not one or holds no row of the picture.
+bool PixelWaveRows(const TWaveFrame& f, const TWaveLayer& l, int& first, int& last) {
+  if (!PixelWaveLayer(l) || l.Perspective) return false;
+  if (int64_t(f.W) * f.H > std::numeric_limits<int32_t>::max()) return false;
+  first = std::max(l.SMaskY, 0);
+  last = std::min(l.EMaskY, f.H - 1);
+  return first <= last;
+}
+
 }  // namespace
 
 void BuildPixelWaveTable(const TWaveFrame& f, const TWaveRowValues* rows, size_t i,
                          TPixelWaveTable& table) {
   const TWaveLayer& l = f.Layers[i];
   table.Ready = false;
-  const int d = l.Direction;
-  if (!l.Vertical || d < 2 || d > 5 || l.Perspective || l.SMaskY > l.EMaskY) return;
-  if (int64_t(f.W) * f.H > std::numeric_limits<int32_t>::max()) return;
-  const int first = std::max(l.SMaskY, 0), last = std::min(l.EMaskY, f.H - 1);
-  if (first > last) return;
+  int first = 0, last = 0;
+  if (!PixelWaveRows(f, l, first, last)) return;
   const TWaveRowValues& v0 = rows[size_t(first) * WaveLayerCount + i];
   int64_t lo = std::numeric_limits<int64_t>::max(), hi = std::numeric_limits<int64_t>::min();
   for (int y = first; y <= last; ++y) {
@@ -224,7 +237,7 @@ void BuildPixelWaveTable(const TWaveFrame& f, const TWaveRowValues* rows, size_t
   // xx × F / 2 per column, xx counted from the edge the wave runs from; the halving is exact,
   // so this is the double that PixelPhase's xx × F / 2 gives.
   table.ColumnF.resize(size_t(f.W));
-  const bool fromRight = d == 2 || d == 5;
+  const bool fromRight = WaveFromRight(l);
   for (int x = 0; x < f.W; ++x)
     table.ColumnF[size_t(x)] = double(fromRight ? f.W - 1 - x : x) * (v0.F * 0.5);
   table.MaxShift = int32_t(maxShift);
@@ -269,9 +282,7 @@ VP_AVX2 inline __m256i EightPhases(const TWaveFrame& f, const TFastLayer& p,
     const __m256 words = _mm256_shuffle_ps(_mm256_castpd_ps(lo), _mm256_castpd_ps(hi), 0x88);
     return _mm256_permute4x64_epi64(_mm256_castps_si256(words), 0xD8);
   }
-  const __m256i xv =
-      _mm256_add_epi32(_mm256_set1_epi32(x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-  const __m256i xx = p.FromRight ? _mm256_sub_epi32(_mm256_set1_epi32(f.W - 1), xv) : xv;
+  const __m256i xx = EightColumns(f, p, x);
   return _mm256_inserti128_si256(
       _mm256_castsi128_si256(
           _mm256_cvtpd_epi32(PixelPhase4(f, p, _mm256_castsi256_si128(xx), q.K))),
@@ -374,13 +385,8 @@ VP_AVX2 inline double NearestWhole(double x) {
 bool MappedKey(const TWaveFrame& f, const TWaveRowValues* rows, size_t i, TPhaseKey& key,
                int& first, int& last) {
   const TWaveLayer& l = f.Layers[i];
-  const int d = l.Direction;
-  if (!l.Vertical || d < 2 || d > 5 || l.Perspective || l.SMaskY > l.EMaskY) return false;
-  if (int64_t(f.W) * f.H > std::numeric_limits<int32_t>::max()) return false;
-  first = std::max(l.SMaskY, 0);
-  last = std::min(l.EMaskY, f.H - 1);
-  if (first > last || AbsRemainder(l) > MaxMappedPeriod) return false;
-  key = {rows[size_t(first) * WaveLayerCount + i].F, AbsRemainder(l), d == 2 || d == 5};
+  if (!PixelWaveRows(f, l, first, last) || AbsRemainder(l) > MaxMappedPeriod) return false;
+  key = {rows[size_t(first) * WaveLayerCount + i].F, AbsRemainder(l), WaveFromRight(l)};
   return double(f.W) * std::fabs(key.F) < MaxMappedU;
 }
 

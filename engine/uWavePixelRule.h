@@ -14,6 +14,12 @@ inline int64_t AbsRemainder(const TWaveLayer& l) {
   return l.Remainder < 0 ? -int64_t(l.Remainder) : l.Remainder;
 }
 
+// Directions 2 to 5 move a vertical wave's rows pixel by pixel; 2 and 5 count xx from the right.
+inline bool PixelWaveLayer(const TWaveLayer& l) {
+  return l.Vertical && l.Direction >= 2 && l.Direction <= 5;
+}
+inline bool WaveFromRight(const TWaveLayer& l) { return l.Direction == 2 || l.Direction == 5; }
+
 // The phase of the per-pixel vertical wave of Directions 2 to 5, xx counted from the edge the
 // wave runs from. Every step is monotonic in xx (k and H are positive), so a row's phases lie
 // between those of its first and last column.

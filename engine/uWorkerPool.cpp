@@ -52,7 +52,7 @@ void TWorkerPool::Run(int count, const std::function<void(int)>& job) {
     FGeneration.fetch_add(1);
   }
   if (count > 1 && !FWorkers.empty()) FWake.notify_all();
-  TakeJobs();
+  TakeJobs(false);
   // Every job has been taken once TakeJobs returns; wait for those still running elsewhere.
   if (FIdle == TPoolIdle::SpinFirst) SpinUntil([this] { return FRunning.load() == 0; });
   std::unique_lock<std::mutex> lock(FLock);
@@ -65,7 +65,7 @@ std::chrono::nanoseconds TWorkerPool::TakeWorkerTime() {
   return std::chrono::nanoseconds(FWorkerNs.exchange(0));
 }
 
-void TWorkerPool::TakeJobs() {
+void TWorkerPool::TakeJobs(bool worker) {
   std::unique_lock<std::mutex> lock(FLock);
   while (FJob && FNext < FCount) {
     const int index = FNext++;
@@ -73,11 +73,14 @@ void TWorkerPool::TakeJobs() {
     FRunning.fetch_add(1);
     lock.unlock();
     std::exception_ptr error;
+    const std::chrono::nanoseconds start = worker ? ThreadCpuTime() : std::chrono::nanoseconds(0);
     try {
       job(index);
     } catch (...) {
       error = std::current_exception();
     }
+    // Added before the job counts as done, so that the caller finds it once Run returns.
+    if (worker) FWorkerNs.fetch_add((ThreadCpuTime() - start).count());
     lock.lock();
     if (error && !FError) FError = error;
     if (FRunning.fetch_sub(1) == 1 && FNext >= FCount) FDone.notify_all();
@@ -94,9 +97,7 @@ void TWorkerPool::WorkerLoop() {
       if (FStopping) return;
       seen = FGeneration.load();
     }
-    const std::chrono::nanoseconds start = ThreadCpuTime();
-    TakeJobs();
-    FWorkerNs.fetch_add((ThreadCpuTime() - start).count());
+    TakeJobs(true);
   }
 }
 

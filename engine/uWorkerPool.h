@@ -35,7 +35,8 @@ public:
 
 private:
   void WorkerLoop();
-  void TakeJobs();
+  // worker: a worker thread, whose processor time in jobs is counted.
+  void TakeJobs(bool worker);
 
   const TPoolIdle FIdle;
   std::vector<std::thread> FWorkers;
